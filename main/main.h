@@ -1,0 +1,27 @@
+// The demonstration driver: START, the text demonstration and the picture
+// demonstration, with the data they own.
+#pragma once
+#include <stdint.h>
+#include "CODE/code.h"
+
+// Linear address of the 192,000-byte work area: the picture buffer, then
+// the two code blocks, each 64,000 bytes on a 16-byte boundary.
+extern uint32_t CONVMEM;
+enum : uint32_t {
+    PICTURE_BUFFER_OFFSET = 0,
+    CODE_BLOCK_A_OFFSET = 64000,
+    CODE_BLOCK_B_OFFSET = 128000,
+    WORK_AREA_SIZE = 192000,
+};
+
+// The text demonstration's buffers.
+enum : uint16_t { BUFFER_SIZE = 200, BUFFER_CODE_WORDS = 200 };
+extern uint8_t BUFFER[BUFFER_SIZE];
+extern Codeword BUFFER_CODE[BUFFER_CODE_WORDS];
+
+// The noise channel's mix term and origin for the typed line. Their XOR has
+// low four bits 1101b, so the A of "Ab" gets parity bits 5 and 6 flipped.
+enum : uint16_t { TEXT_NOISE_MIX_TERM = 0x5A3D, TEXT_NOISE_ORIGIN = 0x0000 };
+
+[[noreturn]] void START();
+void DEMOTEXT();

@@ -1,0 +1,65 @@
+// Standard input: the one reader through which every byte the program takes
+// from outside arrives (the typed line and the key presses). It keeps a
+// small read-ahead buffer and never blocks longer than asked.
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/host/host.h"
+
+static uint8_t read_ahead[4096];
+static unsigned read_ahead_start;
+static unsigned read_ahead_end;
+static bool input_ended;
+static bool line_feed_to_skip;
+static int terminal_state = -1;  // -1 not yet asked, then 0 or 1
+
+bool input_is_terminal() {
+    if (terminal_state < 0) terminal_state = isatty(STDIN_FILENO) ? 1 : 0;
+    return terminal_state == 1;
+}
+
+void input_skip_one_line_feed() { line_feed_to_skip = true; }
+
+static bool fill_read_ahead(int timeout_ms) {
+    if (input_ended) return false;
+    if (timeout_ms >= 0) {
+        pollfd watched = {STDIN_FILENO, POLLIN, 0};
+        int ready;
+        do ready = poll(&watched, 1, timeout_ms);
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0) return false;
+    }
+    ssize_t got;
+    do got = read(STDIN_FILENO, read_ahead, sizeof read_ahead);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        input_ended = true;
+        return false;
+    }
+    read_ahead_start = 0;
+    read_ahead_end = static_cast<unsigned>(got);
+    return true;
+}
+
+int input_read_byte(int timeout_ms) {
+    for (;;) {
+        if (read_ahead_start == read_ahead_end && !fill_read_ahead(timeout_ms))
+            return input_ended ? INPUT_END : INPUT_TIMEOUT;
+        uint8_t byte = read_ahead[read_ahead_start++];
+        if (line_feed_to_skip) {
+            line_feed_to_skip = false;
+            if (byte == 0x0A) continue;
+        }
+        return byte;
+    }
+}
+
+void input_skip_escape_sequence() {
+    int next = input_read_byte(INPUT_SAME_KEY_WITHIN_MS);
+    if (next != '[' && next != 'O') return;  // ESC alone, or Alt with a key
+    for (;;) {
+        int byte = input_read_byte(INPUT_SAME_KEY_WITHIN_MS);
+        if (byte < 0 || (byte >= 0x40 && byte <= 0x7E)) return;  // final byte
+    }
+}

@@ -1,0 +1,96 @@
+// The terminal's modes while the program runs, and their restoration on
+// every way out.
+//
+// Input (when standard input is a terminal): no line discipline and no echo,
+// so the program sees every key as it is typed and draws its own echo as
+// DOS does; Ctrl-C, Ctrl-\ and Ctrl-Z still raise their signals. Output
+// (when standard output is a terminal): LF is sent as a plain line feed, as
+// on DOS, instead of CR LF.
+//
+// The saved modes are put back at the normal end, on SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT, on a crash signal, and around a suspension (Ctrl-Z).
+#include <signal.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/host/host.h"
+
+static termios saved_input_modes;
+static termios saved_output_modes;
+static volatile sig_atomic_t input_modes_saved;
+static volatile sig_atomic_t output_modes_saved;
+static const char* volatile restore_sequence;
+
+static void apply_modes() {
+    if (input_modes_saved) {
+        termios modes = saved_input_modes;
+        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+        modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    }
+    if (output_modes_saved) {
+        // Read again: input and output may be the same terminal.
+        termios modes;
+        if (tcgetattr(STDOUT_FILENO, &modes) == 0) {
+            modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONLRET);
+            tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
+        }
+    }
+}
+
+void terminal_set_restore_sequence(const char* sequence) { restore_sequence = sequence; }
+
+// Async-signal-safe: only write and tcsetattr.
+void terminal_restore() {
+    const char* sequence = restore_sequence;
+    if (sequence != nullptr && isatty(STDOUT_FILENO)) {
+        ssize_t ignored = write(STDOUT_FILENO, sequence, strlen(sequence));
+        (void)ignored;
+    }
+    if (output_modes_saved) tcsetattr(STDOUT_FILENO, TCSADRAIN, &saved_output_modes);
+    if (input_modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_input_modes);
+}
+
+static void end_by_signal(int signal_number) {
+    if (signal_number == SIGINT && isatty(STDOUT_FILENO)) {
+        // DOS shows the break as ^C and a new line.
+        ssize_t ignored = write(STDOUT_FILENO, "^C\r\n", 4);
+        (void)ignored;
+    }
+    terminal_restore();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+static void suspend(int) {
+    terminal_restore();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    // Resumed.
+    signal(SIGTSTP, suspend);
+    apply_modes();
+}
+
+static void catch_signal(int signal_number, void (*handler)(int)) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+void terminal_take_over() {
+    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_input_modes) == 0)
+        input_modes_saved = 1;
+    if (isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &saved_output_modes) == 0)
+        output_modes_saved = 1;
+    const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    for (int signal_number : ending_signals) catch_signal(signal_number, end_by_signal);
+    catch_signal(SIGTSTP, suspend);
+    signal(SIGPIPE, SIG_IGN);
+    apply_modes();
+}

@@ -1,0 +1,22 @@
+# The Debian packages each command needs, and the one step that installs
+# what is missing: as root it runs apt-get; otherwise it prints the apt-get
+# line and stops.
+ECC16_RUN_PACKAGES="cmake make g++ pkg-config libsdl2-dev libstb-dev libimagequant-dev"
+ECC16_TEST_PACKAGES="$ECC16_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev
+  imagemagick tmux xvfb xauth dosbox clang libclang-rt-14-dev valgrind time binutils"
+
+ecc16_install() {
+  missing=""
+  for package in $*; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing="$missing $package"
+  done
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "These packages are needed; install them with:"
+    echo "  sudo apt-get install -y$missing"
+    exit 1
+  fi
+  apt-get update -qq || exit 1
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing || exit 1
+}

@@ -1,0 +1,77 @@
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+static std::string temporary_path(const char* name) {
+    char folder[] = "/tmp/ecc16-run-XXXXXX";
+    return std::string(mkdtemp(folder)) + "/" + name;
+}
+
+ProgramRun run_program(const std::string& input, const ProgramOptions& options) {
+    std::string input_path = temporary_path("input");
+    std::string output_path = temporary_path("output");
+    std::string error_path = temporary_path("error");
+    write_file(input_path, input);
+
+    pid_t child = fork();
+    if (child == 0) {
+        int in = open(input_path.c_str(), O_RDONLY);
+        int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        for (const std::string& setting : options.environment) {
+            size_t equals = setting.find('=');
+            if (equals == std::string::npos) unsetenv(setting.c_str());
+            else setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+        std::string folder = options.working_directory.empty() ? ECC16_BUILD_DIR
+                                                               : options.working_directory;
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    ProgramRun run;
+    int status = 0;
+    time_t deadline = time(nullptr) + options.time_limit_seconds;
+    for (;;) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (time(nullptr) > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        usleep(2000);
+    }
+    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.end_signal = WTERMSIG(status);
+    run.output = read_file(output_path);
+    run.error_output = read_file(error_path);
+    return run;
+}

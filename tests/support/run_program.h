@@ -1,0 +1,27 @@
+// Runs the built program as a user would from a shell, with its standard
+// input from a file and its output and error output captured.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    std::string output;
+    std::string error_output;
+    int exit_status = -1;     // -1 when it did not exit by itself
+    int end_signal = 0;       // the signal that ended it, if any
+};
+
+struct ProgramOptions {
+    std::string working_directory;          // empty: the build folder
+    std::vector<std::string> environment;   // "NAME=VALUE" sets, "NAME" unsets
+    int time_limit_seconds = 120;
+    std::string program = ECC16_PROGRAM;
+};
+
+// Runs without a display: DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are
+// unset unless the options set them.
+ProgramRun run_program(const std::string& input, const ProgramOptions& options = {});
+
+// The bytes of a file, or an empty string.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
