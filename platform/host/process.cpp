@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "platform/dos.h"
+#include "platform/host/display.h"
 #include "platform/host/host.h"
 
 // Where DOS would load the program in the modelled PC.
@@ -10,8 +11,10 @@ static const uint16_t MODELLED_PSP_SEGMENT = 0x0800;
 
 uint16_t dos_psp_segment() { return MODELLED_PSP_SEGMENT; }
 
-void dos_terminate(uint8_t return_code) {
+void host_end_program(int status) {
     console_flush();
     terminal_restore();
-    exit(return_code);
+    exit(status);
 }
+
+void dos_terminate(uint8_t return_code) { host_end_program(return_code); }
