@@ -23,6 +23,8 @@ public:
 
 // Each opener returns nullptr where it cannot show anything here.
 Display* open_window_display();
+// Draws in the terminal that standard output is, when it is one.
+Display* open_terminal_display();
 
 // Keys that a display collects, queued like the BIOS type-ahead buffer.
 void keyboard_queue_key(uint16_t key);

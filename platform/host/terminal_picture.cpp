@@ -1,0 +1,236 @@
+// The pure pieces of the terminal's picture: fit, down-scale, cells and the
+// bytes that paint them. See terminal_picture.h.
+#include "platform/host/terminal_picture.h"
+
+#include "platform/host/display.h"
+
+#include <math.h>
+
+#include <algorithm>
+
+enum : unsigned { DEFAULT_TERMINAL_COLUMNS = 80, DEFAULT_TERMINAL_ROWS = 24 };
+
+PictureFit fit_picture_to_terminal(unsigned terminal_columns, unsigned terminal_rows) {
+    if (terminal_columns == 0) terminal_columns = DEFAULT_TERMINAL_COLUMNS;
+    if (terminal_rows == 0) terminal_rows = DEFAULT_TERMINAL_ROWS;
+    // Square pixels, two to a cell: a 4:3 picture of `rows` cells is
+    // 8 * rows / 3 pixels wide.
+    const unsigned widest = terminal_columns < SCREEN_WIDTH ? terminal_columns : SCREEN_WIDTH;
+    unsigned rows = terminal_rows;
+    unsigned columns = (8 * rows + 1) / 3;
+    if (columns > widest) {
+        columns = widest;
+        rows = (3 * columns + 4) / 8;
+    }
+    if (rows == 0) rows = 1;
+    if (columns == 0) columns = 1;
+    return {columns, rows, (terminal_columns - columns) / 2, (terminal_rows - rows) / 2};
+}
+
+uint8_t dac_level_to_srgb(uint8_t level) {
+    return static_cast<uint8_t>(((level & 63u) * 255u + 31u) / 63u);
+}
+
+static float srgb_to_linear(float value) {
+    return value <= 0.04045f ? value / 12.92f : powf((value + 0.055f) / 1.055f, 2.4f);
+}
+
+static float linear_to_srgb(float value) {
+    return value <= 0.0031308f ? value * 12.92f : 1.055f * powf(value, 1 / 2.4f) - 0.055f;
+}
+
+// Linear light of each DAC level.
+static const float* dac_level_linear_table() {
+    static float table[64];
+    static bool built = false;
+    if (!built) {
+        for (unsigned level = 0; level < 64; ++level)
+            table[level] = srgb_to_linear(dac_level_to_srgb(static_cast<uint8_t>(level)) / 255.0f);
+        built = true;
+    }
+    return table;
+}
+
+// The 8-bit sRGB value of linear light quantised to 16 bits.
+constexpr long LINEAR_STEPS = 65535;
+static const uint8_t* linear_to_srgb_table() {
+    static uint8_t table[LINEAR_STEPS + 1];
+    static bool built = false;
+    if (!built) {
+        for (long step = 0; step <= LINEAR_STEPS; ++step)
+            table[step] = static_cast<uint8_t>(
+                lroundf(255.0f * linear_to_srgb(static_cast<float>(step) / LINEAR_STEPS)));
+        built = true;
+    }
+    return table;
+}
+
+// For each source pixel along one axis, the target pixels whose span
+// covers part of it, with the part of the target's average it makes up.
+template <typename Tap>
+static std::vector<std::vector<Tap>> area_taps(unsigned source_size, unsigned target_size) {
+    std::vector<std::vector<Tap>> taps(source_size);
+    const double target_span = static_cast<double>(source_size) / target_size;  // in source pixels
+    for (unsigned source = 0; source < source_size; ++source) {
+        unsigned first = static_cast<unsigned>(source / target_span);
+        for (unsigned target = first; target < target_size; ++target) {
+            double start = target * target_span, end = (target + 1) * target_span;
+            if (start >= source + 1) break;
+            double covered = fmin(end, source + 1.0) - fmax(start, static_cast<double>(source));
+            if (covered > 0) taps[source].push_back({target, static_cast<float>(covered / target_span)});
+        }
+    }
+    return taps;
+}
+
+PictureScaler::PictureScaler(unsigned target_width, unsigned target_height)
+    : target_width_(target_width),
+      target_height_(target_height),
+      column_taps_(area_taps<Tap>(SCREEN_WIDTH, target_width)),
+      row_taps_(area_taps<Tap>(SCREEN_HEIGHT, target_height)),
+      row_sums_(target_width * 3),
+      target_sums_(target_width * target_height * 3) {
+    dac_level_linear_table();
+    linear_to_srgb_table();
+}
+
+void PictureScaler::scale(const uint8_t* pixels, const uint8_t* dac_rgb, Rgb* target) {
+    const float* level_linear = dac_level_linear_table();
+    float colour_linear[DAC_ENTRIES * 3];
+    for (unsigned k = 0; k < DAC_ENTRIES * 3; ++k) colour_linear[k] = level_linear[dac_rgb[k] & 63u];
+
+    const unsigned row_floats = target_width_ * 3;
+    std::fill(target_sums_.begin(), target_sums_.end(), 0.0f);
+    for (unsigned y = 0; y < SCREEN_HEIGHT; ++y) {
+        std::fill(row_sums_.begin(), row_sums_.end(), 0.0f);
+        const uint8_t* row = pixels + y * SCREEN_WIDTH;
+        for (unsigned x = 0; x < SCREEN_WIDTH; ++x) {
+            const float* colour = colour_linear + row[x] * 3;
+            for (const Tap& tap : column_taps_[x]) {
+                float* sum = &row_sums_[tap.target * 3];
+                sum[0] += tap.weight * colour[0];
+                sum[1] += tap.weight * colour[1];
+                sum[2] += tap.weight * colour[2];
+            }
+        }
+        for (const Tap& tap : row_taps_[y]) {
+            float* sums = &target_sums_[tap.target * row_floats];
+            for (unsigned k = 0; k < row_floats; ++k) sums[k] += tap.weight * row_sums_[k];
+        }
+    }
+
+    const uint8_t* to_srgb = linear_to_srgb_table();
+    auto encode = [to_srgb](float linear) {
+        long step = lroundf(linear * LINEAR_STEPS);
+        return to_srgb[step < 0 ? 0 : step > LINEAR_STEPS ? LINEAR_STEPS : step];
+    };
+    const unsigned target_pixels = target_width_ * target_height_;
+    for (unsigned k = 0; k < target_pixels; ++k) {
+        const float* sum = &target_sums_[k * 3];
+        target[k] = {encode(sum[0]), encode(sum[1]), encode(sum[2])};
+    }
+}
+
+void pair_pixels_into_cells(const Rgb* target, unsigned width, unsigned rows, Cell* cells) {
+    for (unsigned row = 0; row < rows; ++row)
+        for (unsigned column = 0; column < width; ++column)
+            cells[row * width + column] = {target[2 * row * width + column],
+                                           target[(2 * row + 1) * width + column]};
+}
+
+static void append_decimal(unsigned value, std::string& bytes) {
+    char digits[10];
+    unsigned count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0) bytes += digits[--count];
+}
+
+static void append_rgb(const Rgb& colour, std::string& bytes) {
+    append_decimal(colour.red, bytes);
+    bytes += ';';
+    append_decimal(colour.green, bytes);
+    bytes += ';';
+    append_decimal(colour.blue, bytes);
+}
+
+static const char UPPER_HALF_BLOCK[] = "\xE2\x96\x80";  // U+2580 in UTF-8
+
+void CellPainter::reset(const PictureFit& fit, unsigned terminal_columns) {
+    fit_ = fit;
+    terminal_columns_ = terminal_columns;
+    shown_.assign(fit.columns * fit.rows, Cell{});
+    shown_known_ = false;
+    foreground_known_ = background_known_ = false;
+    cursor_known_ = false;
+}
+
+void CellPainter::move_cursor(unsigned column, unsigned row, std::string& bytes) {
+    if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return;
+    if (cursor_known_ && row == cursor_row_ && column > cursor_column_) {
+        bytes += "\x1b[";
+        if (column - cursor_column_ > 1) append_decimal(column - cursor_column_, bytes);
+        bytes += 'C';
+    } else {
+        bytes += "\x1b[";
+        append_decimal(row + 1, bytes);
+        bytes += ';';
+        append_decimal(column + 1, bytes);
+        bytes += 'H';
+    }
+    cursor_column_ = column;
+    cursor_row_ = row;
+    cursor_known_ = true;
+}
+
+void CellPainter::set_colours(const Rgb* foreground, const Rgb* background, std::string& bytes) {
+    if (foreground && foreground_known_ && *foreground == foreground_) foreground = nullptr;
+    if (background && background_known_ && *background == background_) background = nullptr;
+    if (!foreground && !background) return;
+    bytes += "\x1b[";
+    if (foreground) {
+        bytes += "38;2;";
+        append_rgb(*foreground, bytes);
+        foreground_ = *foreground;
+        foreground_known_ = true;
+    }
+    if (foreground && background) bytes += ';';
+    if (background) {
+        bytes += "48;2;";
+        append_rgb(*background, bytes);
+        background_ = *background;
+        background_known_ = true;
+    }
+    bytes += 'm';
+}
+
+void CellPainter::paint_cell(const Cell& cell, std::string& bytes) {
+    if (cell.upper != cell.lower) {
+        set_colours(&cell.upper, &cell.lower, bytes);
+        bytes += UPPER_HALF_BLOCK;
+    } else if (foreground_known_ && foreground_ == cell.upper) {
+        bytes += UPPER_HALF_BLOCK;
+    } else {
+        set_colours(nullptr, &cell.lower, bytes);
+        bytes += ' ';
+    }
+}
+
+void CellPainter::paint(const Cell* cells, std::string& bytes) {
+    for (unsigned row = 0; row < fit_.rows; ++row) {
+        for (unsigned column = 0; column < fit_.columns; ++column) {
+            const unsigned index = row * fit_.columns + column;
+            if (shown_known_ && shown_[index] == cells[index]) continue;
+            const unsigned terminal_column = fit_.left_column + column;
+            move_cursor(terminal_column, fit_.top_row + row, bytes);
+            paint_cell(cells[index], bytes);
+            shown_[index] = cells[index];
+            // At the last column the cursor stays or wraps, as the terminal does.
+            if (terminal_column + 1 < terminal_columns_) ++cursor_column_;
+            else cursor_known_ = false;
+        }
+    }
+    shown_known_ = true;
+}

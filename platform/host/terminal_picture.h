@@ -1,0 +1,102 @@
+// Drawing the 320x200 mode-13h screen in a text terminal, as pure pieces:
+// where the picture goes among the terminal's cells, the down-scale of a
+// frame to the picture's size, and the bytes that change the cells on the
+// terminal from the last frame to the next.
+//
+// A cell shows two pixels, one above the other: U+2580 (upper half block)
+// with the upper pixel as foreground and the lower as background, or a
+// space in the background colour where both are alike. Cells are taken to
+// be twice as tall as wide, so those pixels are square, and the picture is
+// given the 4:3 shape of the VGA monitor. Colours are 24-bit SGR codes.
+// Nothing here writes to the terminal or asks for its size.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// The picture's place on the terminal, in cells counted from 0: it is
+// `columns` pixels wide and 2 * `rows` pixels high.
+struct PictureFit {
+    unsigned columns, rows;
+    unsigned left_column, top_row;
+};
+
+// The largest 4:3 picture that fits the terminal, centred, at most 320
+// pixels wide. A size of 0 (not known) counts as 80x24.
+PictureFit fit_picture_to_terminal(unsigned terminal_columns, unsigned terminal_rows);
+
+struct Rgb {
+    uint8_t red, green, blue;
+    bool operator==(const Rgb& other) const {
+        return red == other.red && green == other.green && blue == other.blue;
+    }
+    bool operator!=(const Rgb& other) const { return !(*this == other); }
+};
+
+// A DAC component, 0-63, in the 8-bit sRGB value the VGA's output shows.
+uint8_t dac_level_to_srgb(uint8_t level);
+
+// Down-scales a 320x200 frame of colour indexes, seen through the DAC, to
+// target_width x target_height pixels: each target pixel is the average of
+// the source area it covers (fractions of pixels at its edges weighed by
+// how much of them it covers), taken in linear light and given back in
+// sRGB. The stretch that turns 320x200 into a 4:3 shape is part of it.
+class PictureScaler {
+public:
+    PictureScaler(unsigned target_width, unsigned target_height);
+    unsigned target_width() const { return target_width_; }
+    unsigned target_height() const { return target_height_; }
+    // pixels: 320 * 200 colour indexes; dac_rgb: 256 * 3 levels 0-63;
+    // target: target_width * target_height pixels, top row first.
+    void scale(const uint8_t* pixels, const uint8_t* dac_rgb, Rgb* target);
+
+private:
+    struct Tap {
+        unsigned target;  // the target column or row that takes a share
+        float weight;     // the share of the source pixel, in target pixels
+    };
+    unsigned target_width_, target_height_;
+    std::vector<std::vector<Tap>> column_taps_;  // for each source column
+    std::vector<std::vector<Tap>> row_taps_;     // for each source row
+    std::vector<float> row_sums_;                // one source row, scaled across
+    std::vector<float> target_sums_;             // linear light, 3 a pixel
+};
+
+// Two pixels of one cell, as the terminal shows them.
+struct Cell {
+    Rgb upper, lower;
+    bool operator==(const Cell& other) const { return upper == other.upper && lower == other.lower; }
+    bool operator!=(const Cell& other) const { return !(*this == other); }
+};
+
+// The cells of a target picture: cell (column, row) holds target pixels
+// (column, 2 * row) and (column, 2 * row + 1).
+void pair_pixels_into_cells(const Rgb* target, unsigned width, unsigned rows, Cell* cells);
+
+// Turns the terminal's picture cells from what it last sent into a new
+// frame: only the cells that changed, a cursor move before each run of
+// them, and colour codes only where the colour in force must change.
+class CellPainter {
+public:
+    // The terminal's cells are in an unknown state (just cleared, or
+    // resized): the next frame is sent whole.
+    void reset(const PictureFit& fit, unsigned terminal_columns);
+    // Appends to `bytes` what turns the last frame into `cells` (fit.columns
+    // * fit.rows, top row first); appends nothing when they are alike.
+    void paint(const Cell* cells, std::string& bytes);
+
+private:
+    void move_cursor(unsigned column, unsigned row, std::string& bytes);
+    void set_colours(const Rgb* foreground, const Rgb* background, std::string& bytes);
+    void paint_cell(const Cell& cell, std::string& bytes);
+
+    PictureFit fit_{};
+    unsigned terminal_columns_ = 0;
+    std::vector<Cell> shown_;  // what the terminal shows, when shown_known_
+    bool shown_known_ = false;
+    Rgb foreground_{}, background_{};
+    bool foreground_known_ = false, background_known_ = false;
+    unsigned cursor_column_ = 0, cursor_row_ = 0;  // on the whole terminal
+    bool cursor_known_ = false;
+};
