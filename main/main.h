@@ -23,5 +23,17 @@ extern Codeword BUFFER_CODE[BUFFER_CODE_WORDS];
 // low four bits 1101b, so the A of "Ab" gets parity bits 5 and 6 flipped.
 enum : uint16_t { TEXT_NOISE_MIX_TERM = 0x5A3D, TEXT_NOISE_ORIGIN = 0x0000 };
 
+// The picture files, zero-terminated names looked for in the current
+// directory.
+extern const char FILEHUB[];
+extern const char FILESPLASH[];
+
+// The noise channel's mix term for both halves of the picture (count term
+// and origin 0). Its low four bits set which bits are flipped in each
+// column modulo 8; whatever its value, about three in four pixels whose
+// colour index is not a multiple of 16 show damage.
+enum : uint16_t { PICTURE_NOISE_MIX_TERM = 0x4E21 };
+
 [[noreturn]] void START();
 void DEMOTEXT();
+void DEMOGFX();

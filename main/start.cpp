@@ -1,8 +1,9 @@
 // START: locates the work area, chooses the code and builds its syndrome
 // table, prints the start-up report, then runs the two demonstrations and
-// ends the process.
+// ends the process: with status 1 when a picture did not load, else 0.
 #include "main/main.h"
 #include "IO/io.h"
+#include "VGA/vga.h"
 #include "platform/dos.h"
 
 uint32_t CONVMEM;
@@ -22,5 +23,11 @@ void START() {
     ENDLINE();
     DEMOTEXT();
     WAITFORKEY();
+    DEMOGFX();
+    // A picture that did not load is reported now that text shows again.
+    if (PICTURE_LOAD_MESSAGES_LENGTH > 0) {
+        dos_write_handle(DOS_HANDLE_STDERR, PICTURE_LOAD_MESSAGES, PICTURE_LOAD_MESSAGES_LENGTH);
+        dos_terminate(1);
+    }
     dos_terminate(0);
 }

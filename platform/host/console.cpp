@@ -59,6 +59,14 @@ static void append_utf8(uint32_t code_point) {
 
 unsigned console_column() { return cursor_column; }
 
+void console_clear_screen() {
+    cursor_column = 0;
+    if (!console_is_terminal()) return;
+    for (const char* sequence = "\x1b[H\x1b[2J"; *sequence != '\0'; ++sequence)
+        append_raw(static_cast<uint8_t>(*sequence));
+    console_flush();
+}
+
 void console_put_byte(uint8_t byte) {
     switch (byte) {
         case 0x07: break;

@@ -25,6 +25,9 @@ void console_put_byte(uint8_t byte);
 void console_flush();
 // The column of the cursor on the terminal, as the console has moved it.
 unsigned console_column();
+// Clears a terminal's screen and homes the cursor, as setting a text mode
+// does on a PC; output to a pipe or file gets nothing.
+void console_clear_screen();
 
 // The terminal's modes: set at start, restored on every way out.
 void terminal_take_over();
