@@ -210,8 +210,6 @@ void CellPainter::paint_cell(const Cell& cell, std::string& bytes) {
     if (cell.upper != cell.lower) {
         set_colours(&cell.upper, &cell.lower, bytes);
         bytes += UPPER_HALF_BLOCK;
-    } else if (foreground_known_ && foreground_ == cell.upper) {
-        bytes += UPPER_HALF_BLOCK;
     } else {
         set_colours(nullptr, &cell.lower, bytes);
         bytes += ' ';
