@@ -166,6 +166,7 @@ void vga_default_dac_entry(uint8_t index, uint8_t rgb[3]) {
 static Display* open_display() {
     if (display_for_tests != nullptr) return display_for_tests;
     if (Display* window = open_window_display()) return window;
+    if (Display* terminal = open_terminal_display()) return terminal;
     return nullptr;
 }
 
