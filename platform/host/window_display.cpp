@@ -1,0 +1,298 @@
+// The window that shows mode 13h, through SDL2: the 320x200 picture at the
+// 4:3 shape of a VGA monitor, sharp, centred between black bars in a
+// resizable window; Alt+Enter and F11 switch to the desktop's full screen
+// and back. Keys pressed in the window go to the BIOS type-ahead buffer;
+// closing the window ends the program.
+//
+// Frames come from the model at the VGA's 70 Hz and are shown with vsync.
+// A monitor refreshing more slowly cannot show them all, and waiting for it
+// would hold up the model's pacing, so a frame is shown only when half a
+// refresh has passed since the last one was; the newest frame waits for
+// the next chance, taken by the next frame or by the event handling. A
+// frame equal to the one shown is not drawn again, nor anything while the
+// window is minimised or hidden.
+//
+// Where no window system is reachable (neither DISPLAY nor WAYLAND_DISPLAY,
+// unless SDL_VIDEODRIVER names one) or SDL cannot open a window, no window
+// is opened and nothing is printed: the run goes on without one.
+#include <SDL.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "platform/host/display.h"
+#include "platform/host/window_keys.h"
+#include "platform/host/window_picture.h"
+
+namespace {
+
+constexpr int ASSUMED_REFRESH_HZ = 60;
+constexpr char WINDOW_TITLE[] = "ecc16";
+
+uint64_t wall_ns() {
+    timespec moment;
+    clock_gettime(CLOCK_MONOTONIC, &moment);
+    return static_cast<uint64_t>(moment.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(moment.tv_nsec);
+}
+
+class WindowDisplay final : public Display {
+public:
+    static WindowDisplay* open();
+    ~WindowDisplay() override;
+    void present(const uint8_t* pixels, const uint8_t* dac_rgb) override;
+    void handle_events(int timeout_ms) override;
+    // Destroys the window; the object stays, showing nothing.
+    void close();
+
+private:
+    bool create_textures();
+    bool visible() const;
+    bool due() const;
+    bool wants_drawing() const { return frame_pending_ && visible(); }
+    int ms_until_due() const;
+    void draw();
+    void handle(const SDL_Event& event);
+    void toggle_full_screen();
+    void measure_refresh();
+
+    bool video_started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* frame_texture_ = nullptr;   // 320x200, the frame through the DAC
+    SDL_Texture* scaled_texture_ = nullptr;  // the frame enlarged by whole numbers
+    Prescale scaled_size_ = {0, 0};
+    bool frame_pending_ = false;  // a frame or a changed window not yet drawn
+    bool frame_uploaded_ = false;
+    uint64_t last_drawn_ns_ = 0;
+    uint64_t refresh_ns_ = 1'000'000'000 / ASSUMED_REFRESH_HZ;
+    uint8_t pixels_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
+    uint8_t dac_rgb_[DAC_ENTRIES * 3] = {};
+    uint32_t argb_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
+};
+
+// The window that is open, for the way out through exit().
+WindowDisplay* open_window;
+
+void close_open_window() {
+    if (open_window != nullptr) open_window->close();
+}
+
+bool window_system_reachable() {
+    return getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr ||
+           getenv("SDL_VIDEODRIVER") != nullptr;
+}
+
+WindowDisplay* WindowDisplay::open() {
+    if (!window_system_reachable()) return nullptr;
+    // The terminal's own handlers deal with Ctrl-C and the like.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Never the console's framebuffer: the terminal is in use there.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Quit();
+        return nullptr;
+    }
+
+    SDL_Rect usable = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 640, 480};
+    WindowSize size = first_window_size(usable.w, usable.h);
+    WindowDisplay* display = new WindowDisplay;
+    display->video_started_ = true;
+    display->window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                        size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (display->window_ != nullptr)
+        display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (display->renderer_ == nullptr || !display->create_textures()) {
+        delete display;
+        return nullptr;
+    }
+    display->measure_refresh();
+    static bool closes_at_exit = false;
+    if (!closes_at_exit) closes_at_exit = atexit(close_open_window) == 0;
+    open_window = display;
+    return display;
+}
+
+bool WindowDisplay::create_textures() {
+    if (frame_texture_ != nullptr) SDL_DestroyTexture(frame_texture_);
+    if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
+    scaled_texture_ = nullptr;
+    scaled_size_ = {0, 0};
+    frame_uploaded_ = false;
+    frame_pending_ = true;
+    frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       SCREEN_WIDTH, SCREEN_HEIGHT);
+    return frame_texture_ != nullptr;
+}
+
+WindowDisplay::~WindowDisplay() { close(); }
+
+void WindowDisplay::close() {
+    if (open_window == this) open_window = nullptr;
+    if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
+    if (frame_texture_ != nullptr) SDL_DestroyTexture(frame_texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    scaled_texture_ = frame_texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (video_started_) SDL_Quit();
+    video_started_ = false;
+}
+
+void WindowDisplay::measure_refresh() {
+    SDL_DisplayMode mode;
+    int refresh_hz = ASSUMED_REFRESH_HZ;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh_hz = mode.refresh_rate;
+    refresh_ns_ = 1'000'000'000u / static_cast<unsigned>(refresh_hz);
+}
+
+bool WindowDisplay::visible() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
+bool WindowDisplay::due() const { return wall_ns() - last_drawn_ns_ >= refresh_ns_ / 2; }
+
+int WindowDisplay::ms_until_due() const {
+    uint64_t elapsed = wall_ns() - last_drawn_ns_;
+    if (elapsed >= refresh_ns_ / 2) return 0;
+    return static_cast<int>((refresh_ns_ / 2 - elapsed + 999'999) / 1'000'000);
+}
+
+void WindowDisplay::present(const uint8_t* pixels, const uint8_t* dac_rgb) {
+    if (window_ == nullptr) return;
+    if (memcmp(pixels, pixels_, sizeof pixels_) != 0 || memcmp(dac_rgb, dac_rgb_, sizeof dac_rgb_) != 0) {
+        memcpy(pixels_, pixels, sizeof pixels_);
+        memcpy(dac_rgb_, dac_rgb, sizeof dac_rgb_);
+        frame_uploaded_ = false;
+        frame_pending_ = true;
+    }
+    if (wants_drawing() && due()) draw();
+}
+
+void WindowDisplay::draw() {
+    frame_pending_ = false;
+    if (!frame_uploaded_) {
+        frame_to_argb(pixels_, dac_rgb_, argb_);
+        SDL_UpdateTexture(frame_texture_, nullptr, argb_, SCREEN_WIDTH * sizeof argb_[0]);
+        frame_uploaded_ = true;
+    }
+    int output_width = 0, output_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    PictureRect rect = picture_rect_in(output_width, output_height);
+    Prescale prescale = prescale_for(rect);
+    SDL_Rect destination = {rect.x, rect.y, rect.width, rect.height};
+
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    bool single_step = prescale_fills(prescale, rect) || (prescale.horizontal == 1 && prescale.vertical == 1);
+    if (!single_step && (scaled_size_.horizontal != prescale.horizontal || scaled_size_.vertical != prescale.vertical)) {
+        if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
+        scaled_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                            SCREEN_WIDTH * prescale.horizontal, SCREEN_HEIGHT * prescale.vertical);
+        if (scaled_texture_ != nullptr) SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);
+        scaled_size_ = scaled_texture_ != nullptr ? prescale : Prescale{0, 0};
+    }
+    if (!single_step && scaled_texture_ != nullptr && SDL_SetRenderTarget(renderer_, scaled_texture_) == 0) {
+        SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
+        SDL_RenderCopy(renderer_, frame_texture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, scaled_texture_, nullptr, &destination);
+    } else {
+        // A whole multiple, or smaller than the picture: one step does.
+        bool whole = prescale_fills(prescale, rect);
+        SDL_SetTextureScaleMode(frame_texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_RenderCopy(renderer_, frame_texture_, nullptr, &destination);
+    }
+    SDL_RenderPresent(renderer_);
+    last_drawn_ns_ = wall_ns();
+}
+
+void WindowDisplay::toggle_full_screen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    measure_refresh();
+    frame_pending_ = true;
+}
+
+void WindowDisplay::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        host_end_program(0);
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) host_end_program(0);
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            measure_refresh();
+            frame_pending_ = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            frame_pending_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN: {
+        const SDL_Keysym& keysym = event.key.keysym;
+        if (is_full_screen_toggle(keysym.sym, keysym.mod)) {
+            if (event.key.repeat == 0) toggle_full_screen();
+            break;
+        }
+        // A key held down counts once: its repeats would rush through the
+        // demonstration's stages.
+        uint16_t key = 0;
+        if (event.key.repeat == 0 && bios_key_for(keysym.scancode, keysym.sym, keysym.mod, &key))
+            keyboard_queue_key(key);
+        break;
+    }
+    case SDL_RENDER_TARGETS_RESET:
+        frame_pending_ = true;
+        break;
+    case SDL_RENDER_DEVICE_RESET:
+        if (!create_textures()) close();
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowDisplay::handle_events(int timeout_ms) {
+    if (window_ == nullptr) return;
+    uint64_t start_ns = wall_ns();
+    for (;;) {
+        int wait_ms = timeout_ms;
+        if (timeout_ms > 0) {
+            uint64_t waited_ms = (wall_ns() - start_ns) / 1'000'000;
+            wait_ms = waited_ms >= static_cast<uint64_t>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(waited_ms);
+        }
+        bool drawing_waits = wants_drawing();
+        if (drawing_waits) {
+            int due_ms = ms_until_due();
+            if (wait_ms < 0 || due_ms < wait_ms) wait_ms = due_ms;
+        }
+        SDL_Event event;
+        bool got_event = wait_ms == 0 ? SDL_PollEvent(&event) != 0
+                         : wait_ms < 0 ? SDL_WaitEvent(&event) != 0
+                                       : SDL_WaitEventTimeout(&event, wait_ms) != 0;
+        if (got_event) {
+            handle(event);
+            while (window_ != nullptr && SDL_PollEvent(&event)) handle(event);
+        }
+        if (window_ == nullptr) return;
+        if (wants_drawing() && due()) draw();
+        // Back to the caller once something happened or the time is up; a
+        // wait cut short only to draw goes on.
+        if (got_event || wait_ms == 0 || !drawing_waits) return;
+        if (timeout_ms == 0) return;
+    }
+}
+
+}  // namespace
+
+Display* open_window_display() { return WindowDisplay::open(); }
