@@ -4,6 +4,7 @@
 // program's own routines.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/run_program.h"
@@ -83,6 +84,8 @@ struct TypedLine {
     std::string input;
     std::string kept;
 };
+
+void PrintTo(const TypedLine& line, std::ostream* out) { *out << line.name; }
 
 class TypedLineThroughPipe : public ::testing::TestWithParam<TypedLine> {};
 
