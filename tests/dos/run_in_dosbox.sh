@@ -1,0 +1,105 @@
+#!/bin/bash
+# Runs ECC16.COM in DOSBox, headless, for one typed-line case and checks what
+# a user meets: the transcript (standard output redirected to a file inside
+# DOS) is byte-identical to the native program's through a pipe for the same
+# input, the return code seen by a batch file through ERRORLEVEL is the one
+# expected, the screen is back in text mode 03h at the end, and a picture
+# that is missing is named on that screen.
+#
+#   run_in_dosbox.sh DOS_BUILD_DIR NATIVE_PROGRAM CASE
+#
+# The four key presses go into the BIOS keyboard buffer first (PUTKEYS.COM);
+# the typed line comes from a file through DOS's input redirection, ended
+# by CR. DOSBox is killed if the run does not end in time; the temporary
+# folder is removed on every way out.
+set -u
+dos_build=$(cd "$1" && pwd) || exit 1
+native_program=$(readlink -f "$2") || exit 1
+script_dir=$(cd "$(dirname "$0")" && pwd) || exit 1
+case_name=$3
+run_limit_seconds=${ECC16_DOSBOX_LIMIT_SECONDS:-240}
+keys=kkkk
+
+fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+
+# The typed line of each case, as bytes into a file; the picture left out.
+write_typed_line() {
+    case $case_name in
+        ab) printf 'Ab' ;;
+        empty) ;;
+        dollar) printf 'a$b' ;;
+        longest)
+            pattern=0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ
+            for k in $(seq 0 196); do printf '%s' "${pattern:$((k % ${#pattern})):1}"; done ;;
+        high_bytes) for value in $(seq 128 255); do printf "\\$(printf %03o "$value")"; done ;;
+        missing_hubble) printf 'Ab' ;;
+        *) fail "unknown case" ;;
+    esac
+}
+missing_picture=""
+expected_status=0
+if [ "$case_name" = missing_hubble ]; then
+    missing_picture=HUBBLE.PCX
+    expected_status=1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-dosbox.XXXXXX") || exit 1
+dosbox_pid=""
+cleanup() {
+    [ -n "$dosbox_pid" ] && kill -KILL "$dosbox_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+drive_c=$work/c
+mkdir "$drive_c" || exit 1
+for file in ECC16.COM PUTKEYS.COM SCREEN.COM HUBBLE.PCX SPLASH.PCX; do
+    [ "$file" = "$missing_picture" ] && continue
+    cp "$dos_build/$file" "$drive_c/" || fail "$file is not built in $dos_build"
+done
+write_typed_line > "$work/line.bin"
+typed_length=$(stat -c %s "$work/line.bin")
+{ cat "$work/line.bin"; printf '\r'; } > "$drive_c/IN.TXT"
+printf '%s\r\n' '@ECHO OFF' "PUTKEYS $keys" 'ECC16 < IN.TXT > OUT.TXT' \
+    'IF ERRORLEVEL 2 GOTO OTHER' 'IF ERRORLEVEL 1 GOTO ONE' \
+    'ECHO 0 > STATUS.TXT' 'GOTO SCREEN' ':ONE' 'ECHO 1 > STATUS.TXT' 'GOTO SCREEN' \
+    ':OTHER' 'ECHO other > STATUS.TXT' ':SCREEN' 'SCREEN > SCREEN.TXT' 'EXIT' > "$drive_c/RUN.BAT"
+sed "s#@DRIVE_C@#$drive_c#" "$script_dir/dosbox.conf.in" > "$work/dosbox.conf"
+
+HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    timeout -k 5 "$run_limit_seconds" dosbox -conf "$work/dosbox.conf" -noconsole \
+    > "$work/dosbox.log" 2>&1 < /dev/null &
+dosbox_pid=$!
+wait "$dosbox_pid"
+dosbox_status=$?
+dosbox_pid=""
+[ "$dosbox_status" -eq 124 ] || [ "$dosbox_status" -eq 137 ] &&
+    fail "DOSBox did not end within $run_limit_seconds s"
+[ -f "$drive_c/STATUS.TXT" ] || { cat "$work/dosbox.log" >&2; fail "the batch file did not record the return code"; }
+
+status=$(tr -d ' \r\n' < "$drive_c/STATUS.TXT")
+[ "$status" = "$expected_status" ] || fail "return code $status, expected $expected_status"
+head -n 1 "$drive_c/SCREEN.TXT" | grep -q '^mode 03' ||
+    fail "the screen is not back in text mode 03h: $(head -n 1 "$drive_c/SCREEN.TXT")"
+if [ -n "$missing_picture" ]; then
+    grep -aq "Impossible de charger hubble.pcx: fichier introuvable" "$drive_c/SCREEN.TXT" ||
+        { cat "$drive_c/SCREEN.TXT" >&2; fail "no message on the screen names the missing picture"; }
+fi
+
+# The native program through a pipe, with the same line and the four keys.
+native_dir=$work/native
+mkdir "$native_dir" && cd "$native_dir" || exit 1
+{ cat "$work/line.bin"; printf '\r%s' "$keys"; } |
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= timeout -k 5 "$run_limit_seconds" \
+    "$native_program" > "$work/native.txt" 2> "$work/native.err"
+native_status=$?
+[ "$native_status" -eq 0 ] || [ -n "$missing_picture" ] ||
+    fail "the native program ended with status $native_status: $(cat "$work/native.err")"
+
+if ! cmp -s "$work/native.txt" "$drive_c/OUT.TXT"; then
+    echo "first differing bytes (offset, native, DOS, octal):" >&2
+    cmp -l "$work/native.txt" "$drive_c/OUT.TXT" 2>&1 | head -n 10 >&2
+    fail "the DOS transcript differs from the native one ($(stat -c %s "$work/native.txt") and $(stat -c %s "$drive_c/OUT.TXT") bytes)"
+fi
+echo "ok ($case_name): $typed_length typed bytes, $(stat -c %s "$drive_c/OUT.TXT") transcript bytes identical, status $status"
