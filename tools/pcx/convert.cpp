@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "libimagequant.h"
@@ -23,10 +21,25 @@
 namespace ecc16pcx {
 
 std::string read_whole_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw ConversionError("cannot read " + path + ": " + std::strerror(errno));
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw ConversionError("cannot read " + path + ": " + std::strerror(errno));
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throw ConversionError("cannot read " + path + ": " + std::strerror(errno));
+    auto fail = [&](const std::string& cause) {
+        close(descriptor);
+        throw ConversionError("cannot read " + path + ": " + cause);
+    };
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) fail(std::strerror(errno));
+    if (S_ISDIR(status.st_mode)) fail("it is a folder, not a picture");
+    std::string bytes;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t count = read(descriptor, block, sizeof block);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) fail(std::strerror(errno));
+        if (count == 0) break;
+        bytes.append(block, static_cast<size_t>(count));
+    }
+    close(descriptor);
     if (bytes.empty()) throw ConversionError(path + ": the file is empty");
     return bytes;
 }

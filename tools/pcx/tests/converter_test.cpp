@@ -1,0 +1,317 @@
+// ecc16-pcx run as a user runs it, on pictures the tests make: each result
+// read three ways (the program's own LOADPCX, ImageMagick, and a strict
+// reader of the format) to the same pixels and palette; the expected
+// pixels for plain cases; the options; the input formats; every bad input
+// ending with status 1, one message and no file left behind; and the two
+// pictures that the build ships.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "pcx_test_support.h"
+
+namespace {
+
+using namespace pcx_test;
+
+bool shows_its_dac_level_exactly(uint8_t component) {
+    return component == (((component >> 2) << 2) | (component >> 6));
+}
+
+// Reads the file all three ways, checks that they agree and that the
+// palette is in DAC levels, and returns the picture.
+Indexed read_three_ways(const std::string& path, const TemporaryFolder& scratch) {
+    const Indexed strict = decode_strictly(read_file(path));
+    const Indexed loaded = load_with_loadpcx(path);
+    EXPECT_EQ(loaded.messages, "");
+    EXPECT_EQ(loaded.pixels, strict.pixels) << "LOADPCX and the strict reader differ";
+    EXPECT_EQ(loaded.palette, strict.palette);
+    EXPECT_EQ(decode_with_imagemagick(path, scratch), loaded.rgb()) << "ImageMagick and LOADPCX differ";
+    EXPECT_TRUE(std::all_of(loaded.palette.begin(), loaded.palette.end(), shows_its_dac_level_exactly));
+    return loaded;
+}
+
+const uint8_t* rgb_at(const std::vector<uint8_t>& rgb, int x, int y) { return &rgb[(y * WIDTH + x) * 3]; }
+
+int largest_difference(const uint8_t* a, const uint8_t* b) {
+    int largest = 0;
+    for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(a[c] - b[c]));
+    return largest;
+}
+
+// Colours whose 8-bit components the DAC shows exactly.
+constexpr uint8_t TEAL[] = {0x04, 0xA2, 0x92}, AMBER[] = {0xFF, 0xB6, 0x10};
+
+struct PictureCase {
+    const char* name;
+    Rgba picture;
+    std::string options;
+    std::function<void(const Indexed&)> check;
+};
+
+std::vector<PictureCase> picture_cases() {
+    std::vector<PictureCase> cases;
+    cases.push_back({"checkerboard made for the screen",
+                     make_picture(320, 200, [](Rgba& p, int x, int y) {
+                         const uint8_t* c = ((x / 8 + y / 8) % 2) ? TEAL : AMBER;
+                         p.set(x, y, c[0], c[1], c[2]);
+                     }),
+                     "", [](const Indexed& result) {
+                         const std::vector<uint8_t> rgb = result.rgb();
+                         for (int y = 0; y < HEIGHT; ++y)
+                             for (int x = 0; x < WIDTH; ++x) {
+                                 const uint8_t* expected = ((x / 8 + y / 8) % 2) ? TEAL : AMBER;
+                                 ASSERT_EQ(largest_difference(rgb_at(rgb, x, y), expected), 0) << x << "," << y;
+                             }
+                         const std::set<uint8_t> used(result.pixels.begin(), result.pixels.end());
+                         EXPECT_EQ(used.size(), 2u);
+                         for (uint8_t index : used) EXPECT_NE(index % 16, 0) << int(index);
+                     }});
+    cases.push_back({"one colour", make_picture(640, 480, [](Rgba& p, int x, int y) { p.set(x, y, 200, 100, 50); }),
+                     "", [](const Indexed& result) {
+                         const std::set<uint8_t> used(result.pixels.begin(), result.pixels.end());
+                         ASSERT_EQ(used.size(), 1u);
+                         const uint8_t index = *used.begin();
+                         EXPECT_NE(index % 16, 0);
+                         const uint8_t source[] = {200, 100, 50};
+                         EXPECT_LE(largest_difference(&result.palette[3 * index], source), 3);
+                     }});
+    // Red across, green down: 800 x 600 colours, far more than 256.
+    cases.push_back({"a gradient of many colours",
+                     make_picture(800, 600, [](Rgba& p, int x, int y) {
+                         p.set(x, y, static_cast<uint8_t>(x * 255 / 799), static_cast<uint8_t>(y * 255 / 599), 96);
+                     }),
+                     "", [](const Indexed& result) {
+                         // Dithered, so compare 8x8 blocks with the gradient there. The
+                         // palette cannot reach the gradient's far corners exactly.
+                         const std::vector<uint8_t> rgb = result.rgb();
+                         double total_error = 0, largest_error = 0;
+                         int measures = 0;
+                         for (int block_y = 0; block_y < HEIGHT; block_y += 8)
+                             for (int block_x = 0; block_x < WIDTH; block_x += 8) {
+                                 double sum[3] = {0, 0, 0};
+                                 for (int y = block_y; y < block_y + 8; ++y)
+                                     for (int x = block_x; x < block_x + 8; ++x)
+                                         for (int c = 0; c < 3; ++c) sum[c] += rgb_at(rgb, x, y)[c];
+                                 const double expected[3] = {(block_x + 4) * 255.0 / 320, (block_y + 4) * 255.0 / 200, 96};
+                                 for (int c = 0; c < 3; ++c) {
+                                     const double error = std::fabs(sum[c] / 64 - expected[c]);
+                                     total_error += error;
+                                     largest_error = std::max(largest_error, error);
+                                     ++measures;
+                                 }
+                             }
+                         EXPECT_LT(total_error / measures, 2.0);
+                         EXPECT_LT(largest_error, 12.0);
+                     }});
+    const auto solid_16_by_9 = make_picture(1280, 720, [](Rgba& p, int x, int y) { p.set(x, y, TEAL[0], TEAL[1], TEAL[2]); });
+    cases.push_back({"16:9 between black bars", solid_16_by_9, "--fit", [](const Indexed& result) {
+                         const std::vector<uint8_t> rgb = result.rgb();
+                         const uint8_t black[] = {0, 0, 0};
+                         for (int y = 0; y < HEIGHT; ++y) {
+                             const bool bar = y < 25 || y >= 175;
+                             for (int x = 0; x < WIDTH; ++x)
+                                 ASSERT_EQ(largest_difference(rgb_at(rgb, x, y), bar ? black : TEAL), 0) << x << "," << y;
+                         }
+                     }});
+    cases.push_back({"16:9 cropped to fill the screen", solid_16_by_9, "--crop", [](const Indexed& result) {
+                         const std::vector<uint8_t> rgb = result.rgb();
+                         for (int k = 0; k < PIXELS; ++k)
+                             ASSERT_EQ(largest_difference(&rgb[3 * k], TEAL), 0) << k;
+                     }});
+    // The middle of a wide picture is kept whole, its sides are cut (the
+    // filter reaches a pixel's width beyond the edges).
+    cases.push_back({"crop keeps the middle", make_picture(1600, 600, [](Rgba& p, int x, int y) {
+                         const bool side = x < 400 || x >= 1200;
+                         p.set(x, y, side ? 255 : TEAL[0], side ? 0 : TEAL[1], side ? 0 : TEAL[2]);
+                     }), "--crop", [](const Indexed& result) {
+                         const std::vector<uint8_t> rgb = result.rgb();
+                         for (int y = 0; y < HEIGHT; ++y)
+                             for (int x = 2; x < WIDTH - 2; ++x)
+                                 ASSERT_EQ(largest_difference(rgb_at(rgb, x, y), TEAL), 0) << x << "," << y;
+                     }});
+    cases.push_back({"transparent parts are black", make_picture(640, 480, [](Rgba& p, int x, int y) {
+                         p.set(x, y, AMBER[0], AMBER[1], AMBER[2], x < 320 ? 255 : 0);
+                     }), "", [](const Indexed& result) {
+                         const std::vector<uint8_t> rgb = result.rgb();
+                         const uint8_t black[] = {0, 0, 0};
+                         for (int y = 0; y < HEIGHT; ++y)
+                             for (int x = 0; x < WIDTH; ++x) {
+                                 if (x < 155) ASSERT_EQ(largest_difference(rgb_at(rgb, x, y), AMBER), 0) << x << "," << y;
+                                 if (x >= 165) ASSERT_EQ(largest_difference(rgb_at(rgb, x, y), black), 0) << x << "," << y;
+                             }
+                     }});
+    return cases;
+}
+
+TEST(Converter, PicturesLoadThroughLoadpcxAsExpectedAndImageMagickReadsThemAlike) {
+    TemporaryFolder folder;
+    for (const PictureCase& c : picture_cases()) {
+        SCOPED_TRACE(c.name);
+        write_png(folder / "in.png", c.picture);
+        const CommandResult result = run_converter(c.options + " '" + (folder / "in.png") + "' '" + (folder / "out.pcx") + "'", folder);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+        c.check(read_three_ways(folder / "out.pcx", folder));
+    }
+}
+
+// Changes of colour index along the rows: dithering scatters them.
+size_t changes_along_rows(const Indexed& picture) {
+    size_t changes = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 1; x < WIDTH; ++x) changes += picture.pixels[y * WIDTH + x] != picture.pixels[y * WIDTH + x - 1];
+    return changes;
+}
+
+TEST(Converter, DithersUnlessToldNot) {
+    TemporaryFolder folder;
+    // A slow grey ramp, finer than 256 steps in linear light can show.
+    write_png(folder / "ramp.png", make_picture(640, 480, [](Rgba& p, int x, int y) {
+                  const uint8_t v = static_cast<uint8_t>(40 + x / 16 + y / 60);
+                  p.set(x, y, v, v, static_cast<uint8_t>(v + x % 3));
+              }));
+    ASSERT_EQ(run_converter("'" + (folder / "ramp.png") + "' '" + (folder / "dithered.pcx") + "'", folder).status, 0);
+    ASSERT_EQ(run_converter("--no-dither '" + (folder / "ramp.png") + "' '" + (folder / "plain.pcx") + "'", folder).status, 0);
+    const Indexed dithered = read_three_ways(folder / "dithered.pcx", folder);
+    const Indexed plain = read_three_ways(folder / "plain.pcx", folder);
+    EXPECT_GT(changes_along_rows(dithered), 2 * changes_along_rows(plain) + 1000);
+}
+
+TEST(Converter, ReadsEveryInputFormatToTheSamePicture) {
+    TemporaryFolder folder;
+    const Rgba picture = make_picture(160, 120, [](Rgba& p, int x, int y) {
+        const uint8_t* c = ((x / 10) % 2 == (y / 10) % 2) ? TEAL : AMBER;
+        p.set(x, y, c[0], c[1], c[2]);
+    });
+    write_png(folder / "in.png", picture);
+    ASSERT_TRUE(stbi_write_bmp((folder / "in.bmp").c_str(), picture.width, picture.height, 4, picture.bytes.data()));
+    ASSERT_TRUE(stbi_write_tga((folder / "in.tga").c_str(), picture.width, picture.height, 4, picture.bytes.data()));
+    ASSERT_TRUE(stbi_write_jpg((folder / "in.jpg").c_str(), picture.width, picture.height, 4, picture.bytes.data(), 100));
+    ASSERT_EQ(run("convert '" + (folder / "in.png") + "' '" + (folder / "in.gif") + "'", folder).status, 0);
+
+    ASSERT_EQ(run("umask 022; '" ECC16_PCX "' '" + (folder / "in.png") + "' '" + (folder / "png.pcx") + "'", folder).status, 0);
+    struct stat status;
+    ASSERT_EQ(stat((folder / "png.pcx").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u) << "the permissions of any new file";
+    const std::string from_png = read_file(folder / "png.pcx");
+    for (const char* format : {"bmp", "tga", "gif"}) {
+        SCOPED_TRACE(format);
+        const std::string output = folder / (std::string(format) + ".pcx");
+        const CommandResult result = run_converter("'" + (folder / ("in." + std::string(format))) + "' '" + output + "'", folder);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(read_file(output), from_png);
+    }
+    // A JPEG is lossy: near the same picture.
+    ASSERT_EQ(run_converter("'" + (folder / "in.jpg") + "' '" + (folder / "jpg.pcx") + "'", folder).status, 0);
+    const std::vector<uint8_t> jpeg_rgb = read_three_ways(folder / "jpg.pcx", folder).rgb();
+    const std::vector<uint8_t> png_rgb = read_three_ways(folder / "png.pcx", folder).rgb();
+    double difference = 0;
+    for (size_t k = 0; k < png_rgb.size(); ++k) difference += std::abs(jpeg_rgb[k] - png_rgb[k]);
+    EXPECT_LT(difference / png_rgb.size(), 3.0);
+}
+
+std::vector<std::string> folder_entries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(path.c_str())) {
+        while (dirent* entry = readdir(folder))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Converter, BadInputsEndWithStatusOneAMessageAndNoOutput) {
+    TemporaryFolder folder;
+    write_png(folder / "good.png", make_picture(64, 48, [](Rgba& p, int x, int y) { p.set(x, y, x * 4, y * 5, 7); }));
+    const std::string good = read_file(folder / "good.png");
+    write_file(folder / "empty.png", "");
+    write_file(folder / "cut.png", good.substr(0, good.size() / 2));
+    write_file(folder / "notes.png", "These are notes, not a picture.\nSecond line.\n");
+    write_file(folder / "a-file", "x");
+    mkdir((folder / "locked").c_str(), 0555);
+
+    const struct {
+        const char* name;
+        std::string input, output, named_in_message;
+        bool only_without_root;
+    } cases[] = {
+        {"missing file", folder / "absent.png", folder / "out.pcx", folder / "absent.png", false},
+        {"empty file", folder / "empty.png", folder / "out.pcx", folder / "empty.png", false},
+        {"truncated png", folder / "cut.png", folder / "out.pcx", folder / "cut.png", false},
+        {"text file", folder / "notes.png", folder / "out.pcx", folder / "notes.png", false},
+        {"a folder as input", folder.path(), folder / "out.pcx", folder.path(), false},
+        {"output folder missing", folder / "good.png", folder / "absent/out.pcx", folder / "absent/out.pcx", false},
+        {"output under a file", folder / "good.png", folder / "a-file/out.pcx", folder / "a-file/out.pcx", false},
+        // Root may write anywhere, so a folder without write permission stops only others.
+        {"output folder not writable", folder / "good.png", folder / "locked/out.pcx", folder / "locked/out.pcx", true},
+    };
+    const std::vector<std::string> before = folder_entries(folder.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.only_without_root && geteuid() == 0) continue;
+        const CommandResult result = run_converter("'" + c.input + "' '" + c.output + "'", folder);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors.rfind("ecc16-pcx: ", 0), 0u) << result.errors;
+        EXPECT_NE(result.errors.find(c.named_in_message), std::string::npos) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+        EXPECT_FALSE(file_exists(c.output));
+        EXPECT_EQ(folder_entries(folder.path()), before) << "something was left behind";
+        EXPECT_EQ(folder_entries(folder / "locked"), std::vector<std::string>{});
+    }
+    // A failed conversion leaves an earlier output as it was.
+    write_file(folder / "kept.pcx", "earlier");
+    EXPECT_EQ(run_converter("'" + (folder / "cut.png") + "' '" + (folder / "kept.pcx") + "'", folder).status, 1);
+    EXPECT_EQ(read_file(folder / "kept.pcx"), "earlier");
+    chmod((folder / "locked").c_str(), 0755);
+}
+
+TEST(Converter, CommandLine) {
+    TemporaryFolder folder;
+    const struct {
+        const char* arguments;
+        int status;
+        std::vector<const char*> output_has, errors_has;
+    } cases[] = {
+        {"--help", 0, {"Usage: ecc16-pcx", "--fit", "--crop", "--no-dither", "0, 16, 32, ..., 240", "least-used"}, {}},
+        {"-h", 0, {"Usage: ecc16-pcx"}, {}},
+        {"--version", 0, {"ecc16-pcx (ecc16) "}, {}},
+        {"--dither a.png b.pcx", 2, {}, {"unknown option '--dither'", "--help"}},
+        {"a.png", 2, {}, {"an input picture and an output file are needed"}},
+        {"", 2, {}, {"an input picture and an output file are needed"}},
+        {"a.png b.pcx c.pcx", 2, {}, {"only one input picture and one output file"}},
+        {"-- --odd-name.png b.pcx", 1, {}, {"cannot read --odd-name.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult result = run("cd '" + folder.path() + "' && '" ECC16_PCX "' " + c.arguments, folder);
+        EXPECT_EQ(result.status, c.status);
+        for (const char* text : c.output_has) EXPECT_NE(result.output.find(text), std::string::npos) << result.output;
+        for (const char* text : c.errors_has) EXPECT_NE(result.errors.find(text), std::string::npos) << result.errors;
+        if (c.status == 0) EXPECT_EQ(result.errors, "");
+    }
+}
+
+// The pictures that the build makes and the program shows.
+TEST(ShippedPictures, AreWellFormedDetailedAndShowTheDamageNearlyEverywhere) {
+    TemporaryFolder folder;
+    for (const char* name : {"hubble.pcx", "splash.pcx"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(ECC16_BUILD_DIR) + "/" + name;
+        ASSERT_TRUE(file_exists(path));
+        const Indexed picture = read_three_ways(path, folder);
+        const size_t damaged = std::count_if(picture.pixels.begin(), picture.pixels.end(),
+                                             [](uint8_t index) { return index % 16 != 0; });
+        EXPECT_GE(damaged * 100, 90u * PIXELS) << damaged << " of " << PIXELS;
+        const std::set<uint8_t> used(picture.pixels.begin(), picture.pixels.end());
+        EXPECT_GE(used.size(), 200u) << "colours used";
+    }
+}
+
+}  // namespace
