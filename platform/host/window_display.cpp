@@ -12,8 +12,8 @@
 // frame equal to the one shown is not drawn again, nor anything while the
 // window is minimised or hidden.
 //
-// Where no window system is reachable (neither DISPLAY nor WAYLAND_DISPLAY,
-// unless SDL_VIDEODRIVER names one) or SDL cannot open a window, no window
+// Where no window system is named (neither DISPLAY nor WAYLAND_DISPLAY, nor
+// a driver in SDL_VIDEODRIVER) or SDL cannot open a window there, no window
 // is opened and nothing is printed: the run goes on without one.
 #include <SDL.h>
 #include <stdlib.h>
@@ -77,17 +77,24 @@ void close_open_window() {
     if (open_window != nullptr) open_window->close();
 }
 
-bool window_system_reachable() {
-    return getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr ||
-           getenv("SDL_VIDEODRIVER") != nullptr;
+// The window systems that the environment names. Only these are tried:
+// never the console's framebuffer, which the terminal is using, and never
+// a window system that is not there (its library would complain on stderr).
+const char* window_systems_named() {
+    bool x11 = getenv("DISPLAY") != nullptr;
+    // A relative Wayland socket name lies in XDG_RUNTIME_DIR.
+    const char* wayland_socket = getenv("WAYLAND_DISPLAY");
+    bool wayland = wayland_socket != nullptr && (wayland_socket[0] == '/' || getenv("XDG_RUNTIME_DIR") != nullptr);
+    return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
 }
 
 WindowDisplay* WindowDisplay::open() {
-    if (!window_system_reachable()) return nullptr;
+    const char* window_systems = window_systems_named();
+    bool driver_chosen = getenv("SDL_VIDEODRIVER") != nullptr;
+    if (window_systems == nullptr && !driver_chosen) return nullptr;
     // The terminal's own handlers deal with Ctrl-C and the like.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Never the console's framebuffer: the terminal is in use there.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+    if (!driver_chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, window_systems);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SDL_Quit();
         return nullptr;

@@ -60,18 +60,23 @@ constexpr PictureRect picture_rect_in(int output_width, int output_height) {
 }
 
 // The picture is first enlarged by whole numbers with nearest-neighbour
-// sampling, then smoothly scaled by what remains (less than twice) to the
-// rectangle: every pixel stays a sharp block of even size, and only the
-// one output line at each pixel edge is blended. Where the rectangle is a
-// whole multiple of 320x200 on an axis, that axis needs no second step.
+// sampling, to the smallest multiple of 320x200 that covers the rectangle,
+// then smoothly scaled down by what remains (to no less than half) to the
+// rectangle: every pixel stays a sharp block, and an edge between two
+// pixels blends at most one output line. Where the rectangle is a whole
+// multiple of 320x200 on an axis, that axis needs no second step.
 struct Prescale {
     int horizontal, vertical;
 };
 
+constexpr int whole_steps_covering(int length, int picture_length) {
+    int steps = (length + picture_length - 1) / picture_length;
+    return steps < 1 ? 1 : steps;
+}
+
 constexpr Prescale prescale_for(const PictureRect& rect) {
-    int horizontal = rect.width / static_cast<int>(SCREEN_WIDTH);
-    int vertical = rect.height / static_cast<int>(SCREEN_HEIGHT);
-    return {horizontal < 1 ? 1 : horizontal, vertical < 1 ? 1 : vertical};
+    return {whole_steps_covering(rect.width, static_cast<int>(SCREEN_WIDTH)),
+            whole_steps_covering(rect.height, static_cast<int>(SCREEN_HEIGHT))};
 }
 
 constexpr bool prescale_fills(const Prescale& prescale, const PictureRect& rect) {

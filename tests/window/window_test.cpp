@@ -1,0 +1,394 @@
+// The program's window on a real X server (an Xvfb that the tests start on
+// a free display): the first picture at the first key wait in its colours
+// and at 4:3, sharp; the black bars of a resized window; keys typed in the
+// window; the run ending cleanly when the window is closed or when the
+// demonstration is over; and a run that finds no X server, which goes on
+// quietly without a window.
+//
+// Screenshots are taken with ImageMagick's import, keys typed with xdotool
+// through the XTEST extension, and the window closed as a window manager
+// closes it (WM_DELETE_WINDOW). Every wait is bounded.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/pcx_fixture.h"
+#include "support/run_program.h"
+#include "window/x11_client.h"
+
+namespace {
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb& other) const {
+        return red == other.red && green == other.green && blue == other.blue;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
+    return out << "(" << colour.red << "," << colour.green << "," << colour.blue << ")";
+}
+
+const Rgb BLACK = {0, 0, 0};
+
+// The fixture's four quadrants: colour indexes with non-zero low bits, so
+// that the noise shows, and palette bytes whose DAC levels expand to known
+// 8-bit values (80h is level 32, shown as 130, not 128).
+struct Quadrant {
+    uint8_t index;
+    uint8_t palette[3];
+    Rgb shown;
+};
+const Quadrant TOP_LEFT = {0x01, {0xFC, 0x00, 0x00}, {255, 0, 0}};
+const Quadrant TOP_RIGHT = {0x02, {0x00, 0xFF, 0x00}, {0, 255, 0}};
+const Quadrant BOTTOM_LEFT = {0x03, {0x00, 0x00, 0xFC}, {0, 0, 255}};
+const Quadrant BOTTOM_RIGHT = {0x04, {0x80, 0x80, 0x80}, {130, 130, 130}};
+
+std::string quadrant_picture(bool flipped) {
+    std::vector<uint8_t> pixels(pcx_fixture::PIXELS);
+    std::vector<uint8_t> palette(pcx_fixture::PALETTE_BYTES, 0);
+    for (const Quadrant* q : {&TOP_LEFT, &TOP_RIGHT, &BOTTOM_LEFT, &BOTTOM_RIGHT})
+        for (int c = 0; c < 3; ++c) palette[q->index * 3 + c] = q->palette[c];
+    for (unsigned y = 0; y < pcx_fixture::HEIGHT; ++y)
+        for (unsigned x = 0; x < pcx_fixture::WIDTH; ++x) {
+            bool top = (y < 100) != flipped, left = x < 160;
+            pixels[y * pcx_fixture::WIDTH + x] =
+                (top ? (left ? TOP_LEFT : TOP_RIGHT) : (left ? BOTTOM_LEFT : BOTTOM_RIGHT)).index;
+        }
+    return pcx_fixture::file(pixels, palette);
+}
+
+std::string folder_with_pictures() {
+    char folder[] = "/tmp/ecc16-window-XXXXXX";
+    std::string path = mkdtemp(folder);
+    write_file(path + "/hubble.pcx", quadrant_picture(false));
+    write_file(path + "/splash.pcx", quadrant_picture(true));
+    return path;
+}
+
+uint64_t now_ms() {
+    timespec moment;
+    clock_gettime(CLOCK_MONOTONIC, &moment);
+    return static_cast<uint64_t>(moment.tv_sec) * 1000 + static_cast<uint64_t>(moment.tv_nsec) / 1'000'000;
+}
+
+// Polls `done` every 50 ms for up to `limit_ms`.
+bool eventually(const std::function<bool()>& done, int limit_ms) {
+    uint64_t deadline = now_ms() + static_cast<uint64_t>(limit_ms);
+    for (;;) {
+        if (done()) return true;
+        if (now_ms() > deadline) return false;
+        usleep(50'000);
+    }
+}
+
+// An Xvfb on a display number that it picks itself, stopped at the end.
+class XServer {
+public:
+    XServer() {
+        int numbers[2];
+        if (pipe(numbers) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(numbers[0]);
+            int quiet = open("/dev/null", O_RDWR);
+            dup2(quiet, 0);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            std::string fd = std::to_string(numbers[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(numbers[1]);
+        std::string number;
+        uint64_t deadline = now_ms() + 20'000;
+        while (now_ms() < deadline) {
+            pollfd ready = {numbers[0], POLLIN, 0};
+            if (poll(&ready, 1, 200) <= 0) continue;
+            char byte;
+            if (read(numbers[0], &byte, 1) != 1 || byte == '\n') break;
+            number += byte;
+        }
+        close(numbers[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status;
+        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 5000)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// A tool's standard output, run on the X server, at most 10 s.
+std::string tool_output(const std::string& display, const std::string& command) {
+    std::string line = "DISPLAY=" + display + " timeout 10 " + command + " 2>/dev/null";
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string output;
+    char buffer[65536];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    pclose(pipe);
+    return output;
+}
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+    // The smallest rectangle holding every pixel that is not black.
+    void lit_bounds(int* left, int* top, int* right, int* bottom) const {
+        *left = width, *top = height, *right = -1, *bottom = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (!(at(x, y) == BLACK)) {
+                    if (x < *left) *left = x;
+                    if (x > *right) *right = x;
+                    if (y < *top) *top = y;
+                    if (y > *bottom) *bottom = y;
+                }
+    }
+};
+
+// The window's content as ImageMagick reads it from the server (PPM).
+Screenshot screenshot(const std::string& display, const std::string& window) {
+    std::string ppm = tool_output(display, "import -window " + window + " -depth 8 ppm:-");
+    Screenshot shot;
+    int max_value = 0, consumed = 0;
+    if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &shot.width, &shot.height, &max_value, &consumed) != 3 ||
+        max_value != 255)
+        return {};
+    size_t start = static_cast<size_t>(consumed) + 1, bytes = static_cast<size_t>(shot.width) * shot.height * 3;
+    if (ppm.size() < start + bytes) return {};
+    shot.rgb.assign(ppm.begin() + static_cast<long>(start), ppm.begin() + static_cast<long>(start + bytes));
+    return shot;
+}
+
+std::string find_window(const std::string& display) {
+    std::string found = tool_output(display, "xdotool search --name '^ecc16$'");
+    return found.substr(0, found.find('\n'));
+}
+
+// The program on the X server, its standard input a pipe held open so
+// that its key waits wait for the window's keys.
+class ProgramOnServer {
+public:
+    ProgramOnServer(const std::string& display, const std::string& folder) : folder_(folder) {
+        int input[2];
+        if (pipe(input) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(input[1]);
+            dup2(input[0], 0);
+            int out = open((folder + "/output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open((folder + "/error").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(err, 2);
+            setenv("DISPLAY", display.c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            execl(ECC16_PROGRAM, ECC16_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        input_ = input[1];
+    }
+    ~ProgramOnServer() {
+        if (input_ >= 0) close(input_);
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+        }
+    }
+    void type(const std::string& bytes) { ASSERT_EQ(write(input_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    bool ends_within(int limit_ms) {
+        ended_ = eventually([&] { return waitpid(pid_, &status_, WNOHANG) == pid_; }, limit_ms);
+        return ended_;
+    }
+    int exit_status() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    std::string output() const { return read_file(folder_ + "/output"); }
+    std::string error_output() const { return read_file(folder_ + "/error"); }
+
+private:
+    std::string folder_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+const char TEXT_DEMO_INPUT[] = "HELLO\rk";
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start"; }
+
+    // Starts the run, types the text demonstration's input and waits for
+    // the first picture in the window.
+    void run_to_first_picture() {
+        program_.reset(new ProgramOnServer(server_.display(), folder_));
+        program_->type(TEXT_DEMO_INPUT);
+        ASSERT_TRUE(eventually([&] { return !(window_ = find_window(server_.display())).empty(); }, 20'000))
+            << "no window";
+        ASSERT_TRUE(eventually([&] { return shows_at(0.25, 0.25, TOP_LEFT.shown); }, 10'000)) << "no picture";
+    }
+
+    Screenshot shot() const { return screenshot(server_.display(), window_); }
+    bool shows_at(double x_fraction, double y_fraction, const Rgb& colour) const {
+        Screenshot s = shot();
+        return s.width > 0 && s.at(static_cast<int>(s.width * x_fraction), static_cast<int>(s.height * y_fraction)) == colour;
+    }
+    void press_keys(const std::string& keys) {
+        tool_output(server_.display(), "xdotool windowfocus " + window_ + " key --delay 50 " + keys);
+    }
+
+    XServer server_;
+    std::string folder_ = folder_with_pictures();
+    std::unique_ptr<ProgramOnServer> program_;
+    std::string window_;
+};
+
+// Along a line of pixels that crosses one edge between two colours, every
+// pixel is one of them except at most one blended pixel at the edge.
+void expect_sharp_edge(const std::vector<Rgb>& line, const Rgb& first, const Rgb& second, size_t edge) {
+    int blended = 0;
+    for (size_t k = 0; k < line.size(); ++k) {
+        if (k + 1 < edge) EXPECT_EQ(line[k], first) << "pixel " << k;
+        else if (k > edge) EXPECT_EQ(line[k], second) << "pixel " << k;
+        else if (!(line[k] == first) && !(line[k] == second)) ++blended;
+    }
+    EXPECT_LE(blended, 1);
+}
+
+TEST_F(WindowTest, ShowsTheFirstPictureAtFourToThreeInItsColoursAndSharp) {
+    run_to_first_picture();
+    Screenshot s = shot();
+    // 1280x1024: three quarters is 960x768, so 3 x 320x240.
+    ASSERT_EQ(s.width, 960);
+    ASSERT_EQ(s.height, 720);
+    int left, top, right, bottom;
+    s.lit_bounds(&left, &top, &right, &bottom);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(right, 959);
+    EXPECT_EQ(bottom, 719);
+    EXPECT_EQ(s.at(240, 180), TOP_LEFT.shown);
+    EXPECT_EQ(s.at(720, 180), TOP_RIGHT.shown);
+    EXPECT_EQ(s.at(240, 540), BOTTOM_LEFT.shown);
+    EXPECT_EQ(s.at(720, 540), BOTTOM_RIGHT.shown);
+
+    // 3 screen pixels a picture pixel across: the edge is exact. 3.6 down
+    // (the 1.2 of a VGA monitor's pixel): at most one blended row.
+    std::vector<Rgb> row, column;
+    for (int x = 0; x < s.width; ++x) row.push_back(s.at(x, 180));
+    for (int y = 0; y < s.height; ++y) column.push_back(s.at(240, y));
+    for (int x = 0; x < s.width; ++x) EXPECT_EQ(row[x], x < 480 ? TOP_LEFT.shown : TOP_RIGHT.shown) << x;
+    expect_sharp_edge(column, TOP_LEFT.shown, BOTTOM_LEFT.shown, 360);
+}
+
+TEST_F(WindowTest, AResizedWindowKeepsTheShapeBetweenBlackBars) {
+    run_to_first_picture();
+    struct Case {
+        int width, height;
+        int left, top, right, bottom;  // of the picture
+    };
+    const Case cases[] = {
+        {1000, 600, 100, 0, 899, 599},  // wider: bars left and right
+        {640, 800, 0, 160, 639, 639},   // taller: bars above and below
+        {400, 300, 0, 0, 399, 299},     // 4:3, smaller than the first size
+    };
+    for (const Case& c : cases) {
+        tool_output(server_.display(),
+                    "xdotool windowsize " + window_ + " " + std::to_string(c.width) + " " + std::to_string(c.height));
+        Screenshot s;
+        bool drawn = eventually(
+            [&] {
+                s = shot();
+                int left, top, right, bottom;
+                s.lit_bounds(&left, &top, &right, &bottom);
+                return s.width == c.width && s.height == c.height && left == c.left && top == c.top &&
+                       right == c.right && bottom == c.bottom;
+            },
+            10'000);
+        EXPECT_TRUE(drawn) << c.width << "x" << c.height;
+        if (!drawn) continue;
+        int picture_width = c.right - c.left + 1, picture_height = c.bottom - c.top + 1;
+        EXPECT_EQ(s.at(c.left + picture_width / 4, c.top + picture_height / 4), TOP_LEFT.shown);
+        EXPECT_EQ(s.at(c.left + picture_width * 3 / 4, c.top + picture_height * 3 / 4), BOTTOM_RIGHT.shown);
+    }
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRunCleanly) {
+    run_to_first_picture();
+    press_keys("space");
+    // The key reached the program: the picture fades to white.
+    EXPECT_TRUE(eventually([&] { return !shows_at(0.25, 0.25, TOP_LEFT.shown); }, 10'000));
+    ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
+    ASSERT_TRUE(program_->ends_within(10'000)) << "the run did not end";
+    EXPECT_EQ(program_->exit_status(), 0);
+    EXPECT_EQ(program_->error_output(), "");
+    EXPECT_EQ(find_window(server_.display()), "");
+}
+
+TEST_F(WindowTest, KeysInTheWindowRunTheDemonstrationToItsEnd) {
+    run_to_first_picture();
+    // Three presses at once wait in the type-ahead buffer for the three
+    // key waits; a held key (its repeats) would count once.
+    press_keys("space Return x");
+    ASSERT_TRUE(program_->ends_within(60'000)) << "the run did not end";
+    EXPECT_EQ(program_->exit_status(), 0);
+    EXPECT_EQ(program_->error_output(), "");
+    EXPECT_EQ(find_window(server_.display()), "");
+
+    // The window wrote nothing of its own: the output is that of a run
+    // without a window.
+    ProgramOptions options;
+    options.working_directory = folder_;
+    ProgramRun headless = run_program(std::string(TEXT_DEMO_INPUT) + "abc", options);
+    EXPECT_EQ(program_->output(), headless.output);
+}
+
+TEST(WindowWithoutServer, RunsQuietlyWithoutAWindow) {
+    std::string folder = folder_with_pictures();
+    int unused = 4000;
+    struct stat socket_info;
+    while (stat(("/tmp/.X11-unix/X" + std::to_string(unused)).c_str(), &socket_info) == 0) ++unused;
+    ProgramOptions without_display, with_dead_display;
+    without_display.working_directory = with_dead_display.working_directory = folder;
+    with_dead_display.environment = {"DISPLAY=:" + std::to_string(unused)};
+    const std::string input = std::string(TEXT_DEMO_INPUT) + "abc";
+    ProgramRun plain = run_program(input, without_display);
+    ProgramRun dead = run_program(input, with_dead_display);
+    EXPECT_EQ(dead.exit_status, 0);
+    EXPECT_EQ(dead.error_output, "");
+    EXPECT_EQ(dead.output, plain.output);
+}
+
+}  // namespace
