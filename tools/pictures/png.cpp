@@ -1,0 +1,20 @@
+// A canvas of linear light written as an 8-bit sRGB PNG (stb_image_write).
+#include <cmath>
+
+#include "canvas.h"
+#include "stb_image_write.h"
+
+namespace ecc16pictures {
+
+bool write_png(const Canvas& canvas, const std::string& path) {
+    const std::vector<float>& rgb = canvas.linear_rgb();
+    std::vector<unsigned char> encoded(rgb.size());
+    for (size_t k = 0; k < rgb.size(); ++k) {
+        const float linear = rgb[k] < 0.0f ? 0.0f : rgb[k] > 1.0f ? 1.0f : rgb[k];
+        const float srgb = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+        encoded[k] = static_cast<unsigned char>(std::lround(srgb * 255.0f));
+    }
+    return stbi_write_png(path.c_str(), canvas.width(), canvas.height(), 3, encoded.data(), canvas.width() * 3) != 0;
+}
+
+}  // namespace ecc16pictures
