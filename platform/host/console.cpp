@@ -99,21 +99,39 @@ void dos_write_string(const uint8_t* dollar_string) {
 static void bell() { console_put_byte(0x07); }
 
 // Decodes the UTF-8 character that starts with lead_byte into its code
-// point; returns -1 when the bytes are not a well-formed character.
+// point; returns -1 when the bytes are not a well-formed character (an
+// overlong form, a surrogate, beyond U+10FFFF, or cut short). A byte that
+// cannot continue the character is left for the next read.
 static long read_utf8_character(uint8_t lead_byte) {
     int continuation_bytes;
     long code_point;
-    if (lead_byte >= 0xF0 && lead_byte < 0xF8) { continuation_bytes = 3; code_point = lead_byte & 0x07; }
-    else if (lead_byte >= 0xE0) { continuation_bytes = 2; code_point = lead_byte & 0x0F; }
-    else if (lead_byte >= 0xC0) { continuation_bytes = 1; code_point = lead_byte & 0x1F; }
+    long smallest;
+    if (lead_byte >= 0xC2 && lead_byte < 0xE0) { continuation_bytes = 1; code_point = lead_byte & 0x1F; smallest = 0x80; }
+    else if (lead_byte >= 0xE0 && lead_byte < 0xF0) { continuation_bytes = 2; code_point = lead_byte & 0x0F; smallest = 0x800; }
+    else if (lead_byte >= 0xF0 && lead_byte < 0xF5) { continuation_bytes = 3; code_point = lead_byte & 0x07; smallest = 0x10000; }
     else return -1;
-    if (lead_byte >= 0xF8) return -1;
     for (int k = 0; k < continuation_bytes; ++k) {
-        int byte = input_read_byte(INPUT_SAME_KEY_WITHIN_MS);
+        int byte = input_peek_byte(INPUT_SAME_KEY_WITHIN_MS);
         if (byte < 0 || (byte & 0xC0) != 0x80) return -1;
+        input_read_byte(0);
         code_point = (code_point << 6) | (byte & 0x3F);
     }
+    if (code_point < smallest || code_point > 0x10FFFF ||
+        (code_point >= 0xD800 && code_point <= 0xDFFF))
+        return -1;
     return code_point;
+}
+
+// The byte a typed character stands for, or -1 when it has none that the
+// line can hold: the glyphs of BS, LF and CR would move the cursor when
+// echoed, and DOS takes those bytes as editing keys, never as characters.
+static int typed_character(int first_byte) {
+    if (first_byte < 0x80) return first_byte;
+    long code_point = read_utf8_character(static_cast<uint8_t>(first_byte));
+    if (code_point < 0) return -1;
+    int character = unicode_to_cp437(static_cast<uint32_t>(code_point));
+    if (character == 0x08 || character == 0x0A || character == 0x0D) return -1;
+    return character;
 }
 
 static void read_line_from_terminal(uint8_t* line_buffer, unsigned most_characters) {
@@ -138,11 +156,7 @@ static void read_line_from_terminal(uint8_t* line_buffer, unsigned most_characte
             input_skip_escape_sequence();
             continue;
         }
-        int character = byte;
-        if (byte >= 0x80) {
-            long code_point = read_utf8_character(static_cast<uint8_t>(byte));
-            character = code_point < 0 ? -1 : unicode_to_cp437(static_cast<uint32_t>(code_point));
-        }
+        int character = typed_character(byte);
         if (character < 0 || typed >= most_characters) {
             bell();
             continue;
@@ -150,7 +164,8 @@ static void read_line_from_terminal(uint8_t* line_buffer, unsigned most_characte
         line_buffer[2 + typed] = static_cast<uint8_t>(character);
         unsigned column_before = console_column();
         console_put_byte(static_cast<uint8_t>(character));
-        echo_widths[typed] = static_cast<uint8_t>(console_column() - column_before);
+        unsigned column_after = console_column();
+        echo_widths[typed] = static_cast<uint8_t>(column_after > column_before ? column_after - column_before : 0);
         ++typed;
     }
     console_put_byte(0x0D);

@@ -5,6 +5,11 @@
 // A name without a directory is looked for in the current directory, as
 // DOS does, and then in the folder that holds the program, so that the
 // program finds the pictures beside it when started from elsewhere.
+//
+// Each open file reads ahead: one read() fills a buffer from which small
+// reads are served, so that reading a file one byte at a time costs no
+// system call per byte. A move of the file pointer drops what was read
+// ahead. Files beyond the few that read ahead are read directly.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -32,6 +37,31 @@ static uint16_t dos_error_of(int error_number) {
         case EACCES: case EPERM: case EISDIR: return DOS_ERROR_ACCESS_DENIED;
         case EBADF: return DOS_ERROR_INVALID_HANDLE;
         default: return DOS_ERROR_READ_FAULT;
+    }
+}
+
+struct ReadAhead {
+    bool in_use;
+    int descriptor;
+    unsigned start;  // the next byte to hand out
+    unsigned end;    // one past the last byte read ahead
+    uint8_t bytes[8192];
+};
+static ReadAhead read_aheads[4];
+
+static ReadAhead* read_ahead_of(int descriptor) {
+    for (ReadAhead& read_ahead : read_aheads)
+        if (read_ahead.in_use && read_ahead.descriptor == descriptor) return &read_ahead;
+    return nullptr;
+}
+
+static void take_read_ahead(int descriptor) {
+    for (ReadAhead& read_ahead : read_aheads) {
+        if (read_ahead.in_use) continue;
+        read_ahead.in_use = true;
+        read_ahead.descriptor = descriptor;
+        read_ahead.start = read_ahead.end = 0;
+        return;
     }
 }
 
@@ -81,34 +111,68 @@ uint16_t dos_open_read(const char* file_name, uint16_t* handle) {
         return DOS_ERROR_TOO_MANY_OPEN_FILES;
     }
     *handle = static_cast<uint16_t>(descriptor);
+    take_read_ahead(descriptor);
     return 0;
 }
 
 uint16_t dos_seek(uint16_t handle, DosSeekMethod method, int32_t distance,
                   uint32_t* new_position) {
+    if (ReadAhead* read_ahead = read_ahead_of(handle)) read_ahead->start = read_ahead->end = 0;
     off_t position = lseek(handle, distance, method == DOS_SEEK_FROM_END ? SEEK_END : SEEK_SET);
     if (position < 0) return dos_error_of(errno);
     *new_position = position > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(position);
     return 0;
 }
 
+// One read() of up to count bytes: the count read, 0 at the end of the
+// file, or -1 with errno set.
+static ssize_t read_once(int descriptor, uint8_t* bytes, size_t count) {
+    ssize_t got;
+    do got = read(descriptor, bytes, count);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
 uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* bytes_read) {
+    uint8_t* destination = static_cast<uint8_t*>(buffer);
+    ReadAhead* read_ahead = read_ahead_of(handle);
     uint16_t total = 0;
     while (total < count) {
-        ssize_t got = read(handle, static_cast<uint8_t*>(buffer) + total, count - total);
-        if (got < 0 && errno == EINTR) continue;
+        unsigned wanted = count - total;
+        if (read_ahead != nullptr && read_ahead->start < read_ahead->end) {
+            unsigned available = read_ahead->end - read_ahead->start;
+            unsigned taken = available < wanted ? available : wanted;
+            memcpy(destination + total, read_ahead->bytes + read_ahead->start, taken);
+            read_ahead->start += taken;
+            total = static_cast<uint16_t>(total + taken);
+            continue;
+        }
+        ssize_t got;
+        if (read_ahead != nullptr && wanted < sizeof read_ahead->bytes) {
+            got = read_once(handle, read_ahead->bytes, sizeof read_ahead->bytes);
+            if (got > 0) {
+                read_ahead->start = 0;
+                read_ahead->end = static_cast<unsigned>(got);
+                continue;
+            }
+        } else {
+            got = read_once(handle, destination + total, wanted);
+            if (got > 0) total = static_cast<uint16_t>(total + got);
+        }
         if (got < 0) {
             *bytes_read = total;
             return dos_error_of(errno);
         }
         if (got == 0) break;
-        total = static_cast<uint16_t>(total + got);
     }
     *bytes_read = total;
     return 0;
 }
 
-void dos_close(uint16_t handle) { close(handle); }
+void dos_close(uint16_t handle) {
+    if (ReadAhead* read_ahead = read_ahead_of(handle)) read_ahead->in_use = false;
+    close(handle);
+}
 
 void dos_write_handle(uint16_t handle, const uint8_t* bytes, uint16_t count) {
     if (handle == 1) {

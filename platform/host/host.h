@@ -9,6 +9,8 @@ bool input_is_terminal();
 // Waits up to timeout_ms for a byte (-1: without limit). Returns the byte,
 // INPUT_END at end of input, or INPUT_TIMEOUT.
 int input_read_byte(int timeout_ms);
+// The next byte, left for the next read; the same results as a read.
+int input_peek_byte(int timeout_ms);
 // A line that ended at CR swallows one LF that follows it, as CR LF is one
 // line end; the next read takes care of it.
 void input_skip_one_line_feed();
@@ -18,6 +20,10 @@ enum : int { INPUT_SAME_KEY_WITHIN_MS = 30 };
 // After an ESC from a terminal: takes the rest of the escape sequence that
 // the terminal sends for one key (cursor keys, function keys, Alt+key).
 void input_skip_escape_sequence();
+// Tests and fuzzing only: forgets what was read ahead and the end of input,
+// so that a new standard input can be put in place; as_terminal 1 or 0 says
+// whether to take it for a terminal, -1 asks the system again.
+void input_reset_for_tests(int as_terminal);
 
 // The console: bytes written through DOS go through here, buffered.
 bool console_is_terminal();

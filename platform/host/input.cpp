@@ -42,24 +42,54 @@ static bool fill_read_ahead(int timeout_ms) {
     return true;
 }
 
-int input_read_byte(int timeout_ms) {
+// The next byte without taking it, or INPUT_END / INPUT_TIMEOUT.
+int input_peek_byte(int timeout_ms) {
     for (;;) {
         if (read_ahead_start == read_ahead_end && !fill_read_ahead(timeout_ms))
             return input_ended ? INPUT_END : INPUT_TIMEOUT;
-        uint8_t byte = read_ahead[read_ahead_start++];
+        uint8_t byte = read_ahead[read_ahead_start];
         if (line_feed_to_skip) {
             line_feed_to_skip = false;
-            if (byte == 0x0A) continue;
+            if (byte == 0x0A) {
+                ++read_ahead_start;
+                continue;
+            }
         }
         return byte;
     }
 }
 
+int input_read_byte(int timeout_ms) {
+    int byte = input_peek_byte(timeout_ms);
+    if (byte >= 0) ++read_ahead_start;
+    return byte;
+}
+
+// ESC [ and ESC O start a control sequence: parameter and intermediate
+// bytes (20h-3Fh) up to one final byte (40h-7Eh). A byte of any other kind
+// (a control character, DEL, a byte from 80h) cannot belong to the
+// sequence: the sequence is cut before it, and it is the next key. The
+// Linux console's F1 to F5 send ESC [ [ and a letter.
 void input_skip_escape_sequence() {
     int next = input_read_byte(INPUT_SAME_KEY_WITHIN_MS);
     if (next != '[' && next != 'O') return;  // ESC alone, or Alt with a key
-    for (;;) {
-        int byte = input_read_byte(INPUT_SAME_KEY_WITHIN_MS);
-        if (byte < 0 || (byte >= 0x40 && byte <= 0x7E)) return;  // final byte
+    if (next == '[' && input_peek_byte(INPUT_SAME_KEY_WITHIN_MS) == '[') {
+        input_read_byte(0);
+        int letter = input_peek_byte(INPUT_SAME_KEY_WITHIN_MS);
+        if (letter >= 0x40 && letter <= 0x7E) input_read_byte(0);
+        return;
     }
+    for (;;) {
+        int byte = input_peek_byte(INPUT_SAME_KEY_WITHIN_MS);
+        if (byte < 0x20 || byte > 0x7E) return;
+        input_read_byte(0);
+        if (byte >= 0x40) return;  // the final byte
+    }
+}
+
+void input_reset_for_tests(int as_terminal) {
+    read_ahead_start = read_ahead_end = 0;
+    input_ended = false;
+    line_feed_to_skip = false;
+    terminal_state = as_terminal;
 }
