@@ -1,0 +1,285 @@
+// The picture demonstration drawn in a real terminal (a private tmux server,
+// no display): at each key wait the pane's cells, read back with their
+// colours, are the expected down-scaled frame of the original, damaged and
+// corrected picture; a resize re-fits the picture; after the end the
+// terminal is back on its normal screen with the cursor shown.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CODE/code.h"
+#include "main/main.h"
+#include "platform/host/display.h"
+#include "platform/host/terminal_picture.h"
+#include "support/pcx_fixture.h"
+#include "support/run_program.h"
+
+namespace {
+
+std::string output_of(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return text;
+    char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
+    pclose(pipe);
+    return text;
+}
+
+// One cell of the pane as tmux keeps it.
+struct PaneCell {
+    uint32_t character = ' ';
+    bool has_foreground = false, has_background = false;
+    Rgb foreground{}, background{};
+};
+
+// Reads `capture-pane -e -p -N` (trailing spaces kept): lines of characters with the SGR codes that
+// set their colours.
+std::vector<std::vector<PaneCell>> parse_capture(const std::string& capture) {
+    std::vector<std::vector<PaneCell>> lines(1);
+    PaneCell pen;
+    for (size_t k = 0; k < capture.size();) {
+        unsigned char byte = static_cast<unsigned char>(capture[k]);
+        if (byte == '\n') {
+            lines.emplace_back();
+            ++k;
+        } else if (byte == 0x1b && k + 1 < capture.size() && capture[k + 1] == '[') {
+            size_t end = k + 2;
+            while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7E)) ++end;
+            if (end < capture.size() && capture[end] == 'm') {
+                std::vector<unsigned> values;
+                std::string parameters = capture.substr(k + 2, end - k - 2);
+                size_t start = 0;
+                do {
+                    size_t stop = parameters.find_first_of(";:", start);
+                    if (stop == std::string::npos) stop = parameters.size();
+                    values.push_back(stop > start ? std::stoul(parameters.substr(start, stop - start)) : 0);
+                    start = stop + 1;
+                } while (start <= parameters.size());
+                for (size_t v = 0; v < values.size(); ++v) {
+                    unsigned code = values[v];
+                    if (code == 0) {
+                        pen = PaneCell{};
+                    } else if ((code == 38 || code == 48) && v + 4 < values.size() && values[v + 1] == 2) {
+                        Rgb colour = {static_cast<uint8_t>(values[v + 2]), static_cast<uint8_t>(values[v + 3]),
+                                      static_cast<uint8_t>(values[v + 4])};
+                        if (code == 38) pen.foreground = colour, pen.has_foreground = true;
+                        else pen.background = colour, pen.has_background = true;
+                        v += 4;
+                    } else if (code == 39) {
+                        pen.has_foreground = false;
+                    } else if (code == 49) {
+                        pen.has_background = false;
+                    }
+                }
+            }
+            k = end + 1;
+        } else {
+            uint32_t character = byte;
+            size_t length = 1;
+            if (byte >= 0xF0) character = byte & 0x07, length = 4;
+            else if (byte >= 0xE0) character = byte & 0x0F, length = 3;
+            else if (byte >= 0xC0) character = byte & 0x1F, length = 2;
+            for (size_t c = 1; c < length && k + c < capture.size(); ++c)
+                character = (character << 6) | (static_cast<unsigned char>(capture[k + c]) & 0x3F);
+            PaneCell cell = pen;
+            cell.character = character;
+            lines.back().push_back(cell);
+            k += length;
+        }
+    }
+    return lines;
+}
+
+// The cells a frame should show on a terminal of this size.
+struct ExpectedPicture {
+    PictureFit fit;
+    std::vector<Cell> cells;
+};
+
+ExpectedPicture expected_picture(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette,
+                                 unsigned columns, unsigned rows) {
+    ExpectedPicture expected{fit_picture_to_terminal(columns, rows), {}};
+    std::vector<uint8_t> dac(DAC_ENTRIES * 3);
+    for (unsigned k = 0; k < dac.size(); ++k) dac[k] = palette[k] >> 2;
+    PictureScaler scaler(expected.fit.columns, 2 * expected.fit.rows);
+    std::vector<Rgb> target(expected.fit.columns * 2 * expected.fit.rows);
+    scaler.scale(pixels.data(), dac.data(), target.data());
+    expected.cells.resize(expected.fit.columns * expected.fit.rows);
+    pair_pixels_into_cells(target.data(), expected.fit.columns, expected.fit.rows, expected.cells.data());
+    return expected;
+}
+
+// How many cells of the pane differ from the expected picture; a cell
+// that the pane lacks counts as unlike.
+unsigned cells_unlike(const std::vector<std::vector<PaneCell>>& pane, const ExpectedPicture& expected) {
+    const PictureFit& fit = expected.fit;
+    unsigned unlike = 0;
+    for (unsigned row = 0; row < fit.rows; ++row) {
+        for (unsigned column = 0; column < fit.columns; ++column) {
+            const Cell& want = expected.cells[row * fit.columns + column];
+            unsigned line = fit.top_row + row, place = fit.left_column + column;
+            if (line >= pane.size() || place >= pane[line].size()) {
+                ++unlike;
+                continue;
+            }
+            const PaneCell& cell = pane[line][place];
+            bool alike = false;
+            if (cell.character == 0x2580)
+                alike = cell.has_foreground && cell.has_background &&
+                        cell.foreground == want.upper && cell.background == want.lower;
+            else if (cell.character == ' ')
+                alike = cell.has_background && cell.background == want.upper && cell.background == want.lower;
+            unlike += !alike;
+        }
+    }
+    return unlike;
+}
+
+class TmuxPane {
+public:
+    TmuxPane(unsigned columns, unsigned rows, const std::string& command)
+        : socket_("ecc16-picture-" + std::to_string(getpid()) + "-" + std::to_string(columns)) {
+        started_ = run(tmux() + " new-session -d -x " + std::to_string(columns) + " -y " +
+                       std::to_string(rows) + " '" + command + "'") == 0;
+    }
+    ~TmuxPane() { run(tmux() + " kill-server 2>/dev/null"); }
+    bool started() const { return started_; }
+    void keys(const std::string& keys) { run(tmux() + " send-keys " + keys); }
+    void resize(unsigned columns, unsigned rows) {
+        run(tmux() + " resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+    std::string text() { return output_of(tmux() + " capture-pane -p"); }
+    std::string coloured() { return output_of(tmux() + " capture-pane -e -p -N"); }
+    // "alternate cursor": whether the alternate screen is on and the cursor shown.
+    std::string modes() { return output_of(tmux() + " display-message -p '#{alternate_on} #{cursor_flag}'"); }
+
+    bool wait_for_text(const std::string& wanted, int seconds) {
+        return wait_until([&] { return text().find(wanted) != std::string::npos; }, seconds);
+    }
+    // Waits until the pane shows the picture; the cells still unlike it.
+    unsigned wait_for_picture(const ExpectedPicture& expected, int seconds) {
+        unsigned unlike = 0;
+        wait_until([&] { return (unlike = cells_unlike(parse_capture(coloured()), expected)) == 0; }, seconds);
+        return unlike;
+    }
+
+private:
+    static int run(const std::string& command) { return system(command.c_str()); }
+    template <typename Condition>
+    static bool wait_until(Condition condition, int seconds) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            if (condition()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    std::string tmux() const { return "LANG=C.UTF-8 tmux -u -L " + socket_; }
+    std::string socket_;
+    bool started_ = false;
+};
+
+// Colour blocks 20 pixels wide and 25 high, every index with non-zero low
+// four bits so that the noise reaches every pixel, in clearly different
+// colours.
+std::vector<uint8_t> block_pixels() {
+    std::vector<uint8_t> pixels(pcx_fixture::PIXELS);
+    for (unsigned y = 0; y < pcx_fixture::HEIGHT; ++y)
+        for (unsigned x = 0; x < pcx_fixture::WIDTH; ++x)
+            pixels[y * pcx_fixture::WIDTH + x] = static_cast<uint8_t>(16 * (x / 20) + 1 + y / 25);
+    return pixels;
+}
+
+std::vector<uint8_t> vivid_palette() {
+    std::vector<uint8_t> palette(pcx_fixture::PALETTE_BYTES);
+    for (unsigned entry = 0; entry < 256; ++entry) {
+        palette[3 * entry] = static_cast<uint8_t>(entry * 37);
+        palette[3 * entry + 1] = static_cast<uint8_t>(entry * 91 + 40);
+        palette[3 * entry + 2] = static_cast<uint8_t>(255 - entry * 13);
+    }
+    return palette;
+}
+
+// The damaged picture as the demonstration makes it, through the project's
+// own encoder and noise channel.
+std::vector<uint8_t> damaged(const std::vector<uint8_t>& pixels) {
+    FINDBESTMATRIX();
+    std::vector<uint8_t> result(pixels.size());
+    std::vector<Codeword> block(32000);
+    for (unsigned half = 0; half < 2; ++half) {
+        ENCODE(pixels.data() + 32000 * half, block.data(), 32000);
+        ADDNOISERAF(block.data(), 32000, 0, PICTURE_NOISE_MIX_TERM, 0);
+        EXTRACTFROMCODE(block.data(), result.data() + 32000 * half, 32000);
+    }
+    return result;
+}
+
+struct PaneSize { unsigned columns, rows; unsigned resized_columns, resized_rows; };
+void PrintTo(const PaneSize& size, std::ostream* out) {
+    *out << size.columns << "x" << size.rows << ", then " << size.resized_columns << "x" << size.resized_rows;
+}
+
+class TerminalPicture : public ::testing::TestWithParam<PaneSize> {};
+
+TEST_P(TerminalPicture, KeyWaitsShowTheDownScaledFramesAndTheEndRestoresTheTerminal) {
+    const PaneSize size = GetParam();
+    char folder_template[] = "/tmp/ecc16-terminal-picture-XXXXXX";
+    const std::string folder = mkdtemp(folder_template);
+    const std::vector<uint8_t> first = block_pixels(), palette = vivid_palette();
+    const std::vector<uint8_t> second = pcx_fixture::test_pixels(3), second_palette = pcx_fixture::test_palette(5);
+    write_file(folder + "/hubble.pcx", pcx_fixture::file(first, palette));
+    write_file(folder + "/splash.pcx", pcx_fixture::file(second, second_palette));
+    const std::vector<uint8_t> noisy = damaged(first);
+    ASSERT_NE(noisy, first);
+
+    TmuxPane pane(size.columns, size.rows,
+                  "cd " + folder + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " ECC16_PROGRAM
+                  "; echo END:$?; exec sleep 600");
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
+    pane.keys("-l Ab");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for_text("Chaine apres correction: Ab", 30)) << pane.text();
+    EXPECT_EQ(pane.modes(), "0 1\n");
+    pane.keys("x");
+
+    ExpectedPicture original = expected_picture(first, palette, size.columns, size.rows);
+    EXPECT_EQ(pane.wait_for_picture(original, 30), 0u) << "original";
+    EXPECT_EQ(pane.modes(), "1 0\n");
+    // Resized while waiting for the key: the picture is fitted again.
+    pane.resize(size.resized_columns, size.resized_rows);
+    ExpectedPicture refitted = expected_picture(first, palette, size.resized_columns, size.resized_rows);
+    EXPECT_EQ(pane.wait_for_picture(refitted, 30), 0u) << "after the resize";
+
+    pane.keys("y");
+    ExpectedPicture damage = expected_picture(noisy, palette, size.resized_columns, size.resized_rows);
+    ASSERT_NE(damage.cells, refitted.cells) << "the damage does not show";
+    EXPECT_EQ(pane.wait_for_picture(damage, 30), 0u) << "damaged";
+
+    pane.keys("z");
+    EXPECT_EQ(pane.wait_for_picture(refitted, 30), 0u) << "corrected";
+
+    pane.keys("w");
+    ASSERT_TRUE(pane.wait_for_text("END:", 60)) << pane.text();
+    EXPECT_NE(pane.text().find("END:0"), std::string::npos) << pane.text();
+    EXPECT_EQ(pane.modes(), "0 1\n");
+    // Text mode cleared the screen: the text demonstration is gone.
+    EXPECT_EQ(pane.text().find("Saisir"), std::string::npos) << pane.text();
+    EXPECT_EQ(system(("rm -rf " + folder).c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalPicture,
+                         ::testing::Values(PaneSize{160, 50, 120, 40}, PaneSize{80, 24, 100, 30}),
+                         [](const ::testing::TestParamInfo<PaneSize>& info) {
+                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
+
+}  // namespace
