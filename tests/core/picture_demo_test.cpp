@@ -2,6 +2,7 @@
 // frame shown at each key wait, and the two flow transitions on their own.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -40,10 +41,12 @@ public:
     void handle_events(int timeout_ms) override {
         if (timeout_ms == 0) return;
         key_wait_frames.push_back(last);
+        key_wait_times.push_back(vga_model_time());
         keyboard_queue_key(' ');
     }
     Frame last;
     std::vector<Frame> key_wait_frames;
+    std::vector<ModelTime> key_wait_times;
     unsigned presents = 0;
 };
 
@@ -177,6 +180,25 @@ TEST_F(PictureDemonstration, ShowsThePictureDamagedThenCorrected) {
         ASSERT_TRUE(std::equal(last_screen.begin() + y * 320, last_screen.begin() + y * 320 + 320, second.begin()))
             << "row " << y;
     EXPECT_EQ(PICTURE_LOAD_MESSAGES_LENGTH, 0u);
+}
+
+// Between the key waits: the two fades around the coding work, which takes
+// no modelled time; nothing before the corrected picture shows; the slow
+// fade, one palette and the two flows.
+TEST_F(PictureDemonstration, EffectsBetweenTheKeyWaitsTakeTheirModelledTime) {
+    pcx_fixture::write_file("hubble.pcx", pcx_fixture::file(pcx_fixture::test_pixels(0), pcx_fixture::test_palette(0)));
+    pcx_fixture::write_file("splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(1), pcx_fixture::test_palette(1)));
+    DEMOGFX();
+    ModelTime end = vga_model_time();
+    const std::vector<ModelTime>& waits = display_.key_wait_times;
+    ASSERT_EQ(waits.size(), 3u);
+    double fades = model_time_to_seconds(waits[1] - waits[0]);
+    double last_part = model_time_to_seconds(end - waits[2]);
+    printf("fade to white and back: %.4f s; correction: %.4f s; fade to black and flows: %.4f s\n", fades,
+           model_time_to_seconds(waits[2] - waits[1]), last_part);
+    EXPECT_NEAR(fades, 0.243 + 0.197, 0.02 * 0.440);
+    EXPECT_EQ(waits[2], waits[1]);
+    EXPECT_NEAR(last_part, 0.644 + 0.001 + 2 * 2.495, 0.02 * 5.635);
 }
 
 TEST_F(PictureDemonstration, DamageDependsOnColourAndColumnModuloEightInBothHalves) {
