@@ -138,7 +138,8 @@ static void read_line_from_terminal(uint8_t* line_buffer, unsigned most_characte
     uint8_t echo_widths[256];
     unsigned typed = 0;
     for (;;) {
-        console_flush();
+        // The echo so far shows before the wait for the next key.
+        if (input_peek_byte(0) == INPUT_TIMEOUT) console_flush();
         int byte = input_read_byte(-1);
         if (byte == INPUT_END || byte == 0x0D || byte == 0x0A) break;
         if (byte == 0x08 || byte == 0x7F) {
