@@ -45,8 +45,10 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-dosbox.XXXXXX") || exit 1
 dosbox_pid=""
+# DOSBox leaves SIGTERM unanswered while a program runs: it runs in a process
+# group of its own, which is killed outright.
 cleanup() {
-    [ -n "$dosbox_pid" ] && kill -KILL "$dosbox_pid" 2>/dev/null
+    [ -n "$dosbox_pid" ] && kill -KILL -- "-$dosbox_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,13 +70,13 @@ printf '%s\r\n' '@ECHO OFF' "PUTKEYS $keys" 'ECC16 < IN.TXT > OUT.TXT' \
 sed "s#@DRIVE_C@#$drive_c#" "$script_dir/dosbox.conf.in" > "$work/dosbox.conf"
 
 HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout -k 5 "$run_limit_seconds" dosbox -conf "$work/dosbox.conf" -noconsole \
+    setsid timeout -s KILL "$run_limit_seconds" dosbox -conf "$work/dosbox.conf" -noconsole \
     > "$work/dosbox.log" 2>&1 < /dev/null &
 dosbox_pid=$!
 wait "$dosbox_pid"
 dosbox_status=$?
 dosbox_pid=""
-[ "$dosbox_status" -eq 124 ] || [ "$dosbox_status" -eq 137 ] &&
+[ "$dosbox_status" -eq 137 ] &&
     fail "DOSBox did not end within $run_limit_seconds s"
 [ -f "$drive_c/STATUS.TXT" ] || { cat "$work/dosbox.log" >&2; fail "the batch file did not record the return code"; }
 
