@@ -5,6 +5,7 @@
 #include "platform/host/display.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -67,9 +68,9 @@ static const uint8_t* linear_to_srgb_table() {
 
 // For each source pixel along one axis, the target pixels whose span
 // covers part of it, with the part of the target's average it makes up.
-template <typename Tap>
-static std::vector<std::vector<Tap>> area_taps(unsigned source_size, unsigned target_size) {
-    std::vector<std::vector<Tap>> taps(source_size);
+static std::vector<std::vector<std::pair<unsigned, float>>> area_taps(unsigned source_size,
+                                                                      unsigned target_size) {
+    std::vector<std::vector<std::pair<unsigned, float>>> taps(source_size);
     const double target_span = static_cast<double>(source_size) / target_size;  // in source pixels
     for (unsigned source = 0; source < source_size; ++source) {
         unsigned first = static_cast<unsigned>(source / target_span);
@@ -86,10 +87,21 @@ static std::vector<std::vector<Tap>> area_taps(unsigned source_size, unsigned ta
 PictureScaler::PictureScaler(unsigned target_width, unsigned target_height)
     : target_width_(target_width),
       target_height_(target_height),
-      column_taps_(area_taps<Tap>(SCREEN_WIDTH, target_width)),
-      row_taps_(area_taps<Tap>(SCREEN_HEIGHT, target_height)),
-      row_sums_(target_width * 3),
-      target_sums_(target_width * target_height * 3) {
+      columns_(SCREEN_WIDTH),
+      row_sums_((target_width_ + 1) * 3),
+      target_sums_(target_width_ * target_height_ * 3) {
+    // No wider than the screen, so each source pixel falls in one target
+    // pixel or across the edge of two.
+    const auto column_taps = area_taps(SCREEN_WIDTH, target_width_);
+    for (unsigned x = 0; x < SCREEN_WIDTH; ++x) {
+        columns_[x].first_target = column_taps[x][0].first;
+        columns_[x].first_weight = column_taps[x][0].second;
+        columns_[x].second_weight = column_taps[x].size() > 1 ? column_taps[x][1].second : 0.0f;
+    }
+    for (const auto& taps : area_taps(SCREEN_HEIGHT, target_height_)) {
+        row_taps_.emplace_back();
+        for (const auto& tap : taps) row_taps_.back().push_back({tap.first, tap.second});
+    }
     dac_level_linear_table();
     linear_to_srgb_table();
 }
@@ -102,26 +114,33 @@ void PictureScaler::scale(const uint8_t* pixels, const uint8_t* dac_rgb, Rgb* ta
     const unsigned row_floats = target_width_ * 3;
     std::fill(target_sums_.begin(), target_sums_.end(), 0.0f);
     for (unsigned y = 0; y < SCREEN_HEIGHT; ++y) {
-        std::fill(row_sums_.begin(), row_sums_.end(), 0.0f);
         const uint8_t* row = pixels + y * SCREEN_WIDTH;
-        for (unsigned x = 0; x < SCREEN_WIDTH; ++x) {
-            const float* colour = colour_linear + row[x] * 3;
-            for (const Tap& tap : column_taps_[x]) {
-                float* sum = &row_sums_[tap.target * 3];
-                sum[0] += tap.weight * colour[0];
-                sum[1] += tap.weight * colour[1];
-                sum[2] += tap.weight * colour[2];
+        // A row like the one above it (a flow paints many) is scaled across once.
+        if (y == 0 || memcmp(row, row - SCREEN_WIDTH, SCREEN_WIDTH) != 0) {
+            std::fill(row_sums_.begin(), row_sums_.end(), 0.0f);
+            float* sums = row_sums_.data();
+            for (unsigned x = 0; x < SCREEN_WIDTH; ++x) {
+                const float* colour = colour_linear + row[x] * 3;
+                const SourceColumn& column = columns_[x];
+                float* sum = sums + column.first_target * 3;
+                sum[0] += column.first_weight * colour[0];
+                sum[1] += column.first_weight * colour[1];
+                sum[2] += column.first_weight * colour[2];
+                sum[3] += column.second_weight * colour[0];
+                sum[4] += column.second_weight * colour[1];
+                sum[5] += column.second_weight * colour[2];
             }
         }
-        for (const Tap& tap : row_taps_[y]) {
+        for (const RowTap& tap : row_taps_[y]) {
             float* sums = &target_sums_[tap.target * row_floats];
-            for (unsigned k = 0; k < row_floats; ++k) sums[k] += tap.weight * row_sums_[k];
+            const float* row_sums = row_sums_.data();
+            for (unsigned k = 0; k < row_floats; ++k) sums[k] += tap.weight * row_sums[k];
         }
     }
 
     const uint8_t* to_srgb = linear_to_srgb_table();
     auto encode = [to_srgb](float linear) {
-        long step = lroundf(linear * LINEAR_STEPS);
+        long step = static_cast<long>(linear * LINEAR_STEPS + 0.5f);
         return to_srgb[step < 0 ? 0 : step > LINEAR_STEPS ? LINEAR_STEPS : step];
     };
     const unsigned target_pixels = target_width_ * target_height_;
@@ -138,97 +157,136 @@ void pair_pixels_into_cells(const Rgb* target, unsigned width, unsigned rows, Ce
                                            target[(2 * row + 1) * width + column]};
 }
 
-static void append_decimal(unsigned value, std::string& bytes) {
+// Writes the decimal digits of value at out; returns the end.
+static char* put_decimal(unsigned value, char* out) {
     char digits[10];
     unsigned count = 0;
     do {
         digits[count++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value > 0);
-    while (count > 0) bytes += digits[--count];
+    while (count > 0) *out++ = digits[--count];
+    return out;
 }
 
-static void append_rgb(const Rgb& colour, std::string& bytes) {
-    append_decimal(colour.red, bytes);
-    bytes += ';';
-    append_decimal(colour.green, bytes);
-    bytes += ';';
-    append_decimal(colour.blue, bytes);
+// The digits of each colour component, 0-255, and how many there are.
+struct ComponentDigits {
+    char digits[3];
+    uint8_t count;
+};
+static const ComponentDigits* component_digits_table() {
+    static ComponentDigits table[256];
+    static bool built = false;
+    if (!built) {
+        for (unsigned value = 0; value < 256; ++value) {
+            char* end = put_decimal(value, table[value].digits);
+            table[value].count = static_cast<uint8_t>(end - table[value].digits);
+        }
+        built = true;
+    }
+    return table;
+}
+
+static char* put_component(uint8_t value, char* out) {
+    const ComponentDigits& digits = component_digits_table()[value];
+    memcpy(out, digits.digits, 3);  // the room of the longest, then only what counts
+    return out + digits.count;
+}
+
+static char* put_text(const char* text, size_t length, char* out) {
+    memcpy(out, text, length);
+    return out + length;
+}
+
+static char* put_rgb(const Rgb& colour, char* out) {
+    out = put_component(colour.red, out);
+    *out++ = ';';
+    out = put_component(colour.green, out);
+    *out++ = ';';
+    return put_component(colour.blue, out);
 }
 
 static const char UPPER_HALF_BLOCK[] = "\xE2\x96\x80";  // U+2580 in UTF-8
+// The most one cell takes: a cursor move "ESC [ row ; column H" (up to 5
+// digits each), both colours "ESC [ 38;2;r;g;b;48;2;r;g;b m" and U+2580.
+enum : size_t { MOST_BYTES_A_CELL = 14 + 36 + 3 };
 
 void CellPainter::reset(const PictureFit& fit, unsigned terminal_columns) {
     fit_ = fit;
     terminal_columns_ = terminal_columns;
     shown_.assign(fit.columns * fit.rows, Cell{});
     shown_known_ = false;
+    scratch_.reset(new char[shown_.size() * MOST_BYTES_A_CELL]);
     foreground_known_ = background_known_ = false;
     cursor_known_ = false;
 }
 
-void CellPainter::move_cursor(unsigned column, unsigned row, std::string& bytes) {
-    if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return;
+char* CellPainter::move_cursor(unsigned column, unsigned row, char* out) {
+    if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return out;
+    *out++ = '\x1b';
+    *out++ = '[';
     if (cursor_known_ && row == cursor_row_ && column > cursor_column_) {
-        bytes += "\x1b[";
-        if (column - cursor_column_ > 1) append_decimal(column - cursor_column_, bytes);
-        bytes += 'C';
+        if (column - cursor_column_ > 1) out = put_decimal(column - cursor_column_, out);
+        *out++ = 'C';
     } else {
-        bytes += "\x1b[";
-        append_decimal(row + 1, bytes);
-        bytes += ';';
-        append_decimal(column + 1, bytes);
-        bytes += 'H';
+        out = put_decimal(row + 1, out);
+        *out++ = ';';
+        out = put_decimal(column + 1, out);
+        *out++ = 'H';
     }
     cursor_column_ = column;
     cursor_row_ = row;
     cursor_known_ = true;
+    return out;
 }
 
-void CellPainter::set_colours(const Rgb* foreground, const Rgb* background, std::string& bytes) {
+char* CellPainter::set_colours(const Rgb* foreground, const Rgb* background, char* out) {
     if (foreground && foreground_known_ && *foreground == foreground_) foreground = nullptr;
     if (background && background_known_ && *background == background_) background = nullptr;
-    if (!foreground && !background) return;
-    bytes += "\x1b[";
+    if (!foreground && !background) return out;
+    *out++ = '\x1b';
+    *out++ = '[';
     if (foreground) {
-        bytes += "38;2;";
-        append_rgb(*foreground, bytes);
+        out = put_rgb(*foreground, put_text("38;2;", 5, out));
         foreground_ = *foreground;
         foreground_known_ = true;
     }
-    if (foreground && background) bytes += ';';
+    if (foreground && background) *out++ = ';';
     if (background) {
-        bytes += "48;2;";
-        append_rgb(*background, bytes);
+        out = put_rgb(*background, put_text("48;2;", 5, out));
         background_ = *background;
         background_known_ = true;
     }
-    bytes += 'm';
+    *out++ = 'm';
+    return out;
 }
 
-void CellPainter::paint_cell(const Cell& cell, std::string& bytes) {
+char* CellPainter::paint_cell(const Cell& cell, char* out) {
     if (cell.upper != cell.lower) {
-        set_colours(&cell.upper, &cell.lower, bytes);
-        bytes += UPPER_HALF_BLOCK;
-    } else {
-        set_colours(nullptr, &cell.lower, bytes);
-        bytes += ' ';
+        out = set_colours(&cell.upper, &cell.lower, out);
+        return put_text(UPPER_HALF_BLOCK, 3, out);
     }
+    out = set_colours(nullptr, &cell.lower, out);
+    *out++ = ' ';
+    return out;
 }
 
 void CellPainter::paint(const Cell* cells, std::string& bytes) {
+    char* const first = scratch_.get();
+    char* out = first;
     for (unsigned row = 0; row < fit_.rows; ++row) {
         for (unsigned column = 0; column < fit_.columns; ++column) {
             const unsigned index = row * fit_.columns + column;
             if (shown_known_ && shown_[index] == cells[index]) continue;
             const unsigned terminal_column = fit_.left_column + column;
-            move_cursor(terminal_column, fit_.top_row + row, bytes);
-            paint_cell(cells[index], bytes);
+            out = move_cursor(terminal_column, fit_.top_row + row, out);
+            out = paint_cell(cells[index], out);
             shown_[index] = cells[index];
             // At the last column the cursor stays or wraps, as the terminal does.
             if (terminal_column + 1 < terminal_columns_) ++cursor_column_;
             else cursor_known_ = false;
         }
     }
+    bytes.append(first, static_cast<size_t>(out - first));
     shown_known_ = true;
 }

@@ -12,6 +12,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ uint8_t dac_level_to_srgb(uint8_t level);
 // the source area it covers (fractions of pixels at its edges weighed by
 // how much of them it covers), taken in linear light and given back in
 // sRGB. The stretch that turns 320x200 into a 4:3 shape is part of it.
+// The target is at most 320 pixels wide.
 class PictureScaler {
 public:
     PictureScaler(unsigned target_width, unsigned target_height);
@@ -52,15 +54,19 @@ public:
     void scale(const uint8_t* pixels, const uint8_t* dac_rgb, Rgb* target);
 
 private:
-    struct Tap {
-        unsigned target;  // the target column or row that takes a share
-        float weight;     // the share of the source pixel, in target pixels
+    struct SourceColumn {
+        unsigned first_target;              // the target column it falls in first
+        float first_weight, second_weight;  // its shares of that column and the next
+    };
+    struct RowTap {
+        unsigned target;  // a target row that takes a share of the source row
+        float weight;     // the share, in target rows
     };
     unsigned target_width_, target_height_;
-    std::vector<std::vector<Tap>> column_taps_;  // for each source column
-    std::vector<std::vector<Tap>> row_taps_;     // for each source row
-    std::vector<float> row_sums_;                // one source row, scaled across
-    std::vector<float> target_sums_;             // linear light, 3 a pixel
+    std::vector<SourceColumn> columns_;         // for each source column
+    std::vector<std::vector<RowTap>> row_taps_; // for each source row
+    std::vector<float> row_sums_;               // one source row, scaled across
+    std::vector<float> target_sums_;            // linear light, 3 a pixel
 };
 
 // Two pixels of one cell, as the terminal shows them.
@@ -87,13 +93,15 @@ public:
     void paint(const Cell* cells, std::string& bytes);
 
 private:
-    void move_cursor(unsigned column, unsigned row, std::string& bytes);
-    void set_colours(const Rgb* foreground, const Rgb* background, std::string& bytes);
-    void paint_cell(const Cell& cell, std::string& bytes);
+    // Each writes its bytes at `out` and returns their end.
+    char* move_cursor(unsigned column, unsigned row, char* out);
+    char* set_colours(const Rgb* foreground, const Rgb* background, char* out);
+    char* paint_cell(const Cell& cell, char* out);
 
     PictureFit fit_{};
     unsigned terminal_columns_ = 0;
     std::vector<Cell> shown_;  // what the terminal shows, when shown_known_
+    std::unique_ptr<char[]> scratch_;  // room for the bytes of a whole frame
     bool shown_known_ = false;
     Rgb foreground_{}, background_{};
     bool foreground_known_ = false, background_known_ = false;
