@@ -53,20 +53,13 @@ static float srgb_of_linear(float linear) {
     return linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
 }
 
-LinearPicture decode_picture(const std::string& file_bytes, const std::string& name) {
-    if (file_bytes.size() > static_cast<size_t>(INT32_MAX))
-        throw ConversionError(name + ": the file is too large to be a picture this converter reads");
-    int width = 0, height = 0, channels_in_file = 0;
-    std::unique_ptr<stbi_us, void (*)(void*)> decoded(
-        stbi_load_16_from_memory(reinterpret_cast<const stbi_uc*>(file_bytes.data()),
-                                 static_cast<int>(file_bytes.size()), &width, &height, &channels_in_file, 4),
-        stbi_image_free);
-    if (!decoded)
-        throw ConversionError(name + ": not a png, jpg, bmp, gif or tga picture that can be read (" +
-                              stbi_failure_reason() + ")");
-    static const std::vector<float> linear_of_16_bit = [] {
-        std::vector<float> table(65536);
-        for (size_t k = 0; k < table.size(); ++k) table[k] = linear_of_srgb(static_cast<float>(k) / 65535.0f);
+// Red, green, blue, alpha of 8 or 16 bits each to linear light over black.
+template <typename Component>
+LinearPicture linear_over_black(const Component* decoded, int width, int height) {
+    constexpr size_t LEVELS = size_t{1} << (8 * sizeof(Component));
+    static const std::vector<float> linear_of = [] {
+        std::vector<float> table(LEVELS);
+        for (size_t k = 0; k < LEVELS; ++k) table[k] = linear_of_srgb(static_cast<float>(k) / (LEVELS - 1));
         return table;
     }();
     LinearPicture picture;
@@ -75,11 +68,30 @@ LinearPicture decode_picture(const std::string& file_bytes, const std::string& n
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     picture.rgb.resize(pixels * 3);
     for (size_t k = 0; k < pixels; ++k) {
-        const stbi_us* source = decoded.get() + 4 * k;
-        const float alpha = static_cast<float>(source[3]) / 65535.0f;
-        for (int c = 0; c < 3; ++c) picture.rgb[3 * k + c] = linear_of_16_bit[source[c]] * alpha;
+        const Component* source = decoded + 4 * k;
+        const float alpha = static_cast<float>(source[3]) / (LEVELS - 1);
+        for (int c = 0; c < 3; ++c) picture.rgb[3 * k + c] = linear_of[source[c]] * alpha;
     }
     return picture;
+}
+
+LinearPicture decode_picture(const std::string& file_bytes, const std::string& name) {
+    if (file_bytes.size() > static_cast<size_t>(INT32_MAX))
+        throw ConversionError(name + ": the file is too large to be a picture this converter reads");
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(file_bytes.data());
+    const int size = static_cast<int>(file_bytes.size());
+    int width = 0, height = 0, channels_in_file = 0;
+    // 16-bit pictures keep their precision; others take half the memory.
+    const bool sixteen_bits = stbi_is_16_bit_from_memory(bytes, size);
+    std::unique_ptr<void, void (*)(void*)> decoded(
+        sixteen_bits ? static_cast<void*>(stbi_load_16_from_memory(bytes, size, &width, &height, &channels_in_file, 4))
+                     : static_cast<void*>(stbi_load_from_memory(bytes, size, &width, &height, &channels_in_file, 4)),
+        stbi_image_free);
+    if (!decoded)
+        throw ConversionError(name + ": not a png, jpg, bmp, gif or tga picture that can be read (" +
+                              stbi_failure_reason() + ")");
+    return sixteen_bits ? linear_over_black(static_cast<const stbi_us*>(decoded.get()), width, height)
+                        : linear_over_black(static_cast<const stbi_uc*>(decoded.get()), width, height);
 }
 
 LinearPicture resize_to_screen(const LinearPicture& picture, Placement placement) {

@@ -193,16 +193,17 @@ TEST(Converter, ReadsEveryInputFormatToTheSamePicture) {
     ASSERT_TRUE(stbi_write_tga((folder / "in.tga").c_str(), picture.width, picture.height, 4, picture.bytes.data()));
     ASSERT_TRUE(stbi_write_jpg((folder / "in.jpg").c_str(), picture.width, picture.height, 4, picture.bytes.data(), 100));
     ASSERT_EQ(run("convert '" + (folder / "in.png") + "' '" + (folder / "in.gif") + "'", folder).status, 0);
+    ASSERT_EQ(run("convert '" + (folder / "in.png") + "' -depth 16 'PNG64:" + (folder / "in16.png") + "'", folder).status, 0);
 
     ASSERT_EQ(run("umask 022; '" ECC16_PCX "' '" + (folder / "in.png") + "' '" + (folder / "png.pcx") + "'", folder).status, 0);
     struct stat status;
     ASSERT_EQ(stat((folder / "png.pcx").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u) << "the permissions of any new file";
     const std::string from_png = read_file(folder / "png.pcx");
-    for (const char* format : {"bmp", "tga", "gif"}) {
-        SCOPED_TRACE(format);
-        const std::string output = folder / (std::string(format) + ".pcx");
-        const CommandResult result = run_converter("'" + (folder / ("in." + std::string(format))) + "' '" + output + "'", folder);
+    for (const char* input : {"in.bmp", "in.tga", "in.gif", "in16.png"}) {
+        SCOPED_TRACE(input);
+        const std::string output = folder / (std::string(input) + ".pcx");
+        const CommandResult result = run_converter("'" + (folder / input) + "' '" + output + "'", folder);
         ASSERT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(read_file(output), from_png);
     }
