@@ -1,4 +1,5 @@
-// A canvas of linear light written as an 8-bit sRGB PNG (stb_image_write).
+// A canvas of linear light written as an 8-bit sRGB PNG (stb_image_write);
+// no alpha channel and no 16-bit output, which the pictures do not need.
 #include <cmath>
 
 #include "canvas.h"
