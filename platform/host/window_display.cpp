@@ -4,13 +4,20 @@
 // and back. Keys pressed in the window go to the BIOS type-ahead buffer;
 // closing the window ends the program.
 //
-// Frames come from the model at the VGA's 70 Hz and are shown with vsync.
-// A monitor refreshing more slowly cannot show them all, and waiting for it
-// would hold up the model's pacing, so a frame is shown only when half a
-// refresh has passed since the last one was; the newest frame waits for
-// the next chance, taken by the next frame or by the event handling. A
-// frame equal to the one shown is not drawn again, nor anything while the
-// window is minimised or hidden.
+// With graphics hardware, SDL's renderer scales the picture (two textures:
+// the frame, and the frame enlarged by whole numbers) and presents with
+// vsync. Where the renderer would only be a software rasteriser (no
+// graphics driver, a remote display, Xvfb), the processor scales the
+// picture straight into the window's surface (window_scaler.h), which
+// costs a fraction of what the rasteriser costs; there is no vsync then.
+//
+// Frames come from the model at the VGA's 70 Hz. A monitor refreshing more
+// slowly cannot show them all, and waiting for its vsync would hold up the
+// model's pacing, so a frame is shown only when half a refresh has passed
+// since the last one was; the newest frame waits for the next chance,
+// taken by the next frame or by the event handling. A frame equal to the
+// one shown is not drawn again, nor anything while the window is minimised
+// or hidden.
 //
 // Where no window system is named (neither DISPLAY nor WAYLAND_DISPLAY, nor
 // a driver in SDL_VIDEODRIVER) or SDL cannot open a window there, no window
@@ -23,11 +30,25 @@
 #include "platform/host/display.h"
 #include "platform/host/window_keys.h"
 #include "platform/host/window_picture.h"
+#include "platform/host/window_scaler.h"
 
 namespace {
 
 constexpr int ASSUMED_REFRESH_HZ = 60;
 constexpr char WINDOW_TITLE[] = "ecc16";
+constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
+
+// Whether a renderer draws with graphics hardware, not with a software
+// rasteriser of OpenGL (Mesa's llvmpipe, softpipe, swrast) or SDL's own.
+bool draws_with_hardware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) return false;
+    if (strncmp(info.name, "opengl", 6) != 0) return true;
+    typedef const unsigned char* (*GetString)(unsigned);
+    GetString get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = get_string != nullptr ? reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME)) : nullptr;
+    return !is_software_rasteriser(name);
+}
 
 uint64_t wall_ns() {
     timespec moment;
@@ -46,6 +67,9 @@ public:
 
 private:
     bool create_textures();
+    bool use_renderer_or_surface(WindowSize size);
+    void draw_with_renderer();
+    void draw_with_processor();
     bool visible() const;
     bool due() const;
     bool wants_drawing() const { return frame_pending_ && visible(); }
@@ -61,8 +85,10 @@ private:
     SDL_Texture* frame_texture_ = nullptr;   // 320x200, the frame through the DAC
     SDL_Texture* scaled_texture_ = nullptr;  // the frame enlarged by whole numbers
     Prescale scaled_size_ = {0, 0};
+    PictureScaler scaler_;  // without a renderer
+    SDL_Surface* scratch_ = nullptr;  // for a window surface of another format
     bool frame_pending_ = false;  // a frame or a changed window not yet drawn
-    bool frame_uploaded_ = false;
+    bool frame_converted_ = false;  // argb_ (and the frame texture) hold pixels_
     uint64_t last_drawn_ns_ = 0;
     uint64_t refresh_ns_ = 1'000'000'000 / ASSUMED_REFRESH_HZ;
     uint8_t pixels_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
@@ -105,14 +131,11 @@ WindowDisplay* WindowDisplay::open() {
     WindowSize size = first_window_size(usable.w, usable.h);
     WindowDisplay* display = new WindowDisplay;
     display->video_started_ = true;
-    display->window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                        size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (display->window_ != nullptr)
-        display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (display->renderer_ == nullptr || !display->create_textures()) {
+    if (!display->use_renderer_or_surface(size)) {
         delete display;
         return nullptr;
     }
+    SDL_ShowWindow(display->window_);
     display->measure_refresh();
     static bool closes_at_exit = false;
     if (!closes_at_exit) closes_at_exit = atexit(close_open_window) == 0;
@@ -120,15 +143,36 @@ WindowDisplay* WindowDisplay::open() {
     return display;
 }
 
+// Opens the window hidden, with a hardware renderer if there is one, else
+// with its plain surface, which the processor draws.
+bool WindowDisplay::use_renderer_or_surface(WindowSize size) {
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                               flags);
+    if (window_ == nullptr) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ != nullptr && draws_with_hardware(renderer_)) return create_textures();
+    // A fresh window, as the renderer may have set the old one up for OpenGL.
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_DestroyWindow(window_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                               flags);
+    frame_pending_ = true;
+    return window_ != nullptr && SDL_GetWindowSurface(window_) != nullptr;
+}
+
 bool WindowDisplay::create_textures() {
     if (frame_texture_ != nullptr) SDL_DestroyTexture(frame_texture_);
     if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
     scaled_texture_ = nullptr;
     scaled_size_ = {0, 0};
-    frame_uploaded_ = false;
     frame_pending_ = true;
     frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                        SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (frame_texture_ != nullptr)
+        SDL_UpdateTexture(frame_texture_, nullptr, argb_, SCREEN_WIDTH * sizeof argb_[0]);
     return frame_texture_ != nullptr;
 }
 
@@ -140,6 +184,8 @@ void WindowDisplay::close() {
     if (frame_texture_ != nullptr) SDL_DestroyTexture(frame_texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (scratch_ != nullptr) SDL_FreeSurface(scratch_);
+    scratch_ = nullptr;
     scaled_texture_ = frame_texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -171,7 +217,7 @@ void WindowDisplay::present(const uint8_t* pixels, const uint8_t* dac_rgb) {
     if (memcmp(pixels, pixels_, sizeof pixels_) != 0 || memcmp(dac_rgb, dac_rgb_, sizeof dac_rgb_) != 0) {
         memcpy(pixels_, pixels, sizeof pixels_);
         memcpy(dac_rgb_, dac_rgb, sizeof dac_rgb_);
-        frame_uploaded_ = false;
+        frame_converted_ = false;
         frame_pending_ = true;
     }
     if (wants_drawing() && due()) draw();
@@ -179,11 +225,17 @@ void WindowDisplay::present(const uint8_t* pixels, const uint8_t* dac_rgb) {
 
 void WindowDisplay::draw() {
     frame_pending_ = false;
-    if (!frame_uploaded_) {
+    if (!frame_converted_) {
         frame_to_argb(pixels_, dac_rgb_, argb_);
-        SDL_UpdateTexture(frame_texture_, nullptr, argb_, SCREEN_WIDTH * sizeof argb_[0]);
-        frame_uploaded_ = true;
+        if (renderer_ != nullptr) SDL_UpdateTexture(frame_texture_, nullptr, argb_, SCREEN_WIDTH * sizeof argb_[0]);
+        frame_converted_ = true;
     }
+    if (renderer_ != nullptr) draw_with_renderer();
+    else draw_with_processor();
+    last_drawn_ns_ = wall_ns();
+}
+
+void WindowDisplay::draw_with_renderer() {
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
     PictureRect rect = picture_rect_in(output_width, output_height);
@@ -192,7 +244,8 @@ void WindowDisplay::draw() {
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    bool single_step = prescale_fills(prescale, rect) || (prescale.horizontal == 1 && prescale.vertical == 1);
+    bool whole = prescale_fills(prescale, rect);
+    bool single_step = whole || (prescale.horizontal == 1 && prescale.vertical == 1);
     if (!single_step && (scaled_size_.horizontal != prescale.horizontal || scaled_size_.vertical != prescale.vertical)) {
         if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
         scaled_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -207,12 +260,48 @@ void WindowDisplay::draw() {
         SDL_RenderCopy(renderer_, scaled_texture_, nullptr, &destination);
     } else {
         // A whole multiple, or smaller than the picture: one step does.
-        bool whole = prescale_fills(prescale, rect);
         SDL_SetTextureScaleMode(frame_texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         SDL_RenderCopy(renderer_, frame_texture_, nullptr, &destination);
     }
     SDL_RenderPresent(renderer_);
-    last_drawn_ns_ = wall_ns();
+}
+
+void WindowDisplay::draw_with_processor() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    PictureRect rect = picture_rect_in(surface->w, surface->h);
+    Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    int right = rect.x + rect.width, bottom = rect.y + rect.height;
+    const SDL_Rect bars[] = {{0, 0, rect.x, surface->h},
+                             {right, 0, surface->w - right, surface->h},
+                             {0, 0, surface->w, rect.y},
+                             {0, bottom, surface->w, surface->h - bottom}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+    if (rect.width > 0 && rect.height > 0) {
+        Uint32 format = surface->format->format;
+        if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+            if (SDL_LockSurface(surface) == 0) {
+                uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
+                int pitch = surface->pitch / 4;
+                scaler_.scale(argb_, rect.width, rect.height, pixels + rect.y * pitch + rect.x, pitch);
+                SDL_UnlockSurface(surface);
+            }
+        } else {
+            // Another layout of the window's pixels: scaled aside, converted by SDL.
+            if (scratch_ == nullptr || scratch_->w != rect.width || scratch_->h != rect.height) {
+                if (scratch_ != nullptr) SDL_FreeSurface(scratch_);
+                scratch_ = SDL_CreateRGBSurfaceWithFormat(0, rect.width, rect.height, 32, SDL_PIXELFORMAT_ARGB8888);
+            }
+            if (scratch_ != nullptr) {
+                scaler_.scale(argb_, rect.width, rect.height, static_cast<uint32_t*>(scratch_->pixels),
+                              scratch_->pitch / 4);
+                SDL_Rect destination = {rect.x, rect.y, rect.width, rect.height};
+                SDL_BlitSurface(scratch_, nullptr, surface, &destination);
+            }
+        }
+    }
+    SDL_UpdateWindowSurface(window_);
 }
 
 void WindowDisplay::toggle_full_screen() {

@@ -191,7 +191,7 @@ Screenshot screenshot(const std::string& display, const std::string& window) {
 }
 
 std::string find_window(const std::string& display) {
-    std::string found = tool_output(display, "xdotool search --name '^ecc16$'");
+    std::string found = tool_output(display, "xdotool search --onlyvisible --name '^ecc16$'");
     return found.substr(0, found.find('\n'));
 }
 

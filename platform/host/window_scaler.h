@@ -1,0 +1,54 @@
+// The window's picture scaled by the processor, for a window system that
+// has no graphics hardware to do it (a software rasteriser, a remote X
+// display, Xvfb). It gives what the hardware path gives: the picture
+// enlarged by whole numbers with nearest-neighbour sampling to the
+// smallest multiple that covers the rectangle, then shrunk linearly to it,
+// so that only the one output line at each pixel edge is blended. Rows and
+// columns that fall wholly inside one picture pixel are copied, not
+// computed, which keeps the cost near that of a copy.
+#pragma once
+#include <stdint.h>
+
+#include <vector>
+
+#include "platform/host/window_picture.h"
+
+// Whether an OpenGL renderer name (GL_RENDERER) is that of a software
+// rasteriser (Mesa's llvmpipe, softpipe, swrast), which draws with the
+// processor anyway, and more slowly than the scaler here.
+bool is_software_rasteriser(const char* gl_renderer);
+
+// Where one output pixel of an axis samples the picture: a blend of two
+// picture pixels, `weight` 256ths of the second (0: the first alone).
+struct AxisSample {
+    uint16_t first, second;
+    uint16_t weight;
+};
+
+// The samples of an output axis of `output_length` pixels over a picture
+// axis of `picture_length` pixels.
+void sample_axis(int output_length, int picture_length, AxisSample* samples);
+
+class PictureScaler {
+public:
+    // Scales a 320x200 frame of 0xAARRGGBB colours to width x height
+    // pixels at `output`, rows `output_pitch` pixels apart.
+    void scale(const uint32_t* frame, int width, int height, uint32_t* output, int output_pitch);
+
+private:
+    void resize(int width, int height);
+    // A picture row at the output width.
+    void widen(const uint32_t* frame, int picture_row, uint32_t* out) const;
+
+    // Runs of output columns that take the same sample.
+    struct ColumnRun {
+        AxisSample sample;
+        int count;
+    };
+
+    int width_ = 0, height_ = 0;
+    std::vector<ColumnRun> column_runs_;
+    std::vector<AxisSample> rows_;
+    int own_row_[SCREEN_HEIGHT] = {};   // the output row showing a picture row alone, or -1
+    std::vector<uint32_t> aside_first_, aside_second_;  // widened rows that have none
+};
