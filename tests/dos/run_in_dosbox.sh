@@ -1,12 +1,14 @@
 #!/bin/bash
-# Runs ECC16.COM in DOSBox, headless, for one typed-line case and checks what
-# a user meets: the transcript (standard output redirected to a file inside
-# DOS) is byte-identical to the native program's through a pipe for the same
+# Runs ECC16.COM in DOSBox, headless, for one case and checks what a user
+# meets: the transcript (standard output redirected to a file inside DOS)
+# is byte-identical to the native program's through a pipe for the same
 # input, the return code seen by a batch file through ERRORLEVEL is the one
-# expected, the screen is back in text mode 03h at the end, and a picture
-# that is missing is named on that screen.
+# expected, the screen is back in text mode 03h at the end, and a missing
+# picture or missing memory is named on that screen. The work area the run
+# leaves in DOS memory is dumped (DUMPWORK.COM) and checked by
+# WORK_AREA_CHECKER: the last picture's pixels, the first one's codewords.
 #
-#   run_in_dosbox.sh DOS_BUILD_DIR NATIVE_PROGRAM CASE
+#   run_in_dosbox.sh DOS_BUILD_DIR NATIVE_PROGRAM WORK_AREA_CHECKER CASE
 #
 # The four key presses go into the BIOS keyboard buffer first (PUTKEYS.COM);
 # the typed line comes from a file through DOS's input redirection, ended
@@ -15,8 +17,9 @@
 set -u
 dos_build=$(cd "$1" && pwd) || exit 1
 native_program=$(readlink -f "$2") || exit 1
+work_area_checker=$(readlink -f "$3") || exit 1
 script_dir=$(cd "$(dirname "$0")" && pwd) || exit 1
-case_name=$3
+case_name=$4
 run_limit_seconds=${ECC16_DOSBOX_LIMIT_SECONDS:-240}
 keys=kkkk
 
@@ -32,16 +35,17 @@ write_typed_line() {
             pattern=0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ
             for k in $(seq 0 196); do printf '%s' "${pattern:$((k % ${#pattern})):1}"; done ;;
         high_bytes) for value in $(seq 128 255); do printf "\\$(printf %03o "$value")"; done ;;
-        missing_hubble) printf 'Ab' ;;
+        missing_hubble|low_memory) printf 'Ab' ;;
         *) fail "unknown case" ;;
     esac
 }
 missing_picture=""
+memory_held=""
 expected_status=0
-if [ "$case_name" = missing_hubble ]; then
-    missing_picture=HUBBLE.PCX
-    expected_status=1
-fi
+case $case_name in
+    missing_hubble) missing_picture=HUBBLE.PCX; expected_status=1 ;;
+    low_memory) memory_held=HOLDMEM; expected_status=1 ;;
+esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-dosbox.XXXXXX") || exit 1
 dosbox_pid=""
@@ -56,17 +60,18 @@ trap 'exit 1' INT TERM HUP
 
 drive_c=$work/c
 mkdir "$drive_c" || exit 1
-for file in ECC16.COM PUTKEYS.COM SCREEN.COM HUBBLE.PCX SPLASH.PCX; do
+for file in ECC16.COM PUTKEYS.COM SCREEN.COM DUMPWORK.COM HOLDMEM.COM HUBBLE.PCX SPLASH.PCX; do
     [ "$file" = "$missing_picture" ] && continue
     cp "$dos_build/$file" "$drive_c/" || fail "$file is not built in $dos_build"
 done
 write_typed_line > "$work/line.bin"
 typed_length=$(stat -c %s "$work/line.bin")
 { cat "$work/line.bin"; printf '\r'; } > "$drive_c/IN.TXT"
-printf '%s\r\n' '@ECHO OFF' "PUTKEYS $keys" 'ECC16 < IN.TXT > OUT.TXT' \
+printf '%s\r\n' '@ECHO OFF' $memory_held "PUTKEYS $keys" 'ECC16 < IN.TXT > OUT.TXT' \
     'IF ERRORLEVEL 2 GOTO OTHER' 'IF ERRORLEVEL 1 GOTO ONE' \
     'ECHO 0 > STATUS.TXT' 'GOTO SCREEN' ':ONE' 'ECHO 1 > STATUS.TXT' 'GOTO SCREEN' \
-    ':OTHER' 'ECHO other > STATUS.TXT' ':SCREEN' 'SCREEN > SCREEN.TXT' 'EXIT' > "$drive_c/RUN.BAT"
+    ':OTHER' 'ECHO other > STATUS.TXT' ':SCREEN' 'DUMPWORK' 'SCREEN > SCREEN.TXT' 'EXIT' \
+    > "$drive_c/RUN.BAT"
 sed "s#@DRIVE_C@#$drive_c#" "$script_dir/dosbox.conf.in" > "$work/dosbox.conf"
 
 HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
@@ -84,10 +89,24 @@ status=$(tr -d ' \r\n' < "$drive_c/STATUS.TXT")
 [ "$status" = "$expected_status" ] || fail "return code $status, expected $expected_status"
 head -n 1 "$drive_c/SCREEN.TXT" | grep -q '^mode 03' ||
     fail "the screen is not back in text mode 03h: $(head -n 1 "$drive_c/SCREEN.TXT")"
+expect_on_screen() {
+    grep -aq "$1" "$drive_c/SCREEN.TXT" || { cat "$drive_c/SCREEN.TXT" >&2; fail "$2"; }
+}
 if [ -n "$missing_picture" ]; then
-    grep -aq "Impossible de charger hubble.pcx: fichier introuvable" "$drive_c/SCREEN.TXT" ||
-        { cat "$drive_c/SCREEN.TXT" >&2; fail "no message on the screen names the missing picture"; }
+    expect_on_screen "Impossible de charger hubble.pcx: fichier introuvable" \
+        "no message on the screen names the missing picture"
 fi
+if [ -n "$memory_held" ]; then
+    expect_on_screen "Memoire insuffisante: ECC16 a besoin de 252 Ko" "no message on the screen says memory is short"
+    [ -s "$drive_c/OUT.TXT" ] && fail "the program printed before it checked the memory"
+    echo "ok ($case_name): the memory check stops the program with status $status"
+    exit 0
+fi
+
+first_picture=$drive_c/HUBBLE.PCX
+[ -n "$missing_picture" ] && first_picture=-
+"$work_area_checker" "$drive_c/WORK.BIN" "$first_picture" "$drive_c/SPLASH.PCX" ||
+    fail "the work area in DOS memory is not what the picture demonstration leaves"
 
 # The native program through a pipe, with the same line and the four keys.
 native_dir=$work/native
