@@ -87,6 +87,11 @@ private:
     Prescale scaled_size_ = {0, 0};
     PictureScaler scaler_;  // without a renderer
     SDL_Surface* scratch_ = nullptr;  // for a window surface of another format
+    // What the window's surface shows, to draw only what changes.
+    SDL_Surface* drawn_surface_ = nullptr;
+    int drawn_width_ = 0, drawn_height_ = 0;
+    bool whole_redraw_ = true;
+    uint32_t drawn_argb_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
     bool frame_pending_ = false;  // a frame or a changed window not yet drawn
     bool frame_converted_ = false;  // argb_ (and the frame texture) hold pixels_
     uint64_t last_drawn_ns_ = 0;
@@ -266,42 +271,63 @@ void WindowDisplay::draw_with_renderer() {
     SDL_RenderPresent(renderer_);
 }
 
+// Only the picture rows that changed since the last drawing are scaled
+// again and sent, unless the window's surface is new or was uncovered.
 void WindowDisplay::draw_with_processor() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     PictureRect rect = picture_rect_in(surface->w, surface->h);
-    Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-    int right = rect.x + rect.width, bottom = rect.y + rect.height;
-    const SDL_Rect bars[] = {{0, 0, rect.x, surface->h},
-                             {right, 0, surface->w - right, surface->h},
-                             {0, 0, surface->w, rect.y},
-                             {0, bottom, surface->w, surface->h - bottom}};
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
-    if (rect.width > 0 && rect.height > 0) {
-        Uint32 format = surface->format->format;
-        if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
-            if (SDL_LockSurface(surface) == 0) {
-                uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
-                int pitch = surface->pitch / 4;
-                scaler_.scale(argb_, rect.width, rect.height, pixels + rect.y * pitch + rect.x, pitch);
-                SDL_UnlockSurface(surface);
-            }
-        } else {
-            // Another layout of the window's pixels: scaled aside, converted by SDL.
-            if (scratch_ == nullptr || scratch_->w != rect.width || scratch_->h != rect.height) {
-                if (scratch_ != nullptr) SDL_FreeSurface(scratch_);
-                scratch_ = SDL_CreateRGBSurfaceWithFormat(0, rect.width, rect.height, 32, SDL_PIXELFORMAT_ARGB8888);
-            }
-            if (scratch_ != nullptr) {
-                scaler_.scale(argb_, rect.width, rect.height, static_cast<uint32_t*>(scratch_->pixels),
-                              scratch_->pitch / 4);
-                SDL_Rect destination = {rect.x, rect.y, rect.width, rect.height};
-                SDL_BlitSurface(scratch_, nullptr, surface, &destination);
-            }
+    Uint32 format = surface->format->format;
+    bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    bool whole = whole_redraw_ || !direct || surface != drawn_surface_ || surface->w != drawn_width_ ||
+                 surface->h != drawn_height_;
+    uint8_t changed_rows[SCREEN_HEIGHT];
+    for (unsigned row = 0; row < SCREEN_HEIGHT; ++row)
+        changed_rows[row] = memcmp(argb_ + row * SCREEN_WIDTH, drawn_argb_ + row * SCREEN_WIDTH,
+                                   SCREEN_WIDTH * sizeof argb_[0]) != 0;
+    memcpy(drawn_argb_, argb_, sizeof argb_);
+    drawn_surface_ = surface;
+    drawn_width_ = surface->w;
+    drawn_height_ = surface->h;
+    whole_redraw_ = false;
+
+    if (whole) {
+        Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        int right = rect.x + rect.width, bottom = rect.y + rect.height;
+        const SDL_Rect bars[] = {{0, 0, rect.x, surface->h},
+                                 {right, 0, surface->w - right, surface->h},
+                                 {0, 0, surface->w, rect.y},
+                                 {0, bottom, surface->w, surface->h - bottom}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+    }
+    RowSpan written = {0, -1};
+    if (rect.width > 0 && rect.height > 0 && direct) {
+        if (SDL_LockSurface(surface) == 0) {
+            uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
+            int pitch = surface->pitch / 4;
+            written = scaler_.scale(argb_, rect.width, rect.height, pixels + rect.y * pitch + rect.x, pitch,
+                                    whole ? nullptr : changed_rows);
+            SDL_UnlockSurface(surface);
+        }
+    } else if (rect.width > 0 && rect.height > 0) {
+        // Another layout of the window's pixels: scaled aside, converted by SDL.
+        if (scratch_ == nullptr || scratch_->w != rect.width || scratch_->h != rect.height) {
+            if (scratch_ != nullptr) SDL_FreeSurface(scratch_);
+            scratch_ = SDL_CreateRGBSurfaceWithFormat(0, rect.width, rect.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        }
+        if (scratch_ != nullptr) {
+            scaler_.scale(argb_, rect.width, rect.height, static_cast<uint32_t*>(scratch_->pixels), scratch_->pitch / 4);
+            SDL_Rect destination = {rect.x, rect.y, rect.width, rect.height};
+            SDL_BlitSurface(scratch_, nullptr, surface, &destination);
         }
     }
-    SDL_UpdateWindowSurface(window_);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (written.first <= written.last) {
+        SDL_Rect band = {rect.x, rect.y + written.first, rect.width, written.last - written.first + 1};
+        SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+    }
 }
 
 void WindowDisplay::toggle_full_screen() {
@@ -309,7 +335,7 @@ void WindowDisplay::toggle_full_screen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     measure_refresh();
-    frame_pending_ = true;
+    frame_pending_ = whole_redraw_ = true;
 }
 
 void WindowDisplay::handle(const SDL_Event& event) {
@@ -321,14 +347,14 @@ void WindowDisplay::handle(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             measure_refresh();
-            frame_pending_ = true;
+            frame_pending_ = whole_redraw_ = true;
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-            frame_pending_ = true;
+            frame_pending_ = whole_redraw_ = true;
             break;
         default:
             break;

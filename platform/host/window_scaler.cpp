@@ -80,9 +80,19 @@ void PictureScaler::widen(const uint32_t* frame, int picture_row, uint32_t* out)
 // First the rows that show one picture row alone, each widened once and
 // copied down; then the blended rows, from the widened rows above and
 // below them (or, where a picture row has no row of its own, widened aside).
-void PictureScaler::scale(const uint32_t* frame, int width, int height, uint32_t* output, int output_pitch) {
-    if (width <= 0 || height <= 0) return;
-    if (width != width_ || height != height_) resize(width, height);
+RowSpan PictureScaler::scale(const uint32_t* frame, int width, int height, uint32_t* output, int output_pitch,
+                             const uint8_t* changed_rows) {
+    RowSpan written = {height, -1};
+    if (width <= 0 || height <= 0) return written;
+    if (width != width_ || height != height_) {
+        resize(width, height);
+        changed_rows = nullptr;
+    }
+    auto changed = [&](int picture_row) { return changed_rows == nullptr || changed_rows[picture_row] != 0; };
+    auto note = [&](int y) {
+        if (y < written.first) written.first = y;
+        if (y > written.last) written.last = y;
+    };
     size_t row_bytes = static_cast<size_t>(width) * sizeof(uint32_t);
     auto row_at = [&](int y) { return output + static_cast<ptrdiff_t>(y) * output_pitch; };
     for (int& y : own_row_) y = -1;
@@ -90,16 +100,16 @@ void PictureScaler::scale(const uint32_t* frame, int width, int height, uint32_t
         const AxisSample& sample = rows_[static_cast<size_t>(y)];
         if (sample.weight != 0) continue;
         int& own = own_row_[sample.first];
-        if (own >= 0) {
-            memcpy(row_at(y), row_at(own), row_bytes);
-        } else {
-            widen(frame, sample.first, row_at(y));
-            own = y;
-        }
+        bool first_of_its_row = own < 0;
+        if (first_of_its_row) own = y;
+        if (!changed(sample.first)) continue;
+        if (first_of_its_row) widen(frame, sample.first, row_at(y));
+        else memcpy(row_at(y), row_at(own), row_bytes);
+        note(y);
     }
     for (int y = 0; y < height; ++y) {
         const AxisSample& sample = rows_[static_cast<size_t>(y)];
-        if (sample.weight == 0) continue;
+        if (sample.weight == 0 || !(changed(sample.first) || changed(sample.second))) continue;
         const uint32_t* first = own_row_[sample.first] >= 0 ? row_at(own_row_[sample.first]) : nullptr;
         const uint32_t* second = own_row_[sample.second] >= 0 ? row_at(own_row_[sample.second]) : nullptr;
         if (first == nullptr) {
@@ -112,5 +122,7 @@ void PictureScaler::scale(const uint32_t* frame, int width, int height, uint32_t
         }
         uint32_t* out = row_at(y);
         for (int x = 0; x < width; ++x) out[x] = blend(first[x], second[x], sample.weight);
+        note(y);
     }
+    return written;
 }

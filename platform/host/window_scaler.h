@@ -29,11 +29,20 @@ struct AxisSample {
 // axis of `picture_length` pixels.
 void sample_axis(int output_length, int picture_length, AxisSample* samples);
 
+// Output rows from `first` to `last`; none when first > last.
+struct RowSpan {
+    int first, last;
+};
+
 class PictureScaler {
 public:
     // Scales a 320x200 frame of 0xAARRGGBB colours to width x height
-    // pixels at `output`, rows `output_pitch` pixels apart.
-    void scale(const uint32_t* frame, int width, int height, uint32_t* output, int output_pitch);
+    // pixels at `output`, rows `output_pitch` pixels apart. With
+    // `changed_rows` (one flag a picture row), the output already holds an
+    // earlier frame at this size, and only the rows that show a changed
+    // picture row are written again. Returns the span of rows written.
+    RowSpan scale(const uint32_t* frame, int width, int height, uint32_t* output, int output_pitch,
+                  const uint8_t* changed_rows = nullptr);
 
 private:
     void resize(int width, int height);

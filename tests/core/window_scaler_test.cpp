@@ -114,6 +114,34 @@ TEST(PictureScaler, TheSameScalerFollowsNewSizesAndFrames) {
     EXPECT_EQ(out[300 * 1000 + 399], BLUE);  // below the new size: untouched
 }
 
+TEST(PictureScaler, ChangedRowsAloneAreWrittenAgainAndTheResultIsTheSame) {
+    std::vector<uint32_t> before = bands(false, 3, RED, BLUE), after = before;
+    for (int x = 0; x < W; ++x) after[50 * W + x] = after[199 * W + x] = GREEN;
+    std::vector<uint8_t> changed(H, 0);
+    changed[50] = changed[199] = 1;
+    for (auto size : SIZES) {
+        Scaled expected = scale(after, size.width, size.height);
+        Scaled out = expected;
+        PictureScaler scaler;
+        scaler.scale(before.data(), size.width, size.height, out.pixels.data(), out.pitch);
+        // Rows well above where picture row 50 shows must not be written.
+        int untouched = 49 * size.height / H - 1;
+        for (int y = 0; y < untouched; ++y)
+            for (int x = 0; x < size.width; ++x) out.pixels[static_cast<size_t>(y) * out.pitch + x] = GUARD;
+        RowSpan written = scaler.scale(after.data(), size.width, size.height, out.pixels.data(), out.pitch,
+                                       changed.data());
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                ASSERT_EQ(out.at(x, y), y < untouched ? GUARD : expected.at(x, y))
+                    << size.width << "x" << size.height << " at " << x << "," << y;
+        EXPECT_EQ(written.last, size.height - 1);
+        EXPECT_GE(written.first, untouched) << size.width << "x" << size.height;
+        // Smaller than the picture, row 50 may show nowhere.
+        if (size.height >= static_cast<int>(H))
+            EXPECT_LE(written.first, 51 * size.height / H) << size.width << "x" << size.height;
+    }
+}
+
 TEST(SampleAxis, SamplesStayInsideThePictureAndMoveForward) {
     for (int length : {1, 2, 199, 200, 201, 250, 320, 333, 720, 960, 2160}) {
         for (int picture_length : {200, 320}) {
