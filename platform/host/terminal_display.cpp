@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <memory>
@@ -73,6 +74,7 @@ public:
         catch_signal(SIGWINCH, note_resize, &previous_resize_action_);
         catch_signal(SIGCONT, note_resume, &previous_resume_action_);
         terminal_set_restore_sequence(LEAVE_SCREEN);
+        take_output_as_is();
         bytes_ = ENTER_SCREEN;
         fit_to_terminal();
         send();
@@ -80,6 +82,7 @@ public:
 
     ~TerminalDisplay() override {
         write_all(LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+        give_back_output_processing();
         terminal_set_restore_sequence(nullptr);
         sigaction(SIGWINCH, &previous_resize_action_, nullptr);
         sigaction(SIGCONT, &previous_resume_action_, nullptr);
@@ -105,6 +108,24 @@ public:
     }
 
 private:
+    // The kernel's output processing is off while the picture is drawn: LF
+    // already goes out as it is, so it would only cost a pass over every
+    // byte of every frame (half the kernel's time for the writes).
+    void take_output_as_is() {
+        termios modes;
+        if (tcgetattr(STDOUT_FILENO, &modes) != 0 || !(modes.c_oflag & OPOST)) return;
+        output_processing_taken_ = true;
+        modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
+    }
+
+    void give_back_output_processing() {
+        termios modes;
+        if (!output_processing_taken_ || tcgetattr(STDOUT_FILENO, &modes) != 0) return;
+        modes.c_oflag |= OPOST;
+        tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
+    }
+
     void fit_to_terminal() {
         unsigned columns, rows;
         terminal_size(&columns, &rows);
@@ -123,6 +144,7 @@ private:
     void take_up_changes() {
         if (program_resumed) {
             program_resumed = 0;
+            take_output_as_is();  // the modes were set again on resumption
             bytes_ += ENTER_SCREEN;
             terminal_resized = 1;
         }
@@ -147,6 +169,7 @@ private:
 
     std::vector<uint8_t> pixels_, dac_rgb_;  // the frame last presented
     bool has_frame_ = false;
+    bool output_processing_taken_ = false;
     bool redraw_needed_ = true;
     PictureFit fit_{};
     std::unique_ptr<PictureScaler> scaler_;

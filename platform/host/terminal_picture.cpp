@@ -87,16 +87,18 @@ static std::vector<std::vector<std::pair<unsigned, float>>> area_taps(unsigned s
 PictureScaler::PictureScaler(unsigned target_width, unsigned target_height)
     : target_width_(target_width),
       target_height_(target_height),
-      columns_(SCREEN_WIDTH),
-      row_sums_((target_width_ + 1) * 3),
-      target_sums_(target_width_ * target_height_ * 3) {
-    // No wider than the screen, so each source pixel falls in one target
-    // pixel or across the edge of two.
+      row_sums_(target_width),
+      target_sums_(target_width * target_height) {
+    // Each target column: the run of source columns it covers, with their
+    // shares of its average.
     const auto column_taps = area_taps(SCREEN_WIDTH, target_width_);
-    for (unsigned x = 0; x < SCREEN_WIDTH; ++x) {
-        columns_[x].first_target = column_taps[x][0].first;
-        columns_[x].first_weight = column_taps[x][0].second;
-        columns_[x].second_weight = column_taps[x].size() > 1 ? column_taps[x][1].second : 0.0f;
+    std::vector<std::vector<std::pair<unsigned, float>>> sources(target_width_);
+    for (unsigned x = 0; x < SCREEN_WIDTH; ++x)
+        for (const auto& tap : column_taps[x]) sources[tap.first].push_back({x, tap.second});
+    for (const auto& taps : sources) {
+        columns_.push_back({taps.empty() ? 0 : taps[0].first, static_cast<unsigned>(taps.size()),
+                            static_cast<unsigned>(column_weights_.size())});
+        for (const auto& tap : taps) column_weights_.push_back(tap.second);
     }
     for (const auto& taps : area_taps(SCREEN_HEIGHT, target_height_)) {
         row_taps_.emplace_back();
@@ -108,45 +110,50 @@ PictureScaler::PictureScaler(unsigned target_width, unsigned target_height)
 
 void PictureScaler::scale(const uint8_t* pixels, const uint8_t* dac_rgb, Rgb* target) {
     const float* level_linear = dac_level_linear_table();
-    float colour_linear[DAC_ENTRIES * 3];
-    for (unsigned k = 0; k < DAC_ENTRIES * 3; ++k) colour_linear[k] = level_linear[dac_rgb[k] & 63u];
+    LinearColour colour_linear[DAC_ENTRIES];
+    for (unsigned entry = 0; entry < DAC_ENTRIES; ++entry) {
+        const uint8_t* levels = dac_rgb + 3 * entry;
+        colour_linear[entry] = LinearColour{level_linear[levels[0] & 63u], level_linear[levels[1] & 63u],
+                                            level_linear[levels[2] & 63u], 0.0f};
+    }
 
-    const unsigned row_floats = target_width_ * 3;
-    std::fill(target_sums_.begin(), target_sums_.end(), 0.0f);
+    const LinearColour none = {0, 0, 0, 0};
+    std::fill(target_sums_.begin(), target_sums_.end(), none);
     for (unsigned y = 0; y < SCREEN_HEIGHT; ++y) {
         const uint8_t* row = pixels + y * SCREEN_WIDTH;
         // A row like the one above it (a flow paints many) is scaled across once.
         if (y == 0 || memcmp(row, row - SCREEN_WIDTH, SCREEN_WIDTH) != 0) {
-            std::fill(row_sums_.begin(), row_sums_.end(), 0.0f);
-            float* sums = row_sums_.data();
-            for (unsigned x = 0; x < SCREEN_WIDTH; ++x) {
-                const float* colour = colour_linear + row[x] * 3;
-                const SourceColumn& column = columns_[x];
-                float* sum = sums + column.first_target * 3;
-                sum[0] += column.first_weight * colour[0];
-                sum[1] += column.first_weight * colour[1];
-                sum[2] += column.first_weight * colour[2];
-                sum[3] += column.second_weight * colour[0];
-                sum[4] += column.second_weight * colour[1];
-                sum[5] += column.second_weight * colour[2];
+            LinearColour* sums = row_sums_.data();
+            for (const TargetColumn& column : columns_) {
+                const uint8_t* sources = row + column.first_source;
+                const float* weights = column_weights_.data() + column.first_weight;
+                LinearColour sum = none;
+                for (unsigned k = 0; k < column.sources; ++k) {
+                    const LinearColour weight = {weights[k], weights[k], weights[k], weights[k]};
+                    sum += weight * colour_linear[sources[k]];
+                }
+                *sums++ = sum;
             }
         }
+        const LinearColour* __restrict row_sums = row_sums_.data();
         for (const RowTap& tap : row_taps_[y]) {
-            float* sums = &target_sums_[tap.target * row_floats];
-            const float* row_sums = row_sums_.data();
-            for (unsigned k = 0; k < row_floats; ++k) sums[k] += tap.weight * row_sums[k];
+            LinearColour* __restrict sums = &target_sums_[tap.target * target_width_];
+            const LinearColour weight = {tap.weight, tap.weight, tap.weight, tap.weight};
+            for (unsigned k = 0; k < target_width_; ++k) sums[k] += weight * row_sums[k];
         }
     }
 
     const uint8_t* to_srgb = linear_to_srgb_table();
-    auto encode = [to_srgb](float linear) {
-        long step = static_cast<long>(linear * LINEAR_STEPS + 0.5f);
-        return to_srgb[step < 0 ? 0 : step > LINEAR_STEPS ? LINEAR_STEPS : step];
-    };
+    const LinearColour steps = {LINEAR_STEPS, LINEAR_STEPS, LINEAR_STEPS, LINEAR_STEPS};
+    const LinearColour half = {0.5f, 0.5f, 0.5f, 0.5f};
     const unsigned target_pixels = target_width_ * target_height_;
     for (unsigned k = 0; k < target_pixels; ++k) {
-        const float* sum = &target_sums_[k * 3];
-        target[k] = {encode(sum[0]), encode(sum[1]), encode(sum[2])};
+        // The sums are never below 0; rounding may take them a little past 1.
+        const LinearColour scaled = target_sums_[k] * steps + half;
+        auto encode = [to_srgb](float step) {
+            return to_srgb[step < static_cast<float>(LINEAR_STEPS) ? static_cast<long>(step) : LINEAR_STEPS];
+        };
+        target[k] = {encode(scaled[0]), encode(scaled[1]), encode(scaled[2])};
     }
 }
 

@@ -54,19 +54,22 @@ public:
     void scale(const uint8_t* pixels, const uint8_t* dac_rgb, Rgb* target);
 
 private:
-    struct SourceColumn {
-        unsigned first_target;              // the target column it falls in first
-        float first_weight, second_weight;  // its shares of that column and the next
+    struct TargetColumn {
+        unsigned first_source, sources;  // the source columns it covers
+        unsigned first_weight;           // their shares, in column_weights_
     };
     struct RowTap {
         unsigned target;  // a target row that takes a share of the source row
         float weight;     // the share, in target rows
     };
     unsigned target_width_, target_height_;
-    std::vector<SourceColumn> columns_;         // for each source column
+    std::vector<TargetColumn> columns_;         // for each target column
+    std::vector<float> column_weights_;
     std::vector<std::vector<RowTap>> row_taps_; // for each source row
-    std::vector<float> row_sums_;               // one source row, scaled across
-    std::vector<float> target_sums_;            // linear light, 3 a pixel
+    // Linear light: red, green, blue and a lane left unused.
+    typedef float LinearColour __attribute__((vector_size(16)));
+    std::vector<LinearColour> row_sums_;        // one source row, scaled across
+    std::vector<LinearColour> target_sums_;     // the target pixels
 };
 
 // Two pixels of one cell, as the terminal shows them.
