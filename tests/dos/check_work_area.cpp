@@ -1,20 +1,32 @@
-// Checks the work area that ECC16.COM left in DOS memory at the end of its
-// run (dumped by DUMPWORK.COM into a file): the picture buffer holds the
-// pixels of the last picture loaded, and both code blocks hold the
-// codewords of the first picture as encoded, which is what the decoder
-// must have restored after the noise. The pixels are decoded here from the
-// PCX files, independently of the program's loader.
+// Checks what ECC16.COM left in DOS memory at the end of its run (dumped by
+// DUMPWORK.COM into a file: 64,000 bytes of the program's segment, then the
+// work area). The picture buffer holds the pixels of the last picture
+// loaded; both code blocks hold the codewords of the first picture as
+// encoded, which the decoder must have restored after the noise; PALPCX
+// holds the last picture's palette, PALWORK the same palette under the
+// flows' line buffer (picture row 0) and PALDEST the black of the last
+// fade. Pixels and palettes are read here from the PCX files, independently
+// of the program's loader.
 //
-//   dos_work_area_check WORK.BIN FIRST.PCX|- SECOND.PCX
-// "-" stands for a first picture that was missing: all pixels 0.
+//   dos_work_area_check WORK.BIN FIRST.PCX|- SECOND.PCX PALPCX PALWORK PALDEST
+// "-" stands for a first picture that was missing: all pixels 0. The last
+// three are the palettes' offsets in the program's segment, in hexadecimal.
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <vector>
 
 #include "CODE/code.h"
 
-enum : size_t { PIXELS = 64000, WORK_AREA_BYTES = 3 * PIXELS, PCX_HEADER_BYTES = 128 };
+enum : size_t {
+    PIXELS = 64000,
+    SEGMENT_BYTES = 64000,
+    WORK_AREA_BYTES = 3 * PIXELS,
+    PCX_HEADER_BYTES = 128,
+    PALETTE_BYTES = 768,
+    ROW_BYTES = 320,
+};
 
 static bool read_file(const char* path, std::vector<uint8_t>* bytes) {
     FILE* file = fopen(path, "rb");
@@ -28,11 +40,15 @@ static bool read_file(const char* path, std::vector<uint8_t>* bytes) {
 
 // Run-length decoding from byte 128: a byte above C0h repeats the next one
 // (byte - C0h) times, any other byte is one pixel; a run is cut at the end.
-static bool decode_pixels(const char* path, std::vector<uint8_t>* pixels) {
+// Also gives the palette, the file's last 768 bytes.
+static bool decode_picture(const char* path, std::vector<uint8_t>* pixels,
+                           std::vector<uint8_t>* palette) {
     pixels->assign(PIXELS, 0);
+    palette->assign(PALETTE_BYTES, 0);
     if (path[0] == '-' && path[1] == '\0') return true;
     std::vector<uint8_t> file;
-    if (!read_file(path, &file)) return false;
+    if (!read_file(path, &file) || file.size() < PCX_HEADER_BYTES + PALETTE_BYTES) return false;
+    palette->assign(file.end() - PALETTE_BYTES, file.end());
     size_t in = PCX_HEADER_BYTES, out = 0;
     while (out < PIXELS && in < file.size()) {
         uint8_t byte = file[in++];
@@ -50,28 +66,40 @@ static bool decode_pixels(const char* path, std::vector<uint8_t>* pixels) {
 static size_t report_region(const char* name, const std::vector<uint8_t>& work, size_t start,
                             const std::vector<uint8_t>& expected) {
     size_t wrong = 0, first = 0;
-    for (size_t k = 0; k < PIXELS; ++k)
+    if (start + expected.size() > work.size()) {
+        printf("%s: lies outside the dump\n", name);
+        return 1;
+    }
+    for (size_t k = 0; k < expected.size(); ++k)
         if (work[start + k] != expected[k] && wrong++ == 0) first = k;
     if (wrong)
         printf("%s: %zu of %zu bytes differ, the first at byte %zu (%02X, expected %02X)\n", name,
-               wrong, static_cast<size_t>(PIXELS), first, work[start + first], expected[first]);
+               wrong, expected.size(), first, work[start + first], expected[first]);
     return wrong;
 }
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        fprintf(stderr, "usage: %s WORK.BIN FIRST.PCX|- SECOND.PCX\n", argv[0]);
+    if (argc != 7) {
+        fprintf(stderr, "usage: %s WORK.BIN FIRST.PCX|- SECOND.PCX PALPCX PALWORK PALDEST\n", argv[0]);
         return 2;
     }
-    std::vector<uint8_t> work, first, second;
-    if (!read_file(argv[1], &work) || work.size() != WORK_AREA_BYTES) {
-        printf("%s: not a dump of %zu bytes\n", argv[1], static_cast<size_t>(WORK_AREA_BYTES));
+    std::vector<uint8_t> dump, first, first_palette, second, second_palette;
+    if (!read_file(argv[1], &dump) || dump.size() != SEGMENT_BYTES + WORK_AREA_BYTES) {
+        printf("%s: not a dump of %zu bytes\n", argv[1], static_cast<size_t>(SEGMENT_BYTES + WORK_AREA_BYTES));
         return 1;
     }
-    if (!decode_pixels(argv[2], &first) || !decode_pixels(argv[3], &second)) {
+    if (!decode_picture(argv[2], &first, &first_palette) ||
+        !decode_picture(argv[3], &second, &second_palette)) {
         printf("a picture file cannot be decoded\n");
         return 1;
     }
+    size_t palpcx = strtoul(argv[4], nullptr, 16);
+    size_t palwork = strtoul(argv[5], nullptr, 16);
+    size_t paldest = strtoul(argv[6], nullptr, 16);
+    std::vector<uint8_t> segment(dump.begin(), dump.begin() + SEGMENT_BYTES);
+    std::vector<uint8_t> work(dump.begin() + SEGMENT_BYTES, dump.end());
+    std::vector<uint8_t> line_buffer_over_palette = second_palette;
+    for (size_t k = 0; k < ROW_BYTES; ++k) line_buffer_over_palette[k] = second[k];
     std::vector<uint8_t> code_a(PIXELS), code_b(PIXELS);
     for (size_t k = 0; k < PIXELS / 2; ++k) {
         Codeword a = ENCODEBYTE(0xE8, first[k]);
@@ -83,6 +111,9 @@ int main(int argc, char** argv) {
     }
     size_t wrong = report_region("picture buffer (second picture)", work, 0, second) +
                    report_region("code block A (first picture, rows 0-99)", work, PIXELS, code_a) +
-                   report_region("code block B (first picture, rows 100-199)", work, 2 * PIXELS, code_b);
+                   report_region("code block B (first picture, rows 100-199)", work, 2 * PIXELS, code_b) +
+                   report_region("PALPCX (second picture's palette)", segment, palpcx, second_palette) +
+                   report_region("PALWORK (row 0 over that palette)", segment, palwork, line_buffer_over_palette) +
+                   report_region("PALDEST (black)", segment, paldest, std::vector<uint8_t>(PALETTE_BYTES, 0));
     return wrong ? 1 : 0;
 }

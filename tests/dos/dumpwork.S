@@ -1,7 +1,8 @@
-// DUMPWORK.COM, a test tool: writes the 192,000 bytes that lie 64 KB above
-// its program segment prefix, where ECC16's work area was when ECC16 ran
-// before it from the same batch file (DOS loads both at the same segment),
-// to the file WORK.BIN: the picture buffer, then the two code blocks.
+// DUMPWORK.COM, a test tool: writes to the file WORK.BIN what ECC16 left in
+// memory when it ran just before from the same batch file (DOS loads both
+// at the same segment): the first 64,000 bytes of the program's segment
+// (ECC16's data, past the few bytes of this tool), then the 192,000 bytes
+// of the work area 64 KB above it (the picture buffer, the two code blocks).
 //
 //   INT 21h 3Ch   create the file named at DS:DX -> AX handle
 //   INT 21h 40h   write CX bytes at DS:DX to handle BX
@@ -12,7 +13,7 @@
     .set WORK_AREA_PARAGRAPHS_ABOVE_PSP, 0x1000
     .set REGION_BYTES, 64000
     .set REGION_PARAGRAPHS, REGION_BYTES / 16
-    .set REGIONS, 3
+    .set REGIONS, 4
 
     .section .text.entry, "ax"
     .globl _start
@@ -24,7 +25,6 @@ _start:
     jc failed
     movw %ax, %bx
     movw %cs, %ax
-    addw $WORK_AREA_PARAGRAPHS_ABOVE_PSP, %ax
     movw $REGIONS, %si
 next_region:
     pushw %ds
@@ -41,7 +41,11 @@ next_region:
     jne failed
     movw %dx, %ax
     addw $REGION_PARAGRAPHS, %ax
-    decw %si
+    cmpw $REGIONS, %si                  // after the program's segment,
+    jne 1f
+    movw %cs, %ax                       // the work area
+    addw $WORK_AREA_PARAGRAPHS_ABOVE_PSP, %ax
+1:  decw %si
     jnz next_region
     movb $0x3E, %ah
     int $0x21

@@ -6,7 +6,8 @@
 # expected, the screen is back in text mode 03h at the end, and a missing
 # picture or missing memory is named on that screen. The work area the run
 # leaves in DOS memory is dumped (DUMPWORK.COM) and checked by
-# WORK_AREA_CHECKER: the last picture's pixels, the first one's codewords.
+# WORK_AREA_CHECKER: the last picture's pixels and palettes, the first
+# picture's codewords.
 #
 #   run_in_dosbox.sh DOS_BUILD_DIR NATIVE_PROGRAM WORK_AREA_CHECKER CASE
 #
@@ -105,7 +106,9 @@ fi
 
 first_picture=$drive_c/HUBBLE.PCX
 [ -n "$missing_picture" ] && first_picture=-
-"$work_area_checker" "$drive_c/WORK.BIN" "$first_picture" "$drive_c/SPLASH.PCX" ||
+symbol_offset() { nm "$dos_build/ECC16.elf" | awk -v name="$1" '$3 == name { print $1 }'; }
+"$work_area_checker" "$drive_c/WORK.BIN" "$first_picture" "$drive_c/SPLASH.PCX" \
+    "$(symbol_offset PALPCX)" "$(symbol_offset PALWORK)" "$(symbol_offset PALDEST)" ||
     fail "the work area in DOS memory is not what the picture demonstration leaves"
 
 # The native program through a pipe, with the same line and the four keys.
