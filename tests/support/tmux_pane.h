@@ -14,12 +14,14 @@
 
 class TmuxPane {
 public:
-    TmuxPane(int columns = 120, int rows = 40)
+    // environment: "NAME=VALUE ..." set for the shell (no display otherwise).
+    TmuxPane(int columns = 120, int rows = 40, const std::string& environment = "")
         : socket_("ecc16-pane-" + std::to_string(getpid()) + "-" + std::to_string(counter()++)) {
         folder_ = "/tmp/" + socket_;
         run("rm -rf " + folder_ + " && mkdir -p " + folder_);
         started_ = run(tmux() + " new-session -d -x " + std::to_string(columns) + " -y " +
-                       std::to_string(rows) + " 'env -u DISPLAY -u WAYLAND_DISPLAY PS1=$ sh'") == 0;
+                       std::to_string(rows) + " 'env -u DISPLAY -u WAYLAND_DISPLAY " + environment +
+                       " PS1=$ sh'") == 0;
     }
     ~TmuxPane() {
         run(tmux() + " kill-server 2>/dev/null");
