@@ -5,12 +5,18 @@
 // encoded, which the decoder must have restored after the noise; PALPCX
 // holds the last picture's palette, PALWORK the same palette under the
 // flows' line buffer (picture row 0) and PALDEST the black of the last
-// fade. Pixels and palettes are read here from the PCX files, independently
-// of the program's loader.
+// fade. Also checks the three screens KEYSHOT.COM took at the key waits of
+// the picture demonstration (video memory, then the DAC read back): the
+// first picture, the same damaged by the noise channel, and corrected,
+// each in the first picture's palette at the DAC's 6 bits. Pixels and
+// palettes are read here from the PCX files, independently of the
+// program's loader.
 //
 //   dos_work_area_check WORK.BIN FIRST.PCX|- SECOND.PCX PALPCX PALWORK PALDEST
-// "-" stands for a first picture that was missing: all pixels 0. The last
-// three are the palettes' offsets in the program's segment, in hexadecimal.
+//                       SHOT1.BIN SHOT2.BIN SHOT3.BIN
+// "-" stands for a first picture that was missing: all pixels 0. PALPCX,
+// PALWORK and PALDEST are the palettes' offsets in the program's segment,
+// in hexadecimal.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "CODE/code.h"
+#include "main/main.h"
 
 enum : size_t {
     PIXELS = 64000,
@@ -79,8 +86,9 @@ static size_t report_region(const char* name, const std::vector<uint8_t>& work, 
 }
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        fprintf(stderr, "usage: %s WORK.BIN FIRST.PCX|- SECOND.PCX PALPCX PALWORK PALDEST\n", argv[0]);
+    if (argc != 10) {
+        fprintf(stderr, "usage: %s WORK.BIN FIRST.PCX|- SECOND.PCX PALPCX PALWORK PALDEST"
+                        " SHOT1.BIN SHOT2.BIN SHOT3.BIN\n", argv[0]);
         return 2;
     }
     std::vector<uint8_t> dump, first, first_palette, second, second_palette;
@@ -101,6 +109,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> line_buffer_over_palette = second_palette;
     for (size_t k = 0; k < ROW_BYTES; ++k) line_buffer_over_palette[k] = second[k];
     std::vector<uint8_t> code_a(PIXELS), code_b(PIXELS);
+    std::vector<Codeword> damaged_a(PIXELS / 2), damaged_b(PIXELS / 2);
     for (size_t k = 0; k < PIXELS / 2; ++k) {
         Codeword a = ENCODEBYTE(0xE8, first[k]);
         Codeword b = ENCODEBYTE(0xE8, first[PIXELS / 2 + k]);
@@ -108,6 +117,35 @@ int main(int argc, char** argv) {
         code_a[2 * k + 1] = static_cast<uint8_t>(a >> 8);
         code_b[2 * k] = static_cast<uint8_t>(b);
         code_b[2 * k + 1] = static_cast<uint8_t>(b >> 8);
+        damaged_a[k] = a;
+        damaged_b[k] = b;
+    }
+    ADDNOISERAF(damaged_a.data(), PIXELS / 2, 0, PICTURE_NOISE_MIX_TERM, 0);
+    ADDNOISERAF(damaged_b.data(), PIXELS / 2, 0, PICTURE_NOISE_MIX_TERM, 0);
+
+    // Screens: pixels, then the DAC entries.
+    std::vector<uint8_t> shown_first = first, shown_damaged(PIXELS);
+    for (size_t k = 0; k < PIXELS / 2; ++k) {
+        shown_damaged[k] = static_cast<uint8_t>(damaged_a[k]);
+        shown_damaged[PIXELS / 2 + k] = static_cast<uint8_t>(damaged_b[k]);
+    }
+    for (uint8_t component : first_palette) {
+        shown_first.push_back(static_cast<uint8_t>(component >> 2));
+        shown_damaged.push_back(static_cast<uint8_t>(component >> 2));
+    }
+    const char* screen_names[3] = {"screen at the first key (the first picture)",
+                                   "screen at the second key (damaged)",
+                                   "screen at the third key (corrected)"};
+    const std::vector<uint8_t>* screens[3] = {&shown_first, &shown_damaged, &shown_first};
+    size_t wrong_screens = 0;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<uint8_t> shot;
+        if (!read_file(argv[7 + k], &shot) || shot.size() != PIXELS + PALETTE_BYTES) {
+            printf("%s: %s is not a picture of the screen\n", screen_names[k], argv[7 + k]);
+            ++wrong_screens;
+            continue;
+        }
+        wrong_screens += report_region(screen_names[k], shot, 0, *screens[k]);
     }
     size_t wrong = report_region("picture buffer (second picture)", work, 0, second) +
                    report_region("code block A (first picture, rows 0-99)", work, PIXELS, code_a) +
@@ -115,5 +153,5 @@ int main(int argc, char** argv) {
                    report_region("PALPCX (second picture's palette)", segment, palpcx, second_palette) +
                    report_region("PALWORK (row 0 over that palette)", segment, palwork, line_buffer_over_palette) +
                    report_region("PALDEST (black)", segment, paldest, std::vector<uint8_t>(PALETTE_BYTES, 0));
-    return wrong ? 1 : 0;
+    return wrong + wrong_screens ? 1 : 0;
 }

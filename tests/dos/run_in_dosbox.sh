@@ -7,7 +7,8 @@
 # picture or missing memory is named on that screen. The work area the run
 # leaves in DOS memory is dumped (DUMPWORK.COM) and checked by
 # WORK_AREA_CHECKER: the last picture's pixels and palettes, the first
-# picture's codewords.
+# picture's codewords; so are the screens (video memory and the DAC) that
+# KEYSHOT.COM takes at the picture demonstration's three key waits.
 #
 #   run_in_dosbox.sh DOS_BUILD_DIR NATIVE_PROGRAM WORK_AREA_CHECKER CASE
 #
@@ -42,10 +43,11 @@ write_typed_line() {
 }
 missing_picture=""
 memory_held=""
+screen_taker=KEYSHOT
 expected_status=0
 case $case_name in
     missing_hubble) missing_picture=HUBBLE.PCX; expected_status=1 ;;
-    low_memory) memory_held=HOLDMEM; expected_status=1 ;;
+    low_memory) memory_held=HOLDMEM; screen_taker=""; expected_status=1 ;;
 esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-dosbox.XXXXXX") || exit 1
@@ -61,14 +63,14 @@ trap 'exit 1' INT TERM HUP
 
 drive_c=$work/c
 mkdir "$drive_c" || exit 1
-for file in ECC16.COM PUTKEYS.COM SCREEN.COM DUMPWORK.COM HOLDMEM.COM HUBBLE.PCX SPLASH.PCX; do
+for file in ECC16.COM PUTKEYS.COM SCREEN.COM DUMPWORK.COM HOLDMEM.COM KEYSHOT.COM HUBBLE.PCX SPLASH.PCX; do
     [ "$file" = "$missing_picture" ] && continue
     cp "$dos_build/$file" "$drive_c/" || fail "$file is not built in $dos_build"
 done
 write_typed_line > "$work/line.bin"
 typed_length=$(stat -c %s "$work/line.bin")
 { cat "$work/line.bin"; printf '\r'; } > "$drive_c/IN.TXT"
-printf '%s\r\n' '@ECHO OFF' $memory_held "PUTKEYS $keys" 'ECC16 < IN.TXT > OUT.TXT' \
+printf '%s\r\n' '@ECHO OFF' $memory_held $screen_taker "PUTKEYS $keys" 'ECC16 < IN.TXT > OUT.TXT' \
     'IF ERRORLEVEL 2 GOTO OTHER' 'IF ERRORLEVEL 1 GOTO ONE' \
     'ECHO 0 > STATUS.TXT' 'GOTO SCREEN' ':ONE' 'ECHO 1 > STATUS.TXT' 'GOTO SCREEN' \
     ':OTHER' 'ECHO other > STATUS.TXT' ':SCREEN' 'DUMPWORK' 'SCREEN > SCREEN.TXT' 'EXIT' \
@@ -108,8 +110,9 @@ first_picture=$drive_c/HUBBLE.PCX
 [ -n "$missing_picture" ] && first_picture=-
 symbol_offset() { nm "$dos_build/ECC16.elf" | awk -v name="$1" '$3 == name { print $1 }'; }
 "$work_area_checker" "$drive_c/WORK.BIN" "$first_picture" "$drive_c/SPLASH.PCX" \
-    "$(symbol_offset PALPCX)" "$(symbol_offset PALWORK)" "$(symbol_offset PALDEST)" ||
-    fail "the work area in DOS memory is not what the picture demonstration leaves"
+    "$(symbol_offset PALPCX)" "$(symbol_offset PALWORK)" "$(symbol_offset PALDEST)" \
+    "$drive_c/SHOT1.BIN" "$drive_c/SHOT2.BIN" "$drive_c/SHOT3.BIN" ||
+    fail "the screens or the memory are not what the picture demonstration shows and leaves"
 
 # The native program through a pipe, with the same line and the four keys.
 native_dir=$work/native
