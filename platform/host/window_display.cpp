@@ -19,9 +19,9 @@
 // one shown is not drawn again, nor anything while the window is minimised
 // or hidden.
 //
-// Where no window system is named (neither DISPLAY nor WAYLAND_DISPLAY, nor
-// a driver in SDL_VIDEODRIVER) or SDL cannot open a window there, no window
-// is opened and nothing is printed: the run goes on without one.
+// Where no window system is named (neither DISPLAY nor WAYLAND_DISPLAY, or
+// SDL_VIDEODRIVER rules out both) or SDL cannot open a window there, no
+// window is opened and nothing is printed: the run goes on without one.
 #include <SDL.h>
 #include <stdlib.h>
 #include <string.h>
@@ -108,24 +108,31 @@ void close_open_window() {
     if (open_window != nullptr) open_window->close();
 }
 
-// The window systems that the environment names. Only these are tried:
-// never the console's framebuffer, which the terminal is using, and never
-// a window system that is not there (its library would complain on stderr).
+// The window systems that the environment names, of those SDL_VIDEODRIVER
+// allows if it is set. Only these are tried: never the console's
+// framebuffer, which the terminal is using, nor SDL's drivers that show
+// nothing, nor a window system that is not there (its library would
+// complain on stderr).
 const char* window_systems_named() {
-    bool x11 = getenv("DISPLAY") != nullptr;
+    const char* x11_display = getenv("DISPLAY");
+    bool x11 = x11_display != nullptr && x11_display[0] != 0;
     // A relative Wayland socket name lies in XDG_RUNTIME_DIR.
     const char* wayland_socket = getenv("WAYLAND_DISPLAY");
-    bool wayland = wayland_socket != nullptr && (wayland_socket[0] == '/' || getenv("XDG_RUNTIME_DIR") != nullptr);
+    bool wayland = wayland_socket != nullptr && wayland_socket[0] != 0 &&
+                   (wayland_socket[0] == '/' || getenv("XDG_RUNTIME_DIR") != nullptr);
+    if (const char* chosen = getenv("SDL_VIDEODRIVER")) {
+        x11 = x11 && strstr(chosen, "x11") != nullptr;
+        wayland = wayland && strstr(chosen, "wayland") != nullptr;
+    }
     return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
 }
 
 WindowDisplay* WindowDisplay::open() {
     const char* window_systems = window_systems_named();
-    bool driver_chosen = getenv("SDL_VIDEODRIVER") != nullptr;
-    if (window_systems == nullptr && !driver_chosen) return nullptr;
+    if (window_systems == nullptr) return nullptr;
     // The terminal's own handlers deal with Ctrl-C and the like.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!driver_chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, window_systems);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, window_systems, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SDL_Quit();
         return nullptr;

@@ -375,20 +375,32 @@ TEST_F(WindowTest, KeysInTheWindowRunTheDemonstrationToItsEnd) {
     EXPECT_EQ(program_->output(), headless.output);
 }
 
-TEST(WindowWithoutServer, RunsQuietlyWithoutAWindow) {
-    std::string folder = folder_with_pictures();
+// Where no window can open, or none is wanted, the run goes on without one,
+// quietly: its output is that of a run with no display at all.
+TEST_F(WindowTest, NoWindowWhereNoneCanOpenOrNoneIsWanted) {
     int unused = 4000;
     struct stat socket_info;
     while (stat(("/tmp/.X11-unix/X" + std::to_string(unused)).c_str(), &socket_info) == 0) ++unused;
-    ProgramOptions without_display, with_dead_display;
-    without_display.working_directory = with_dead_display.working_directory = folder;
-    with_dead_display.environment = {"DISPLAY=:" + std::to_string(unused)};
+    const std::vector<std::vector<std::string>> environments = {
+        {"DISPLAY=:" + std::to_string(unused)},                // no server there
+        {"DISPLAY="},                                          // empty
+        {"DISPLAY=" + server_.display(), "SDL_VIDEODRIVER=dummy"},  // SDL told to show nothing
+        {"WAYLAND_DISPLAY=wayland-9", "XDG_RUNTIME_DIR"},     // no folder for the socket
+    };
     const std::string input = std::string(TEXT_DEMO_INPUT) + "abc";
-    ProgramRun plain = run_program(input, without_display);
-    ProgramRun dead = run_program(input, with_dead_display);
-    EXPECT_EQ(dead.exit_status, 0);
-    EXPECT_EQ(dead.error_output, "");
-    EXPECT_EQ(dead.output, plain.output);
+    ProgramOptions plain_options;
+    plain_options.working_directory = folder_;
+    ProgramRun plain = run_program(input, plain_options);
+    ASSERT_EQ(plain.exit_status, 0);
+    for (const auto& environment : environments) {
+        ProgramOptions options = plain_options;
+        options.environment = environment;
+        ProgramRun run = run_program(input, options);
+        EXPECT_EQ(run.exit_status, 0) << environment[0];
+        EXPECT_EQ(run.error_output, "") << environment[0];
+        EXPECT_EQ(run.output, plain.output) << environment[0];
+        EXPECT_EQ(find_window(server_.display()), "") << environment[0];
+    }
 }
 
 }  // namespace
