@@ -8,8 +8,11 @@
 // on DOS, instead of CR LF.
 //
 // The saved modes are put back at the normal end, on SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT, on a crash signal, and around a suspension (Ctrl-Z).
+// SIGHUP and SIGQUIT, on a crash signal, around a suspension (Ctrl-Z), and
+// at any other exit() (a library that ends the process, as Xlib does when
+// the X server goes away).
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,8 +24,10 @@ static termios saved_output_modes;
 static volatile sig_atomic_t input_modes_saved;
 static volatile sig_atomic_t output_modes_saved;
 static const char* volatile restore_sequence;
+static volatile sig_atomic_t taken_over;  // set from take-over to restoration
 
 static void apply_modes() {
+    taken_over = 1;
     if (input_modes_saved) {
         termios modes = saved_input_modes;
         modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
@@ -45,6 +50,7 @@ void terminal_set_restore_sequence(const char* sequence) { restore_sequence = se
 
 // Async-signal-safe: only write and tcsetattr.
 void terminal_restore() {
+    taken_over = 0;
     const char* sequence = restore_sequence;
     if (sequence != nullptr && isatty(STDOUT_FILENO)) {
         ssize_t ignored = write(STDOUT_FILENO, sequence, strlen(sequence));
@@ -74,6 +80,12 @@ static void suspend(int) {
     apply_modes();
 }
 
+// Once restored, the terminal is left alone: the screen's restore
+// sequence must not run twice.
+static void restore_at_exit() {
+    if (taken_over) terminal_restore();
+}
+
 static void catch_signal(int signal_number, void (*handler)(int)) {
     struct sigaction action;
     memset(&action, 0, sizeof action);
@@ -92,5 +104,6 @@ void terminal_take_over() {
     for (int signal_number : ending_signals) catch_signal(signal_number, end_by_signal);
     catch_signal(SIGTSTP, suspend);
     signal(SIGPIPE, SIG_IGN);
+    atexit(restore_at_exit);
     apply_modes();
 }

@@ -1,7 +1,7 @@
 // The program started from a real terminal (tmux) on a real X server (an
 // Xvfb started here): closing its window, as a window manager closes it,
-// ends the run at once with status 0 and leaves the terminal's settings as
-// they were before the run.
+// ends the run at once with status 0, and an X server that goes away ends
+// it too; either way the terminal's settings are as they were before.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -51,11 +51,13 @@ public:
         close(numbers[0]);
         if (!number.empty()) name_ = ":" + number;
     }
-    ~VirtualDisplay() {
+    ~VirtualDisplay() { stop(); }
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
     const std::string& name() const { return name_; }
 
@@ -70,7 +72,9 @@ std::string program_window(const std::string& display) {
     return found.substr(0, found.find('\n'));
 }
 
-TEST(WindowClosedFromTerminal, EndsTheRunWithStatus0AndTheTerminalAsItWas) {
+enum class Ending { WINDOW_CLOSED, SERVER_GONE };
+
+void run_until_window_goes(Ending ending) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     TmuxPane pane(120, 40, "DISPLAY=" + display.name());
@@ -92,14 +96,27 @@ TEST(WindowClosedFromTerminal, EndsTheRunWithStatus0AndTheTerminalAsItWas) {
     std::string window;
     ASSERT_TRUE(TmuxPane::wait_until([&] { return !(window = program_window(display.name())).empty(); }, 30))
         << "no window";
-    ASSERT_TRUE(ask_window_to_close(display.name(), window));
+    if (ending == Ending::WINDOW_CLOSED) ASSERT_TRUE(ask_window_to_close(display.name(), window));
+    else display.stop();
 
     ASSERT_TRUE(pane.wait_for("END:", 30)) << pane.screen();
-    EXPECT_NE(pane.screen().find("END:0"), std::string::npos) << pane.screen();
+    if (ending == Ending::WINDOW_CLOSED) {
+        EXPECT_NE(pane.screen().find("END:0"), std::string::npos) << pane.screen();
+        EXPECT_EQ(program_window(display.name()), "");
+    } else {
+        EXPECT_EQ(pane.screen().find("END:0"), std::string::npos) << pane.screen();
+    }
     ASSERT_TRUE(TmuxPane::wait_until([&] { return !read_file(folder + "/after").empty(); }, 10));
     EXPECT_EQ(read_file(folder + "/before"), read_file(folder + "/after"));
     EXPECT_EQ(pane.modes(), modes_before);
-    EXPECT_EQ(program_window(display.name()), "");
+}
+
+TEST(WindowFromTerminal, ClosingItEndsTheRunWithStatus0AndTheTerminalAsItWas) {
+    run_until_window_goes(Ending::WINDOW_CLOSED);
+}
+
+TEST(WindowFromTerminal, AServerThatGoesAwayEndsTheRunWithTheTerminalAsItWas) {
+    run_until_window_goes(Ending::SERVER_GONE);
 }
 
 }  // namespace
