@@ -375,6 +375,46 @@ TEST_F(WindowTest, KeysInTheWindowRunTheDemonstrationToItsEnd) {
     EXPECT_EQ(program_->output(), headless.output);
 }
 
+// A private tmux server whose shell reaches the X server and starts in
+// the folder with the pictures.
+class TmuxWithDisplay {
+public:
+    TmuxWithDisplay(const std::string& display, const std::string& folder)
+        : socket_("ecc16-window-" + std::to_string(getpid())) {
+        started_ = shell(tmux() + " new-session -d -x 120 -y 40 -c " + folder +
+                         " 'env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display + " sh'") == 0;
+    }
+    ~TmuxWithDisplay() { shell(tmux() + " kill-server 2>/dev/null"); }
+    bool started() const { return started_; }
+    void type(const std::string& keys) { shell(tmux() + " send-keys " + keys); }
+    std::string screen() const { return tool_output("", tmux() + " capture-pane -p -J"); }
+
+private:
+    static int shell(const std::string& command) { return system(command.c_str()); }
+    std::string tmux() const { return "env LANG=C.UTF-8 tmux -u -L " + socket_; }
+    std::string socket_;
+    bool started_ = false;
+};
+
+TEST_F(WindowTest, ClosingTheWindowGivesTheTerminalBackAsItWas) {
+    TmuxWithDisplay terminal(server_.display(), folder_);
+    ASSERT_TRUE(terminal.started());
+    terminal.type("'stty -g > before; " ECC16_PROGRAM "; echo END:$?; stty -g > after' Enter");
+    ASSERT_TRUE(eventually([&] { return terminal.screen().find("Saisir") != std::string::npos; }, 30'000))
+        << terminal.screen();
+    terminal.type("HELLO Enter k");
+    ASSERT_TRUE(eventually([&] { return !(window_ = find_window(server_.display())).empty(); }, 20'000))
+        << terminal.screen();
+    ASSERT_TRUE(eventually([&] { return shows_at(0.25, 0.25, TOP_LEFT.shown); }, 10'000));
+    ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
+    ASSERT_TRUE(eventually([&] { return terminal.screen().find("END:") != std::string::npos; }, 10'000))
+        << terminal.screen();
+    EXPECT_NE(terminal.screen().find("END:0"), std::string::npos) << terminal.screen();
+    EXPECT_TRUE(eventually([&] { return !read_file(folder_ + "/after").empty(); }, 5'000));
+    EXPECT_EQ(read_file(folder_ + "/after"), read_file(folder_ + "/before"));
+    EXPECT_EQ(find_window(server_.display()), "");
+}
+
 // Where no window can open, or none is wanted, the run goes on without one,
 // quietly: its output is that of a run with no display at all.
 TEST_F(WindowTest, NoWindowWhereNoneCanOpenOrNoneIsWanted) {
