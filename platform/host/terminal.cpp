@@ -74,6 +74,11 @@ static void end_by_signal(int signal_number) {
 static void suspend(int) {
     terminal_restore();
     signal(SIGTSTP, SIG_DFL);
+    // Blocked while its handler runs: let it stop the process now.
+    sigset_t stop_signal;
+    sigemptyset(&stop_signal);
+    sigaddset(&stop_signal, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
     raise(SIGTSTP);
     // Resumed.
     signal(SIGTSTP, suspend);
