@@ -160,6 +160,13 @@ public:
     std::string coloured() { return output_of(tmux() + " capture-pane -e -p -N"); }
     // "alternate cursor": whether the alternate screen is on and the cursor shown.
     std::string modes() { return output_of(tmux() + " display-message -p '#{alternate_on} #{cursor_flag}'"); }
+    // The process that the pane's shell runs.
+    std::string child_process_id() {
+        return output_of("ps -o pid= --ppid \"$(" + tmux() + " display-message -p '#{pane_pid}')\"");
+    }
+    bool wait_for_modes(const std::string& wanted, int seconds) {
+        return wait_until([&] { return modes() == wanted; }, seconds);
+    }
 
     bool wait_for_text(const std::string& wanted, int seconds) {
         return wait_until([&] { return text().find(wanted) != std::string::npos; }, seconds);
@@ -274,6 +281,75 @@ TEST_P(TerminalPicture, KeyWaitsShowTheDownScaledFramesAndTheEndRestoresTheTermi
     // Text mode cleared the screen: the text demonstration is gone.
     EXPECT_EQ(pane.text().find("Saisir"), std::string::npos) << pane.text();
     EXPECT_EQ(system(("rm -rf " + folder).c_str()), 0);
+}
+
+// The fixture pictures in a new folder, removed at the end.
+class PictureFolder {
+public:
+    PictureFolder() {
+        char folder_template[] = "/tmp/ecc16-terminal-picture-XXXXXX";
+        path_ = mkdtemp(folder_template);
+        write_file(path_ + "/hubble.pcx", pcx_fixture::file(block_pixels(), vivid_palette()));
+        write_file(path_ + "/splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(3), pcx_fixture::test_palette(5)));
+    }
+    ~PictureFolder() { EXPECT_EQ(system(("rm -rf " + path_).c_str()), 0); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The program in the folder, its end status shown after it; the pane stays
+// open with the modes the program left (the shell ignores Ctrl-C itself).
+std::string program_in(const PictureFolder& folder) {
+    return "trap : INT; cd " + folder.path() + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+           ECC16_PROGRAM "; echo END:$?; exec sleep 600";
+}
+
+// Reaches the first key wait of the picture demonstration.
+void reach_first_picture(TmuxPane& pane) {
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
+    pane.keys("-l Ab");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for_text("Chaine apres correction: Ab", 30)) << pane.text();
+    pane.keys("x");
+    ExpectedPicture original = expected_picture(block_pixels(), vivid_palette(), 80, 24);
+    ASSERT_EQ(pane.wait_for_picture(original, 30), 0u);
+    ASSERT_EQ(pane.modes(), "1 0\n");
+}
+
+TEST(TerminalPictureWayOut, InterruptOrTerminationLeavesTheNormalScreenWithTheCursorShown) {
+    struct WayOut { const char* name; const char* status; };
+    const WayOut ways_out[] = {{"interrupt", "END:130"}, {"terminate", "END:143"}};
+    for (const WayOut& way_out : ways_out) {
+        PictureFolder folder;
+        TmuxPane pane(80, 24, program_in(folder));
+        reach_first_picture(pane);
+        if (std::string(way_out.name) == "interrupt") pane.keys("C-c");
+        else ASSERT_EQ(system(("kill -TERM " + pane.child_process_id()).c_str()), 0);
+        ASSERT_TRUE(pane.wait_for_text(way_out.status, 30)) << way_out.name << "\n" << pane.text();
+        EXPECT_EQ(pane.modes(), "0 1\n") << way_out.name;
+    }
+}
+
+// Suspension needs a shell with job control, as a user has.
+TEST(TerminalPictureWayOut, SuspendedTheTerminalIsGivenBackAndResumedThePictureReturns) {
+    PictureFolder folder;
+    TmuxPane pane(80, 24, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PS1=READY: sh -i -m");
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.wait_for_text("READY:", 30)) << pane.text();
+    pane.keys("'cd " + folder.path() + " && " ECC16_PROGRAM "' Enter");
+    reach_first_picture(pane);
+    pane.keys("C-z");
+    EXPECT_TRUE(pane.wait_for_modes("0 1\n", 30)) << pane.modes();
+    pane.keys("'fg; echo END:$?' Enter");
+    ExpectedPicture original = expected_picture(block_pixels(), vivid_palette(), 80, 24);
+    EXPECT_EQ(pane.wait_for_picture(original, 30), 0u);
+    EXPECT_EQ(pane.modes(), "1 0\n");
+    pane.keys("y z w");
+    ASSERT_TRUE(pane.wait_for_text("END:0", 60)) << pane.text();
+    EXPECT_EQ(pane.modes(), "0 1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalPicture,
