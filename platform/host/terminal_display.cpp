@@ -4,10 +4,12 @@
 // is resized, each frame sending only the cells that changed, in one write.
 //
 // The terminal's alternate screen is used while the display is open, with
-// the cursor hidden and line wrap off; all of it is undone when the display
-// is deleted and on every other way out (terminal_restore), and taken up
-// again after a suspension. Keys are not read here: they come through the
-// input reader as in text mode. Pacing is the model's, as for any display.
+// the cursor hidden, line wrap off and the kernel's output processing off;
+// all of it is undone when the display is deleted and on every other way
+// out (terminal_restore), and taken up again after a suspension. Keys are
+// not read here: they come through the input reader as in text mode.
+// Pacing is the model's, as for any display; a terminal slower than the
+// frames holds the run back at each write, as a slow card would.
 #include <errno.h>
 #include <signal.h>
 #include <string.h>
@@ -135,7 +137,8 @@ private:
             target_.resize(fit.columns * 2 * fit.rows);
             cells_.resize(fit.columns * fit.rows);
         }
-        painter_.reset(fit, columns == 0 ? fit.columns : columns);
+        // Of a terminal whose size is not known, the fit's own width.
+        painter_.reset(fit, columns != 0 ? columns : 2 * fit.left_column + fit.columns);
         fit_ = fit;
         bytes_ += CLEAR_TO_BLACK;
         redraw_needed_ = true;
