@@ -1,7 +1,7 @@
 // The program started from a real terminal (tmux) on a real X server (an
-// Xvfb started here): closing its window, as a window manager closes it,
-// ends the run at once with status 0, and an X server that goes away ends
-// it too; either way the terminal's settings are as they were before.
+// Xvfb started here) that goes away while the window shows: the run ends
+// (Xlib ends the process), and the terminal's settings and modes are as
+// they were before. (Closing the window is tested with the window.)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,7 +14,6 @@
 
 #include "support/run_program.h"
 #include "support/tmux_pane.h"
-#include "window/x11_client.h"
 
 namespace {
 
@@ -72,9 +71,7 @@ std::string program_window(const std::string& display) {
     return found.substr(0, found.find('\n'));
 }
 
-enum class Ending { WINDOW_CLOSED, SERVER_GONE };
-
-void run_until_window_goes(Ending ending) {
+TEST(WindowFromTerminal, AServerThatGoesAwayEndsTheRunWithTheTerminalAsItWas) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     TmuxPane pane(120, 40, "DISPLAY=" + display.name());
@@ -93,30 +90,14 @@ void run_until_window_goes(Ending ending) {
     pane.type("A b Enter");
     ASSERT_TRUE(pane.wait_for("Chaine apres correction: Ab", 30)) << pane.screen();
     pane.type("k");
-    std::string window;
-    ASSERT_TRUE(TmuxPane::wait_until([&] { return !(window = program_window(display.name())).empty(); }, 30))
-        << "no window";
-    if (ending == Ending::WINDOW_CLOSED) ASSERT_TRUE(ask_window_to_close(display.name(), window));
-    else display.stop();
+    ASSERT_TRUE(TmuxPane::wait_until([&] { return !program_window(display.name()).empty(); }, 30)) << "no window";
+    display.stop();
 
-    ASSERT_TRUE(pane.wait_for("END:", 30)) << pane.screen();
-    if (ending == Ending::WINDOW_CLOSED) {
-        EXPECT_NE(pane.screen().find("END:0"), std::string::npos) << pane.screen();
-        EXPECT_EQ(program_window(display.name()), "");
-    } else {
-        EXPECT_EQ(pane.screen().find("END:0"), std::string::npos) << pane.screen();
-    }
+    ASSERT_TRUE(pane.wait_for("END:", 30)) << "the run did not end\n" << pane.screen();
+    EXPECT_EQ(pane.screen().find("END:0"), std::string::npos) << pane.screen();
     ASSERT_TRUE(TmuxPane::wait_until([&] { return !read_file(folder + "/after").empty(); }, 10));
     EXPECT_EQ(read_file(folder + "/before"), read_file(folder + "/after"));
     EXPECT_EQ(pane.modes(), modes_before);
-}
-
-TEST(WindowFromTerminal, ClosingItEndsTheRunWithStatus0AndTheTerminalAsItWas) {
-    run_until_window_goes(Ending::WINDOW_CLOSED);
-}
-
-TEST(WindowFromTerminal, AServerThatGoesAwayEndsTheRunWithTheTerminalAsItWas) {
-    run_until_window_goes(Ending::SERVER_GONE);
 }
 
 }  // namespace
