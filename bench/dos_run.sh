@@ -36,7 +36,10 @@ for cycles in "fixed 7000" max; do
     cp "$dos_build"/{ECC16.COM,PUTKEYS.COM,HUBBLE.PCX,SPLASH.PCX} "$drive_c/" || exit 1
     printf 'Ab\r' > "$drive_c/IN.TXT"
     printf '%s\r\n' '@ECHO OFF' 'PUTKEYS kkkk' 'ECC16 < IN.TXT > OUT.TXT' 'EXIT' > "$drive_c/RUN.BAT"
-    sed "s#@DRIVE_C@#$drive_c#; s#^cycles=max#cycles=$cycles#" "$conf_template" > "$work/dosbox.conf"
+    # The tests' configuration, with DOSBox's own choice of core and processor,
+    # as scripts/run-dos.sh runs it.
+    sed "s#@DRIVE_C@#$drive_c#; s#^cycles=max#cycles=$cycles#; s#^core=.*#core=auto#; s#^cputype=.*#cputype=auto#" \
+        "$conf_template" > "$work/dosbox.conf"
     HOME=$work SDL_AUDIODRIVER=dummy $display /usr/bin/time -o "$work/time" -f "%e %U %S" \
         timeout -s KILL 600 dosbox -conf "$work/dosbox.conf" -noconsole > /dev/null 2>&1 < /dev/null
     report "DOSBox, cycles $cycles, $display" "$work/time"
