@@ -7,7 +7,8 @@
 # one. Prints wall time, CPU time (user + system, of the program and its
 # children; the X server's own work is not counted) and CPU over wall.
 #
-#   bench/dos_run.sh DOS_BUILD_DIR NATIVE_PROGRAM
+#   bench/dos_run.sh DOS_BUILD_DIR NATIVE_PROGRAM   (a DOS build with its test
+#   tools, such as build/build-dos of the test build)
 set -u
 dos_build=$(cd "$1" && pwd) || exit 1
 native_program=$(readlink -f "$2") || exit 1
