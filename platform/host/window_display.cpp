@@ -418,7 +418,6 @@ void WindowDisplay::handle_events(int timeout_ms) {
         // Back to the caller once something happened or the time is up; a
         // wait cut short only to draw goes on.
         if (got_event || wait_ms == 0 || !drawing_waits) return;
-        if (timeout_ms == 0) return;
     }
 }
 
