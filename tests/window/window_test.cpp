@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -249,6 +250,11 @@ const char TEXT_DEMO_INPUT[] = "HELLO\rk";
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start"; }
+    ~WindowTest() override {
+        program_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
 
     // Starts the run, types the text demonstration's input and waits for
     // the first picture in the window.
