@@ -28,8 +28,10 @@ PictureFit fit_picture_to_terminal(unsigned terminal_columns, unsigned terminal_
     return {columns, rows, (terminal_columns - columns) / 2, (terminal_rows - rows) / 2};
 }
 
+// The level's six bits, then its top two again: 0 to 0 and 63 to 255.
 uint8_t dac_level_to_srgb(uint8_t level) {
-    return static_cast<uint8_t>(((level & 63u) * 255u + 31u) / 63u);
+    level &= 63u;
+    return static_cast<uint8_t>((level << 2) | (level >> 4));
 }
 
 static float srgb_to_linear(float value) {

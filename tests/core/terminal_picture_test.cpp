@@ -82,6 +82,7 @@ TEST(TerminalScale, DacLevelsToSrgb) {
     EXPECT_EQ(dac_level_to_srgb(63), 255);
     EXPECT_EQ(dac_level_to_srgb(32), 130);
     EXPECT_EQ(dac_level_to_srgb(1), 4);
+    EXPECT_EQ(dac_level_to_srgb(48), 195);  // as the window and ecc16-pcx take it
     EXPECT_EQ(dac_level_to_srgb(64 + 63), 255);  // the DAC keeps 6 bits
 }
 

@@ -325,7 +325,7 @@ TEST(TerminalPictureWayOut, InterruptOrTerminationLeavesTheNormalScreenWithTheCu
     for (const WayOut& way_out : ways_out) {
         PictureFolder folder;
         TmuxPane pane(80, 24, program_in(folder));
-        reach_first_picture(pane);
+        ASSERT_NO_FATAL_FAILURE(reach_first_picture(pane));
         if (std::string(way_out.name) == "interrupt") pane.keys("C-c");
         else ASSERT_EQ(system(("kill -TERM " + pane.child_process_id()).c_str()), 0);
         ASSERT_TRUE(pane.wait_for_text(way_out.status, 30)) << way_out.name << "\n" << pane.text();
@@ -340,7 +340,7 @@ TEST(TerminalPictureWayOut, SuspendedTheTerminalIsGivenBackAndResumedThePictureR
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(pane.wait_for_text("READY:", 30)) << pane.text();
     pane.keys("'cd " + folder.path() + " && " ECC16_PROGRAM "' Enter");
-    reach_first_picture(pane);
+    ASSERT_NO_FATAL_FAILURE(reach_first_picture(pane));
     pane.keys("C-z");
     EXPECT_TRUE(pane.wait_for_modes("0 1\n", 30)) << pane.modes();
     pane.keys("'fg; echo END:$?' Enter");
