@@ -141,8 +141,10 @@ void report() {
         fprintf(stderr, "picture demonstration: wall %.2f s, CPU %.3f s (%.2f%% of wall)\n", picture_wall_s,
                 picture_end_cpu_s - picture_start_cpu_s - estimate_cpu_s,
                 (picture_end_cpu_s - picture_start_cpu_s - estimate_cpu_s) / picture_wall_s * 100);
-    fprintf(stderr, "whole run: wall %.2f s, CPU %.3f s (%.2f%% of wall)\n", run_wall_s, run_cpu_s,
-            run_cpu_s / run_wall_s * 100);
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    fprintf(stderr, "whole run: wall %.2f s, CPU %.3f s (%.2f%% of wall), max RSS %ld KB\n", run_wall_s,
+            run_cpu_s, run_cpu_s / run_wall_s * 100, usage.ru_maxrss);
 }
 
 }  // namespace
