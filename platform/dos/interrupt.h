@@ -3,8 +3,10 @@
 //
 // A call saves what 16-bit code may change without saying so: DS and ES,
 // the high halves of the 32-bit registers (ESI, EDI and EBP are pushed,
-// EAX to EDX are outputs) and the direction flag. It leaves out interrupts
-// that take or return ES or SI/DI: the program calls none.
+// EAX to EDX are outputs), the direction flag and the 4 GB segment limits
+// that the program's 32-bit offsets need (set again after the interrupt,
+// as the start-up code sets them). It leaves out interrupts that take or
+// return ES or SI/DI: the program calls none.
 #pragma once
 #include <stdint.h>
 
@@ -36,7 +38,8 @@ inline void call_interrupt(InterruptRegisters& registers) {
         "popl %%ebp\n\t"
         "popw %%es\n\t"
         "popw %%ds\n\t"
-        "cld"
+        "cld\n\t"
+        "calll dos_enable_32bit_offsets"
         : "+a"(registers.ax), "+b"(registers.bx), "+c"(registers.cx),
           "+d"(registers.dx), "=@ccc"(carry)
         : [vector] "i"(Vector), [ds] "S"(static_cast<uint32_t>(registers.ds))

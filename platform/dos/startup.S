@@ -81,7 +81,7 @@ _start:
     xorw %ax, %ax
     rep stosb
 
-    call enable_32bit_offsets
+    calll dos_enable_32bit_offsets
     calll _Z5STARTv                      // START(), which never returns
     movw $0x4C01, %ax
     int $0x21
@@ -107,9 +107,15 @@ fail:
 // Enters protected mode just long enough to load DS, ES, FS and GS from a
 // descriptor with a 4 GB limit and the PSP's base, then returns to real mode
 // and reloads them with the PSP segment: the bases are real-mode ones again
-// and the limits stay. Interrupts are off meanwhile.
-enable_32bit_offsets:
+// and the limits stay. Interrupts are off meanwhile; every register is
+// kept. Called (32-bit call, as from the compiled code) at start and again
+// after each DOS or BIOS call, since real-mode code that switches to
+// protected mode itself (the BIOS block move of INT 15h 87h, under a RAM
+// disk or a disk cache) may hand back 64 KB limits.
+    .globl dos_enable_32bit_offsets
+dos_enable_32bit_offsets:
     pushfw
+    pushal
     cli
     movw %cs, %ax
     movzwl %ax, %eax
@@ -138,8 +144,9 @@ enable_32bit_offsets:
     movw %bx, %es
     movw %bx, %fs
     movw %bx, %gs
+    popal
     popfw
-    ret
+    retl
 
     .section .rodata
 message_no_386:
