@@ -6,8 +6,8 @@
 //
 // With graphics hardware, SDL's renderer scales the picture (two textures:
 // the frame, and the frame enlarged by whole numbers) and presents with
-// vsync. Where the renderer would only be a software rasteriser (no
-// graphics driver, a remote display, Xvfb), the processor scales the
+// vsync. Where OpenGL would only be a software rasteriser (no graphics
+// device or driver, a remote display, Xvfb), the processor scales the
 // picture straight into the window's surface (window_scaler.h), which
 // costs a fraction of what the rasteriser costs; there is no vsync then.
 //
@@ -23,9 +23,11 @@
 // SDL_VIDEODRIVER rules out both) or SDL cannot open a window there, no
 // window is opened and nothing is printed: the run goes on without one.
 #include <SDL.h>
+#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "platform/host/display.h"
 #include "platform/host/window_keys.h"
@@ -38,16 +40,33 @@ constexpr int ASSUMED_REFRESH_HZ = 60;
 constexpr char WINDOW_TITLE[] = "ecc16";
 constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
 
-// Whether a renderer draws with graphics hardware, not with a software
-// rasteriser of OpenGL (Mesa's llvmpipe, softpipe, swrast) or SDL's own.
-bool draws_with_hardware(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) return false;
-    if (strncmp(info.name, "opengl", 6) != 0) return true;
+// Whether the machine has a device node of graphics hardware at all (a DRM
+// card or render node, or NVIDIA's). Without one, OpenGL can only be a
+// software rasteriser, and loading it to ask would cost a tenth of a second
+// and some 60 MB.
+bool graphics_devices_present() {
+    if (access("/dev/nvidiactl", F_OK) == 0) return true;
+    DIR* folder = opendir("/dev/dri");
+    if (folder == nullptr) return false;
+    bool found = false;
+    while (dirent* entry = readdir(folder))
+        if (strncmp(entry->d_name, "card", 4) == 0 || strncmp(entry->d_name, "renderD", 7) == 0) found = true;
+    closedir(folder);
+    return found;
+}
+
+// Whether OpenGL on this window draws with graphics hardware, not with a
+// software rasteriser. Asked of a bare context, which costs far less than
+// a renderer when the answer is no.
+bool graphics_hardware_for(SDL_Window* window) {
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return false;
     typedef const unsigned char* (*GetString)(unsigned);
     GetString get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const char* name = get_string != nullptr ? reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME)) : nullptr;
-    return !is_software_rasteriser(name);
+    bool hardware = !is_software_rasteriser(name);
+    SDL_GL_DeleteContext(context);
+    return hardware;
 }
 
 uint64_t wall_ns() {
@@ -159,15 +178,16 @@ WindowDisplay* WindowDisplay::open() {
 // with its plain surface, which the processor draws.
 bool WindowDisplay::use_renderer_or_surface(WindowSize size) {
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                               flags);
-    if (window_ == nullptr) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ != nullptr && draws_with_hardware(renderer_)) return create_textures();
-    // A fresh window, as the renderer may have set the old one up for OpenGL.
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-    SDL_DestroyWindow(window_);
+    if (graphics_devices_present()) {
+        window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                   size.height, flags | SDL_WINDOW_OPENGL);
+        if (window_ != nullptr && graphics_hardware_for(window_)) {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (renderer_ != nullptr) return create_textures();
+        }
+        // A fresh window, not set up for OpenGL.
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+    }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                flags);

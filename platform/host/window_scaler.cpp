@@ -1,7 +1,8 @@
 // The window's picture scaled by the processor: each axis sampled once per
-// size (columns as runs that take the same sample), each picture row
-// widened once per frame straight into the output, and every other output
-// row copied or blended from those.
+// size (columns as runs that take the same sample); each picture row
+// widened once per frame straight into the output and copied to the rows
+// that show it too; each blended row mixed from two picture rows at the
+// picture's width, then widened.
 #include "platform/host/window_scaler.h"
 
 #include <stddef.h>
@@ -61,14 +62,17 @@ void PictureScaler::resize(int width, int height) {
         }
         column_runs_.push_back({column, 1});
     }
+    whole_steps_across_ = width % static_cast<int>(SCREEN_WIDTH) == 0 ? width / static_cast<int>(SCREEN_WIDTH) : 0;
     rows_.resize(static_cast<size_t>(height));
     sample_axis(height, SCREEN_HEIGHT, rows_.data());
-    aside_first_.resize(static_cast<size_t>(width));
-    aside_second_.resize(static_cast<size_t>(width));
 }
 
-void PictureScaler::widen(const uint32_t* frame, int picture_row, uint32_t* out) const {
-    const uint32_t* source = frame + picture_row * static_cast<int>(SCREEN_WIDTH);
+void PictureScaler::widen(const uint32_t* source, uint32_t* out) const {
+    if (whole_steps_across_ > 0) {
+        for (unsigned x = 0; x < SCREEN_WIDTH; ++x)
+            for (int k = 0; k < whole_steps_across_; ++k) *out++ = source[x];
+        return;
+    }
     for (const ColumnRun& run : column_runs_) {
         const AxisSample& column = run.sample;
         uint32_t colour = column.weight == 0 ? source[column.first]
@@ -78,8 +82,8 @@ void PictureScaler::widen(const uint32_t* frame, int picture_row, uint32_t* out)
 }
 
 // First the rows that show one picture row alone, each widened once and
-// copied down; then the blended rows, from the widened rows above and
-// below them (or, where a picture row has no row of its own, widened aside).
+// copied down; then the blended rows, each a blend of two picture rows,
+// widened.
 RowSpan PictureScaler::scale(const uint32_t* frame, int width, int height, uint32_t* output, int output_pitch,
                              const uint8_t* changed_rows) {
     RowSpan written = {height, -1};
@@ -93,35 +97,30 @@ RowSpan PictureScaler::scale(const uint32_t* frame, int width, int height, uint3
         if (y < written.first) written.first = y;
         if (y > written.last) written.last = y;
     };
+    auto picture_row = [&](int row) { return frame + row * static_cast<int>(SCREEN_WIDTH); };
     size_t row_bytes = static_cast<size_t>(width) * sizeof(uint32_t);
     auto row_at = [&](int y) { return output + static_cast<ptrdiff_t>(y) * output_pitch; };
-    for (int& y : own_row_) y = -1;
+    int own_row[SCREEN_HEIGHT];  // the output row that shows a picture row alone, or -1
+    for (int& y : own_row) y = -1;
     for (int y = 0; y < height; ++y) {
         const AxisSample& sample = rows_[static_cast<size_t>(y)];
         if (sample.weight != 0) continue;
-        int& own = own_row_[sample.first];
+        int& own = own_row[sample.first];
         bool first_of_its_row = own < 0;
         if (first_of_its_row) own = y;
         if (!changed(sample.first)) continue;
-        if (first_of_its_row) widen(frame, sample.first, row_at(y));
+        if (first_of_its_row) widen(picture_row(sample.first), row_at(y));
         else memcpy(row_at(y), row_at(own), row_bytes);
         note(y);
     }
+    uint32_t mixed[SCREEN_WIDTH];
     for (int y = 0; y < height; ++y) {
         const AxisSample& sample = rows_[static_cast<size_t>(y)];
         if (sample.weight == 0 || !(changed(sample.first) || changed(sample.second))) continue;
-        const uint32_t* first = own_row_[sample.first] >= 0 ? row_at(own_row_[sample.first]) : nullptr;
-        const uint32_t* second = own_row_[sample.second] >= 0 ? row_at(own_row_[sample.second]) : nullptr;
-        if (first == nullptr) {
-            widen(frame, sample.first, aside_first_.data());
-            first = aside_first_.data();
-        }
-        if (second == nullptr) {
-            widen(frame, sample.second, aside_second_.data());
-            second = aside_second_.data();
-        }
-        uint32_t* out = row_at(y);
-        for (int x = 0; x < width; ++x) out[x] = blend(first[x], second[x], sample.weight);
+        const uint32_t* first = picture_row(sample.first);
+        const uint32_t* second = picture_row(sample.second);
+        for (unsigned x = 0; x < SCREEN_WIDTH; ++x) mixed[x] = blend(first[x], second[x], sample.weight);
+        widen(mixed, row_at(y));
         note(y);
     }
     return written;

@@ -46,8 +46,8 @@ public:
 
 private:
     void resize(int width, int height);
-    // A picture row at the output width.
-    void widen(const uint32_t* frame, int picture_row, uint32_t* out) const;
+    // A row of 320 colours at the output width.
+    void widen(const uint32_t* source, uint32_t* out) const;
 
     // Runs of output columns that take the same sample.
     struct ColumnRun {
@@ -56,8 +56,7 @@ private:
     };
 
     int width_ = 0, height_ = 0;
+    int whole_steps_across_ = 0;  // output pixels a picture pixel across, if whole
     std::vector<ColumnRun> column_runs_;
     std::vector<AxisSample> rows_;
-    int own_row_[SCREEN_HEIGHT] = {};   // the output row showing a picture row alone, or -1
-    std::vector<uint32_t> aside_first_, aside_second_;  // widened rows that have none
 };
