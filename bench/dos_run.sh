@@ -2,7 +2,8 @@
 # Times one whole run (typed line "Ab", four keys) of the DOS program in
 # DOSBox at the emulated speed of scripts/run-dos.sh (fixed 7000 cycles,
 # about a 386DX at 33 MHz) and at the fastest (max), side by side with the
-# native program's paced run of the same input through a pipe; each
+# native program's run of the same input through a pipe (paced in a
+# window; headless, where nothing is shown, it is not paced); each
 # headless, and in a window on a virtual X server (xvfb-run) when there is
 # one. Prints wall time, CPU time (user + system, of the program and its
 # children; the X server's own work is not counted) and CPU over wall.
@@ -47,5 +48,5 @@ for cycles in "fixed 7000" max; do
 done
 printf 'Ab\rkkkk' | SDL_AUDIODRIVER=dummy $display /usr/bin/time -o "$work/time" -f "%e %U %S" \
     "$native_program" > /dev/null 2>&1
-report "native, paced, $display" "$work/time"
+report "native, $display" "$work/time"
 done
