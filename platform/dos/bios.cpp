@@ -5,6 +5,8 @@
 //   INT 1Ah 00h   timer ticks since midnight -> CX:DX
 //   INT 1Ah 02h   real-time clock -> CH hours, CL minutes, DH seconds
 //                 (packed BCD), DL daylight saving
+// It leaves out the clock's failure flag (carry when the clock does not
+// run): the noise channel takes whatever values come back.
 #include "platform/bios.h"
 #include "platform/dos/interrupt.h"
 

@@ -10,6 +10,8 @@
 //   INT 21h 3Fh   read CX bytes from BX into DS:DX -> AX bytes read
 //   INT 21h 3Eh   close BX
 //   INT 21h 40h   write CX bytes at DS:DX to BX
+// It leaves out Ctrl-C handling and the other DOS functions: DOS's own
+// defaults stand.
 // A failure sets the carry flag and leaves the DOS error code in AX.
 #include "platform/dos.h"
 #include "platform/dos/interrupt.h"

@@ -1,6 +1,7 @@
 // The block routines gcc calls for copies, fills and comparisons. The moves
 // use 32-bit addressing (ESI, EDI, ECX) so that they reach blocks above
 // the first 64 KB of the segment; ES equals DS throughout the program.
+// It leaves out the rest of a C library: the core needs none of it.
 #include <stddef.h>
 #include <stdint.h>
 

@@ -2,6 +2,8 @@
 // a pointer, the memory the start-up code checks for, and function 4Ch.
 //
 //   INT 21h 4Ch   end of the process with a return code
+// It leaves out the command line and the environment: the program reads
+// neither.
 #include "main/main.h"
 #include "platform/dos.h"
 #include "platform/dos/interrupt.h"
