@@ -4,6 +4,8 @@
 // corrected picture; a resize re-fits the picture; after the end the
 // terminal is back on its normal screen with the cursor shown.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -160,9 +162,24 @@ public:
     std::string coloured() { return output_of(tmux() + " capture-pane -e -p -N"); }
     // "alternate cursor": whether the alternate screen is on and the cursor shown.
     std::string modes() { return output_of(tmux() + " display-message -p '#{alternate_on} #{cursor_flag}'"); }
-    // The process that the pane's shell runs.
-    std::string child_process_id() {
-        return output_of("ps -o pid= --ppid \"$(" + tmux() + " display-message -p '#{pane_pid}')\"");
+    // The process that the pane's shell runs (0 when there is none), found
+    // through /proc: a fresh system may have no ps.
+    pid_t child_process_id() {
+        const long shell = std::stol("0" + output_of(tmux() + " display-message -p '#{pane_pid}'"));
+        DIR* processes = opendir("/proc");
+        pid_t child = 0;
+        while (dirent* entry = processes ? readdir(processes) : nullptr) {
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+            std::string stat = read_file(std::string("/proc/") + entry->d_name + "/stat");
+            size_t name_end = stat.rfind(')');
+            if (name_end == std::string::npos) continue;
+            // After the name: state, then the parent's process id.
+            long parent = 0;
+            if (sscanf(stat.c_str() + name_end + 1, " %*c %ld", &parent) == 1 && parent == shell)
+                child = static_cast<pid_t>(std::stol(entry->d_name));
+        }
+        if (processes) closedir(processes);
+        return child;
     }
     bool wait_for_modes(const std::string& wanted, int seconds) {
         return wait_until([&] { return modes() == wanted; }, seconds);
@@ -327,7 +344,11 @@ TEST(TerminalPictureWayOut, InterruptOrTerminationLeavesTheNormalScreenWithTheCu
         TmuxPane pane(80, 24, program_in(folder));
         ASSERT_NO_FATAL_FAILURE(reach_first_picture(pane));
         if (std::string(way_out.name) == "interrupt") pane.keys("C-c");
-        else ASSERT_EQ(system(("kill -TERM " + pane.child_process_id()).c_str()), 0);
+        else {
+            const pid_t program = pane.child_process_id();
+            ASSERT_GT(program, 0);
+            ASSERT_EQ(kill(program, SIGTERM), 0);
+        }
         ASSERT_TRUE(pane.wait_for_text(way_out.status, 30)) << way_out.name << "\n" << pane.text();
         EXPECT_EQ(pane.modes(), "0 1\n") << way_out.name;
     }
