@@ -12,7 +12,8 @@
 #
 #   run_in_dosbox.sh DOS_BUILD_DIR NATIVE_PROGRAM WORK_AREA_CHECKER CASE
 #
-# The four key presses go into the BIOS keyboard buffer first (PUTKEYS.COM);
+# The four key presses go into the BIOS keyboard buffer first (PUTKEYS.COM),
+# and the memory the program is loaded into is filled with A5h (FILLMEM.COM);
 # the typed line comes from a file through DOS's input redirection, ended
 # by CR. DOSBox is killed if the run does not end in time; the temporary
 # folder is removed on every way out.
@@ -63,14 +64,15 @@ trap 'exit 1' INT TERM HUP
 
 drive_c=$work/c
 mkdir "$drive_c" || exit 1
-for file in ECC16.COM PUTKEYS.COM SCREEN.COM DUMPWORK.COM HOLDMEM.COM KEYSHOT.COM HUBBLE.PCX SPLASH.PCX; do
+for file in ECC16.COM PUTKEYS.COM FILLMEM.COM SCREEN.COM DUMPWORK.COM HOLDMEM.COM KEYSHOT.COM \
+    HUBBLE.PCX SPLASH.PCX; do
     [ "$file" = "$missing_picture" ] && continue
     cp "$dos_build/$file" "$drive_c/" || fail "$file is not built in $dos_build"
 done
 write_typed_line > "$work/line.bin"
 typed_length=$(stat -c %s "$work/line.bin")
 { cat "$work/line.bin"; printf '\r'; } > "$drive_c/IN.TXT"
-printf '%s\r\n' '@ECHO OFF' $memory_held $screen_taker "PUTKEYS $keys" 'ECC16 < IN.TXT > OUT.TXT' \
+printf '%s\r\n' '@ECHO OFF' $memory_held $screen_taker "PUTKEYS $keys" FILLMEM 'ECC16 < IN.TXT > OUT.TXT' \
     'IF ERRORLEVEL 2 GOTO OTHER' 'IF ERRORLEVEL 1 GOTO ONE' \
     'ECHO 0 > STATUS.TXT' 'GOTO SCREEN' ':ONE' 'ECHO 1 > STATUS.TXT' 'GOTO SCREEN' \
     ':OTHER' 'ECHO other > STATUS.TXT' ':SCREEN' 'DUMPWORK' 'SCREEN > SCREEN.TXT' 'EXIT' \
