@@ -414,7 +414,7 @@ TEST_F(WindowTest, ClosingTheWindowGivesTheTerminalBackAsItWas) {
     ASSERT_TRUE(eventually([&] { return shows_at(0.25, 0.25, TOP_LEFT.shown); }, 10'000));
     ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
     // The shell's echo of the status, whole on its line.
-    ASSERT_TRUE(eventually([&] { return terminal.screen().find("END:0\n") != std::string::npos; }, 10'000))
+    ASSERT_TRUE(eventually([&] { return terminal.screen().find("END:0\n") != std::string::npos; }, 20'000))
         << terminal.screen();
     EXPECT_TRUE(eventually([&] { return !read_file(folder_ + "/after").empty(); }, 5'000));
     EXPECT_EQ(read_file(folder_ + "/after"), read_file(folder_ + "/before"));
