@@ -1,8 +1,9 @@
 // The picture demonstration drawn in a real terminal (a private tmux server,
 // no display): at each key wait the pane's cells, read back with their
 // colours, are the expected down-scaled frame of the original, damaged and
-// corrected picture; a resize re-fits the picture; after the end the
-// terminal is back on its normal screen with the cursor shown.
+// corrected picture; a resize re-fits the picture; after the end, Ctrl-C
+// or SIGTERM the terminal is back on its normal screen with the cursor
+// shown; Ctrl-Z gives the terminal back and fg brings the picture back.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <signal.h>
@@ -246,6 +247,29 @@ std::vector<uint8_t> damaged(const std::vector<uint8_t>& pixels) {
     return result;
 }
 
+// The fixture pictures in a new folder, removed at the end.
+class PictureFolder {
+public:
+    PictureFolder() {
+        char folder_template[] = "/tmp/ecc16-terminal-picture-XXXXXX";
+        path_ = mkdtemp(folder_template);
+        write_file(path_ + "/hubble.pcx", pcx_fixture::file(block_pixels(), vivid_palette()));
+        write_file(path_ + "/splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(3), pcx_fixture::test_palette(5)));
+    }
+    ~PictureFolder() { EXPECT_EQ(system(("rm -rf " + path_).c_str()), 0); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The program in the folder, its end status shown after it; the pane stays
+// open with the modes the program left (the shell ignores Ctrl-C itself).
+std::string program_in(const PictureFolder& folder) {
+    return "trap : INT; cd " + folder.path() + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+           ECC16_PROGRAM "; echo END:$?; exec sleep 600";
+}
+
 struct PaneSize { unsigned columns, rows; unsigned resized_columns, resized_rows; };
 void PrintTo(const PaneSize& size, std::ostream* out) {
     *out << size.columns << "x" << size.rows << ", then " << size.resized_columns << "x" << size.resized_rows;
@@ -255,18 +279,12 @@ class TerminalPicture : public ::testing::TestWithParam<PaneSize> {};
 
 TEST_P(TerminalPicture, KeyWaitsShowTheDownScaledFramesAndTheEndRestoresTheTerminal) {
     const PaneSize size = GetParam();
-    char folder_template[] = "/tmp/ecc16-terminal-picture-XXXXXX";
-    const std::string folder = mkdtemp(folder_template);
+    PictureFolder folder;
     const std::vector<uint8_t> first = block_pixels(), palette = vivid_palette();
-    const std::vector<uint8_t> second = pcx_fixture::test_pixels(3), second_palette = pcx_fixture::test_palette(5);
-    write_file(folder + "/hubble.pcx", pcx_fixture::file(first, palette));
-    write_file(folder + "/splash.pcx", pcx_fixture::file(second, second_palette));
     const std::vector<uint8_t> noisy = damaged(first);
     ASSERT_NE(noisy, first);
 
-    TmuxPane pane(size.columns, size.rows,
-                  "cd " + folder + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " ECC16_PROGRAM
-                  "; echo END:$?; exec sleep 600");
+    TmuxPane pane(size.columns, size.rows, program_in(folder));
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
     pane.keys("-l Ab");
@@ -297,30 +315,6 @@ TEST_P(TerminalPicture, KeyWaitsShowTheDownScaledFramesAndTheEndRestoresTheTermi
     EXPECT_EQ(pane.modes(), "0 1\n");
     // Text mode cleared the screen: the text demonstration is gone.
     EXPECT_EQ(pane.text().find("Saisir"), std::string::npos) << pane.text();
-    EXPECT_EQ(system(("rm -rf " + folder).c_str()), 0);
-}
-
-// The fixture pictures in a new folder, removed at the end.
-class PictureFolder {
-public:
-    PictureFolder() {
-        char folder_template[] = "/tmp/ecc16-terminal-picture-XXXXXX";
-        path_ = mkdtemp(folder_template);
-        write_file(path_ + "/hubble.pcx", pcx_fixture::file(block_pixels(), vivid_palette()));
-        write_file(path_ + "/splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(3), pcx_fixture::test_palette(5)));
-    }
-    ~PictureFolder() { EXPECT_EQ(system(("rm -rf " + path_).c_str()), 0); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// The program in the folder, its end status shown after it; the pane stays
-// open with the modes the program left (the shell ignores Ctrl-C itself).
-std::string program_in(const PictureFolder& folder) {
-    return "trap : INT; cd " + folder.path() + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
-           ECC16_PROGRAM "; echo END:$?; exec sleep 600";
 }
 
 // Reaches the first key wait of the picture demonstration.
