@@ -27,8 +27,9 @@ run_limit_seconds=${ECC16_DOSBOX_LIMIT_SECONDS:-240}
 keys=kkkk
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+command -v dosbox > /dev/null || fail "dosbox is not installed (Debian's package dosbox)"
 
-# The typed line of each case, as bytes into a file; the picture left out.
+# The typed line of each case, as bytes.
 write_typed_line() {
     case $case_name in
         ab) printf 'Ab' ;;
