@@ -381,6 +381,65 @@ TEST_F(WindowTest, KeysInTheWindowRunTheDemonstrationToItsEnd) {
     EXPECT_EQ(program_->output(), headless.output);
 }
 
+// A window manager on the X server, for what only a window manager does:
+// full screen. Stopped at the end.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            int quiet = open("/dev/null", O_RDWR);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            setenv("DISPLAY", display.c_str(), 1);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~WindowManager() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status;
+        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 5000)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+    }
+    // Whether it runs: it owns the screen's window manager selection.
+    bool running(const std::string& display) const {
+        return tool_output(display, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(WindowTest, FullScreenAndBackWithF11AndAltEnterWhichAreNoKeys) {
+    WindowManager manager(server_.display());
+    ASSERT_TRUE(eventually([&] { return manager.running(server_.display()); }, 10'000)) << "no openbox";
+    run_to_first_picture();
+    auto picture_fills = [&](int width, int height, int left, int top, int right, int bottom) {
+        Screenshot s = shot();
+        int l, t, r, b;
+        s.lit_bounds(&l, &t, &r, &b);
+        return s.width == width && s.height == height && l == left && t == top && r == right && b == bottom;
+    };
+    // Full screen on 1280x1024: 1280x960 between bars above and below.
+    tool_output(server_.display(), "xdotool windowactivate --sync " + window_ + " key F11");
+    EXPECT_TRUE(eventually([&] { return picture_fills(1280, 1024, 0, 32, 1279, 991); }, 10'000));
+    tool_output(server_.display(), "xdotool windowactivate --sync " + window_ + " key alt+Return");
+    EXPECT_TRUE(eventually([&] { return picture_fills(960, 720, 0, 0, 959, 719); }, 10'000));
+    tool_output(server_.display(), "xdotool windowactivate --sync " + window_ + " key alt+KP_Enter");
+    EXPECT_TRUE(eventually([&] { return picture_fills(1280, 1024, 0, 32, 1279, 991); }, 10'000));
+    // Had any of them been a key, the fade to white (a quarter of a second)
+    // would be over by now.
+    usleep(1'000'000);
+    EXPECT_TRUE(shows_at(0.25, 0.25, TOP_LEFT.shown));
+    ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
+    ASSERT_TRUE(program_->ends_within(10'000));
+    EXPECT_EQ(program_->exit_status(), 0);
+}
+
 // A private tmux server whose shell reaches the X server and starts in
 // the folder with the pictures.
 class TmuxWithDisplay {
