@@ -109,7 +109,7 @@ void report() {
     const double estimate_cpu_s = static_cast<double>(estimate_cpu_ns) / 1e9;
     const double run_cpu_s = cpu_seconds() - estimate_cpu_s;
     size_t drawn = 0, bytes = 0, largest = 0, flow_frames = 0, flow_bytes = 0, flow_whole = 0;
-    uint64_t cpu_ns = 0, cpu_drawn_ns = 0, cpu_largest_ns = 0;
+    uint64_t cpu_ns = 0, cpu_drawn_ns = 0, cpu_largest_ns = 0, flow_cpu_ns = 0;
     for (const Frame& frame : frames) {
         cpu_ns += frame.cpu_ns;
         cpu_largest_ns = std::max(cpu_largest_ns, frame.cpu_ns);
@@ -120,6 +120,7 @@ void report() {
         bytes += frame.bytes;
         largest = std::max(largest, frame.bytes);
         if (frame.whole_redraw_bytes > 0) {
+            flow_cpu_ns += frame.cpu_ns;
             ++flow_frames;
             flow_bytes += frame.bytes;
             flow_whole += frame.whole_redraw_bytes;
@@ -133,9 +134,11 @@ void report() {
     fprintf(stderr, "bytes per presented frame: mean %.0f, largest %zu; all frames %zu\n",
             static_cast<double>(bytes) / count, largest, bytes);
     if (flow_frames > 0)
-        fprintf(stderr, "flow onto the screen: %zu frames, mean %.0f bytes a frame, a whole redraw %.0f\n",
+        fprintf(stderr,
+                "flow onto the screen: %zu frames, mean %.0f bytes a frame (a whole redraw %.0f), %.3f ms CPU a frame\n",
                 flow_frames, static_cast<double>(flow_bytes) / static_cast<double>(flow_frames),
-                static_cast<double>(flow_whole) / static_cast<double>(flow_frames));
+                static_cast<double>(flow_whole) / static_cast<double>(flow_frames),
+                static_cast<double>(flow_cpu_ns) / static_cast<double>(flow_frames) / 1e6);
     const double picture_wall_s = static_cast<double>(picture_end_wall_ns - picture_start_wall_ns) / 1e9;
     if (picture_wall_s > 0)
         fprintf(stderr, "picture demonstration: wall %.2f s, CPU %.3f s (%.2f%% of wall)\n", picture_wall_s,

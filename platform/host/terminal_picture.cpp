@@ -90,7 +90,11 @@ PictureScaler::PictureScaler(unsigned target_width, unsigned target_height)
     : target_width_(target_width),
       target_height_(target_height),
       row_sums_(target_width),
-      target_sums_(target_width * target_height) {
+      target_sums_(target_width * target_height),
+      target_row_changed_(target_height),
+      previous_pixels_(SCREEN_WIDTH * SCREEN_HEIGHT),
+      previous_dac_(DAC_ENTRIES * 3),
+      previous_target_(target_width * target_height) {
     // Each target column: the run of source columns it covers, with their
     // shares of its average.
     const auto column_taps = area_taps(SCREEN_WIDTH, target_width_);
@@ -119,44 +123,71 @@ void PictureScaler::scale(const uint8_t* pixels, const uint8_t* dac_rgb, Rgb* ta
                                             level_linear[levels[2] & 63u], 0.0f};
     }
 
-    const LinearColour none = {0, 0, 0, 0};
-    std::fill(target_sums_.begin(), target_sums_.end(), none);
-    for (unsigned y = 0; y < SCREEN_HEIGHT; ++y) {
-        const uint8_t* row = pixels + y * SCREEN_WIDTH;
-        // A row like the one above it (a flow paints many) is scaled across once.
-        if (y == 0 || memcmp(row, row - SCREEN_WIDTH, SCREEN_WIDTH) != 0) {
-            LinearColour* sums = row_sums_.data();
-            for (const TargetColumn& column : columns_) {
-                const uint8_t* sources = row + column.first_source;
-                const float* weights = column_weights_.data() + column.first_weight;
-                LinearColour sum = none;
-                for (unsigned k = 0; k < column.sources; ++k) {
-                    const LinearColour weight = {weights[k], weights[k], weights[k], weights[k]};
-                    sum += weight * colour_linear[sources[k]];
+    // Only the target rows that take a share of a source row that changed
+    // since the last frame are worked out again; all of them when the DAC
+    // changed.
+    const bool same_colours = has_previous_ && memcmp(dac_rgb, previous_dac_.data(), previous_dac_.size()) == 0;
+    std::fill(target_row_changed_.begin(), target_row_changed_.end(), !same_colours);
+    bool any_changed = !same_colours;
+    for (unsigned y = 0; same_colours && y < SCREEN_HEIGHT; ++y) {
+        if (memcmp(pixels + y * SCREEN_WIDTH, &previous_pixels_[y * SCREEN_WIDTH], SCREEN_WIDTH) == 0) continue;
+        for (const RowTap& tap : row_taps_[y]) target_row_changed_[tap.target] = true;
+        any_changed = true;
+    }
+    if (any_changed) {
+        const LinearColour none = {0, 0, 0, 0};
+        for (unsigned t = 0; t < target_height_; ++t)
+            if (target_row_changed_[t])
+                std::fill(&target_sums_[t * target_width_], &target_sums_[(t + 1) * target_width_], none);
+        const uint8_t* scaled_row = nullptr;  // the row that row_sums_ holds
+        for (unsigned y = 0; y < SCREEN_HEIGHT; ++y) {
+            bool needed = false;
+            for (const RowTap& tap : row_taps_[y]) needed |= target_row_changed_[tap.target];
+            if (!needed) continue;
+            const uint8_t* row = pixels + y * SCREEN_WIDTH;
+            // A row like the last one scaled (a flow paints many) is scaled across once.
+            if (scaled_row == nullptr || memcmp(row, scaled_row, SCREEN_WIDTH) != 0) {
+                LinearColour* sums = row_sums_.data();
+                for (const TargetColumn& column : columns_) {
+                    const uint8_t* sources = row + column.first_source;
+                    const float* weights = column_weights_.data() + column.first_weight;
+                    LinearColour sum = none;
+                    for (unsigned k = 0; k < column.sources; ++k) {
+                        const LinearColour weight = {weights[k], weights[k], weights[k], weights[k]};
+                        sum += weight * colour_linear[sources[k]];
+                    }
+                    *sums++ = sum;
                 }
-                *sums++ = sum;
+                scaled_row = row;
+            }
+            const LinearColour* __restrict row_sums = row_sums_.data();
+            for (const RowTap& tap : row_taps_[y]) {
+                if (!target_row_changed_[tap.target]) continue;
+                LinearColour* __restrict sums = &target_sums_[tap.target * target_width_];
+                const LinearColour weight = {tap.weight, tap.weight, tap.weight, tap.weight};
+                for (unsigned k = 0; k < target_width_; ++k) sums[k] += weight * row_sums[k];
             }
         }
-        const LinearColour* __restrict row_sums = row_sums_.data();
-        for (const RowTap& tap : row_taps_[y]) {
-            LinearColour* __restrict sums = &target_sums_[tap.target * target_width_];
-            const LinearColour weight = {tap.weight, tap.weight, tap.weight, tap.weight};
-            for (unsigned k = 0; k < target_width_; ++k) sums[k] += weight * row_sums[k];
-        }
-    }
 
-    const uint8_t* to_srgb = linear_to_srgb_table();
-    const LinearColour steps = {LINEAR_STEPS, LINEAR_STEPS, LINEAR_STEPS, LINEAR_STEPS};
-    const LinearColour half = {0.5f, 0.5f, 0.5f, 0.5f};
-    const unsigned target_pixels = target_width_ * target_height_;
-    for (unsigned k = 0; k < target_pixels; ++k) {
-        // The sums are never below 0; rounding may take them a little past 1.
-        const LinearColour scaled = target_sums_[k] * steps + half;
+        const uint8_t* to_srgb = linear_to_srgb_table();
+        const LinearColour steps = {LINEAR_STEPS, LINEAR_STEPS, LINEAR_STEPS, LINEAR_STEPS};
+        const LinearColour half = {0.5f, 0.5f, 0.5f, 0.5f};
         auto encode = [to_srgb](float step) {
             return to_srgb[step < static_cast<float>(LINEAR_STEPS) ? static_cast<long>(step) : LINEAR_STEPS];
         };
-        target[k] = {encode(scaled[0]), encode(scaled[1]), encode(scaled[2])};
+        for (unsigned t = 0; t < target_height_; ++t) {
+            if (!target_row_changed_[t]) continue;
+            for (unsigned k = t * target_width_; k < (t + 1) * target_width_; ++k) {
+                // The sums are never below 0; rounding may take them a little past 1.
+                const LinearColour scaled = target_sums_[k] * steps + half;
+                previous_target_[k] = {encode(scaled[0]), encode(scaled[1]), encode(scaled[2])};
+            }
+        }
+        memcpy(previous_pixels_.data(), pixels, previous_pixels_.size());
+        memcpy(previous_dac_.data(), dac_rgb, previous_dac_.size());
+        has_previous_ = true;
     }
+    std::copy(previous_target_.begin(), previous_target_.end(), target);
 }
 
 void pair_pixels_into_cells(const Rgb* target, unsigned width, unsigned rows, Cell* cells) {

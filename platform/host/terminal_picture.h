@@ -43,7 +43,8 @@ uint8_t dac_level_to_srgb(uint8_t level);
 // the source area it covers (fractions of pixels at its edges weighed by
 // how much of them it covers), taken in linear light and given back in
 // sRGB. The stretch that turns 320x200 into a 4:3 shape is part of it.
-// The target is at most 320 pixels wide.
+// The target is at most 320 pixels wide. A scaler keeps the last frame and
+// works out again only the target rows that a change since it reaches.
 class PictureScaler {
 public:
     PictureScaler(unsigned target_width, unsigned target_height);
@@ -70,6 +71,11 @@ private:
     typedef float LinearColour __attribute__((vector_size(16)));
     std::vector<LinearColour> row_sums_;        // one source row, scaled across
     std::vector<LinearColour> target_sums_;     // the target pixels
+    std::vector<bool> target_row_changed_;
+    // The last frame, and the target made of it.
+    std::vector<uint8_t> previous_pixels_, previous_dac_;
+    std::vector<Rgb> previous_target_;
+    bool has_previous_ = false;
 };
 
 // Two pixels of one cell, as the terminal shows them.

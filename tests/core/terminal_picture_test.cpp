@@ -152,6 +152,36 @@ TEST(TerminalScale, EachTargetPixelAveragesTheAreaItCovers) {
     EXPECT_EQ(stretched[64], (Rgb{0, 0, 0}));
 }
 
+TEST(TerminalScale, FrameAfterFrameAsIfEachWereTheFirst) {
+    // One scaler takes a run of frames (rows changed, colours changed,
+    // nothing changed, a flow's band of like rows); each comes out as a
+    // fresh scaler makes it.
+    std::mt19937 random(9);
+    Frame frame;
+    for (uint8_t& pixel : frame.pixels) pixel = static_cast<uint8_t>(random());
+    for (uint8_t& level : frame.dac) level = static_cast<uint8_t>(random() % 64);
+    const unsigned sizes[][2] = {{133, 100}, {64, 48}, {320, 240}};
+    for (const auto& size : sizes) {
+        PictureScaler kept(size[0], size[1]);
+        std::vector<Rgb> target(size[0] * size[1]);
+        for (int step = 0; step < 12; ++step) {
+            if (step % 4 == 1) {
+                unsigned first = random() % SCREEN_HEIGHT, count = random() % 30;
+                for (unsigned y = first; y < first + count && y < SCREEN_HEIGHT; ++y)
+                    for (unsigned x = 0; x < SCREEN_WIDTH; ++x) frame.at(x, y) = static_cast<uint8_t>(random());
+            } else if (step % 4 == 2) {
+                frame.dac[random() % frame.dac.size()] = static_cast<uint8_t>(random() % 64);
+            } else if (step % 4 == 3) {
+                unsigned band = random() % SCREEN_HEIGHT;
+                for (unsigned y = 0; y < band; ++y)
+                    for (unsigned x = 0; x < SCREEN_WIDTH; ++x) frame.at(x, y) = frame.at(x, band);
+            }
+            kept.scale(frame.pixels.data(), frame.dac.data(), target.data());
+            ASSERT_EQ(target, scaled(frame, size[0], size[1])) << size[0] << "x" << size[1] << ", step " << step;
+        }
+    }
+}
+
 TEST(TerminalScale, CellsPairRowsTwoByTwo) {
     const Rgb target[] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0},
                           {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}};
