@@ -117,9 +117,9 @@ uint16_t dos_open_read(const char* file_name, uint16_t* handle) {
 
 uint16_t dos_seek(uint16_t handle, DosSeekMethod method, int32_t distance,
                   uint32_t* new_position) {
-    if (ReadAhead* read_ahead = read_ahead_of(handle)) read_ahead->start = read_ahead->end = 0;
     off_t position = lseek(handle, distance, method == DOS_SEEK_FROM_END ? SEEK_END : SEEK_SET);
-    if (position < 0) return dos_error_of(errno);
+    if (position < 0) return dos_error_of(errno);  // the pointer stays where it was
+    if (ReadAhead* read_ahead = read_ahead_of(handle)) read_ahead->start = read_ahead->end = 0;
     *new_position = position > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(position);
     return 0;
 }
