@@ -1,9 +1,11 @@
 // The program's window on a real X server (an Xvfb that the tests start on
 // a free display): the first picture at the first key wait in its colours
-// and at 4:3, sharp; the black bars of a resized window; keys typed in the
-// window; the run ending cleanly when the window is closed or when the
-// demonstration is over; and a run that finds no X server, which goes on
-// quietly without a window.
+// and at 4:3, sharp; the black bars of a resized window; full screen and
+// back under a window manager; keys typed in the window, a held key
+// counting once; the run ending cleanly when the window is closed (also
+// from a real terminal, whose modes come back) or when the demonstration
+// is over; and runs where no window can open or none is wanted, which go
+// on quietly without one.
 //
 // Screenshots are taken with ImageMagick's import, keys typed with xdotool
 // through the XTEST extension, and the window closed as a window manager
@@ -271,6 +273,16 @@ protected:
         Screenshot s = shot();
         return s.width > 0 && s.at(static_cast<int>(s.width * x_fraction), static_cast<int>(s.height * y_fraction)) == colour;
     }
+    // All four quadrants in the first picture's colours (the second one,
+    // upside down, never shows them so).
+    bool shows_first_picture() const {
+        Screenshot s = shot();
+        if (s.width == 0) return false;
+        return s.at(s.width / 4, s.height / 4) == TOP_LEFT.shown &&
+               s.at(s.width * 3 / 4, s.height / 4) == TOP_RIGHT.shown &&
+               s.at(s.width / 4, s.height * 3 / 4) == BOTTOM_LEFT.shown &&
+               s.at(s.width * 3 / 4, s.height * 3 / 4) == BOTTOM_RIGHT.shown;
+    }
     void press_keys(const std::string& keys) {
         tool_output(server_.display(), "xdotool windowfocus " + window_ + " key --delay 50 " + keys);
     }
@@ -349,6 +361,22 @@ TEST_F(WindowTest, AResizedWindowKeepsTheShapeBetweenBlackBars) {
         EXPECT_EQ(s.at(c.left + picture_width / 4, c.top + picture_height / 4), TOP_LEFT.shown);
         EXPECT_EQ(s.at(c.left + picture_width * 3 / 4, c.top + picture_height * 3 / 4), BOTTOM_RIGHT.shown);
     }
+}
+
+TEST_F(WindowTest, AKeyHeldDownCountsOnce) {
+    run_to_first_picture();
+    // Held for a second and a half: the X server repeats it many times.
+    tool_output(server_.display(), "xdotool windowfocus " + window_ + " keydown space sleep 1.5 keyup space");
+    // One more key: with the held key counted once, the run now waits
+    // after the corrected picture, which shows the first picture's colours.
+    press_keys("x");
+    ASSERT_TRUE(eventually([&] { return shows_first_picture(); }, 10'000));
+    usleep(1'000'000);
+    EXPECT_TRUE(shows_first_picture()) << "the demonstration went on";
+    EXPECT_FALSE(program_->ends_within(0));
+    press_keys("z");
+    ASSERT_TRUE(program_->ends_within(30'000));
+    EXPECT_EQ(program_->exit_status(), 0);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRunCleanly) {
