@@ -462,7 +462,12 @@ TEST_F(WindowTest, FullScreenAndBackWithF11AndAltEnterWhichAreNoKeys) {
     // Had any of them been a key, the fade to white (a quarter of a second)
     // would be over by now.
     usleep(1'000'000);
-    EXPECT_TRUE(shows_at(0.25, 0.25, TOP_LEFT.shown));
+    EXPECT_TRUE(shows_first_picture());
+    // Minimised and brought back, the window shows the picture again.
+    tool_output(server_.display(), "xdotool windowminimize --sync " + window_);
+    tool_output(server_.display(), "xdotool windowactivate --sync " + window_);
+    EXPECT_TRUE(eventually([&] { return picture_fills(1280, 1024, 0, 32, 1279, 991) && shows_first_picture(); },
+                           10'000));
     ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
     ASSERT_TRUE(program_->ends_within(10'000));
     EXPECT_EQ(program_->exit_status(), 0);
