@@ -65,19 +65,23 @@ static void take_read_ahead(int descriptor) {
     }
 }
 
-// Opens a regular file (a folder is refused, as DOS refuses it).
+// Opens a regular file. A folder is refused, as DOS refuses it, and so is
+// anything else that is not a file of bytes (a named pipe, whose open and
+// reads would wait for a writer, a terminal, a device); the open does not
+// wait to find out.
 static int open_regular(const char* path, int* error_number) {
-    int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         *error_number = errno;
         return -1;
     }
     struct stat status;
-    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(descriptor);
         *error_number = EISDIR;
         return -1;
     }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;
 }
 

@@ -1,9 +1,10 @@
 // The built program with a first picture file of every kind that can go
-// wrong (cut at each place that matters, far too long, a folder, unreadable,
-// a symbolic link loop) beside a valid second one: each gives its one
-// message on standard error, the run still goes to its end, and the status
-// says whether every picture loaded. The program is copied into a folder of
-// its own, so no picture beside the real one is found.
+// wrong (cut at each place that matters, far too long, a folder,
+// unreadable, a named pipe, a symbolic link loop) beside a valid second
+// one: each gives its one message on standard error, the run still goes to
+// its end, and the status says whether every picture loaded. The program
+// is copied into a folder of its own, so no picture beside the real one is
+// found.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -95,6 +96,8 @@ const FileClass FILE_CLASSES[] = {
          ASSERT_EQ(chmod(path.c_str(), 0200), 0);
      },
      DENIED, 1, true},
+    // Neither the open nor a read may wait for a writer that never comes.
+    {"NamedPipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, DENIED, 1, false},
     {"SymbolicLinkLoop", [](const std::string& path) { ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0); },
      NO_PATH, 1, false},
 };
