@@ -23,6 +23,9 @@ void input_skip_one_line_feed() { line_feed_to_skip = true; }
 
 static bool fill_read_ahead(int timeout_ms) {
     if (input_ended) return false;
+    // What the program wrote before it waits for input is shown first,
+    // as a prompt on DOS is, also when the output is a pipe.
+    console_flush();
     if (timeout_ms >= 0) {
         pollfd watched = {STDIN_FILENO, POLLIN, 0};
         int ready;

@@ -91,8 +91,11 @@ static void restore_at_exit() {
     if (taken_over) terminal_restore();
 }
 
+// A signal that the program was started with ignored (SIGHUP under nohup,
+// SIGINT and SIGTSTP from a shell without job control) stays ignored.
 static void catch_signal(int signal_number, void (*handler)(int)) {
     struct sigaction action;
+    if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
     memset(&action, 0, sizeof action);
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
