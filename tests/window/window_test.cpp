@@ -391,6 +391,18 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunCleanly) {
     EXPECT_EQ(find_window(server_.display()), "");
 }
 
+TEST_F(WindowTest, ClosingTheWindowAfterAPictureFailedReportsTheFailure) {
+    write_file(folder_ + "/hubble.pcx", "too short");
+    program_.reset(new ProgramOnServer(server_.display(), folder_));
+    program_->type(TEXT_DEMO_INPUT);
+    ASSERT_TRUE(eventually([&] { return !(window_ = find_window(server_.display())).empty(); }, 20'000))
+        << "no window";
+    ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
+    ASSERT_TRUE(program_->ends_within(10'000)) << "the run did not end";
+    EXPECT_EQ(program_->exit_status(), 1);
+    EXPECT_EQ(program_->error_output(), "Impossible de charger hubble.pcx: fichier trop court pour ses pixels\n\r");
+}
+
 TEST_F(WindowTest, KeysInTheWindowRunTheDemonstrationToItsEnd) {
     run_to_first_picture();
     // Three presses at once wait in the type-ahead buffer for the three
