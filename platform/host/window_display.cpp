@@ -85,6 +85,13 @@ public:
     void close();
 
 private:
+    // The user closed the window: it goes first, then the program ends.
+    // Nothing closes the window at exit(): when Xlib ends the process over
+    // a lost connection to the X server, SDL could wait for it for ever.
+    [[noreturn]] void end_program_by_closing() {
+        close();
+        host_end_program(0);
+    }
     bool create_textures();
     bool use_renderer_or_surface(WindowSize size);
     void draw_with_renderer();
@@ -120,12 +127,6 @@ private:
     uint32_t argb_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
 };
 
-// The window that is open, for the way out through exit().
-WindowDisplay* open_window;
-
-void close_open_window() {
-    if (open_window != nullptr) open_window->close();
-}
 
 // The window systems that the environment names, of those SDL_VIDEODRIVER
 // allows if it is set. Only these are tried: never the console's
@@ -168,9 +169,6 @@ WindowDisplay* WindowDisplay::open() {
     }
     SDL_ShowWindow(display->window_);
     display->measure_refresh();
-    static bool closes_at_exit = false;
-    if (!closes_at_exit) closes_at_exit = atexit(close_open_window) == 0;
-    open_window = display;
     return display;
 }
 
@@ -211,7 +209,6 @@ bool WindowDisplay::create_textures() {
 WindowDisplay::~WindowDisplay() { close(); }
 
 void WindowDisplay::close() {
-    if (open_window == this) open_window = nullptr;
     if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
     if (frame_texture_ != nullptr) SDL_DestroyTexture(frame_texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -368,9 +365,9 @@ void WindowDisplay::toggle_full_screen() {
 void WindowDisplay::handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        host_end_program(0);
+        end_program_by_closing();
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) host_end_program(0);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_program_by_closing();
         switch (event.window.event) {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             measure_refresh();
