@@ -43,8 +43,13 @@ static void take_rest_of_key(int first_byte) {
         return;
     }
     int continuation_bytes = first_byte >= 0xF0 ? 3 : first_byte >= 0xE0 ? 2 : first_byte >= 0xC0 ? 1 : 0;
-    for (int k = 0; k < continuation_bytes; ++k)
-        if (input_read_byte(INPUT_SAME_KEY_WITHIN_MS) < 0) return;
+    // Only bytes that continue the character belong to it; any other is
+    // the next key.
+    for (int k = 0; k < continuation_bytes; ++k) {
+        int byte = input_peek_byte(INPUT_SAME_KEY_WITHIN_MS);
+        if (byte < 0 || (byte & 0xC0) != 0x80) return;
+        input_read_byte(0);
+    }
 }
 
 // One key from standard input: its first byte, INPUT_END or INPUT_TIMEOUT.

@@ -96,3 +96,23 @@ TEST(Terminal, GlyphsLineEditingAndRestoredModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A byte that cannot continue a UTF-8 character is a key of its own: the
+// lone lead byte C3h and the letter after it are two key presses, so with
+// two more keys the four waits of the run are over.
+TEST(Terminal, AByteThatCannotContinueACharacterIsTheNextKey) {
+    TmuxTerminal terminal;
+    ASSERT_TRUE(terminal.started());
+    terminal.type("'cd " ECC16_BUILD_DIR " && " ECC16_PROGRAM "; echo END:$?' Enter");
+    ASSERT_TRUE(terminal.wait_for("Saisir une chaine de caracteres:", 30)) << terminal.screen();
+    terminal.type("A b Enter");
+    ASSERT_TRUE(terminal.wait_for("Chaine apres correction: Ab", 30)) << terminal.screen();
+    terminal.type("-H c3 61");
+    terminal.type("b");
+    terminal.type("c");
+    EXPECT_TRUE(terminal.wait_for("END:0", 60)) << terminal.screen();
+}
+
+}  // namespace
