@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pcx_fixture.h"
+#include "support/xvfb.h"
 #include "support/run_program.h"
 #include "window/x11_client.h"
 
@@ -97,53 +98,6 @@ bool eventually(const std::function<bool()>& done, int limit_ms) {
         usleep(50'000);
     }
 }
-
-// An Xvfb on a display number that it picks itself, stopped at the end.
-class XServer {
-public:
-    XServer() {
-        int numbers[2];
-        if (pipe(numbers) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(numbers[0]);
-            int quiet = open("/dev/null", O_RDWR);
-            dup2(quiet, 0);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            std::string fd = std::to_string(numbers[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(numbers[1]);
-        std::string number;
-        uint64_t deadline = now_ms() + 20'000;
-        while (now_ms() < deadline) {
-            pollfd ready = {numbers[0], POLLIN, 0};
-            if (poll(&ready, 1, 200) <= 0) continue;
-            char byte;
-            if (read(numbers[0], &byte, 1) != 1 || byte == '\n') break;
-            number += byte;
-        }
-        close(numbers[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~XServer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status;
-        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 5000)) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // A tool's standard output, run on the X server, at most 10 s.
 std::string tool_output(const std::string& display, const std::string& command) {
@@ -287,7 +241,7 @@ protected:
         tool_output(server_.display(), "xdotool windowfocus " + window_ + " key --delay 50 " + keys);
     }
 
-    XServer server_;
+    Xvfb server_;
     std::string folder_ = folder_with_pictures();
     std::unique_ptr<ProgramOnServer> program_;
     std::string window_;
