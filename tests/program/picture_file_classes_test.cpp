@@ -102,46 +102,6 @@ const FileClass FILE_CLASSES[] = {
      NO_PATH, 1, false},
 };
 
-// Runs the program as the user nobody, as run_program does otherwise.
-ProgramRun run_as_nobody(const std::string& input, const ProgramOptions& options) {
-    std::string input_path = options.working_directory + "/../input";
-    std::string output_path = options.working_directory + "/../output";
-    std::string error_path = options.working_directory + "/../error";
-    write_file(input_path, input);
-    pid_t child = fork();
-    if (child == 0) {
-        int in = open(input_path.c_str(), O_RDONLY);
-        int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        if (setgroups(0, nullptr) != 0 || setgid(NOBODY_ID) != 0 || setuid(NOBODY_ID) != 0) _exit(125);
-        if (chdir(options.working_directory.c_str()) != 0) _exit(126);
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ProgramRun run;
-    int status = 0;
-    time_t deadline = time(nullptr) + options.time_limit_seconds;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (time(nullptr) > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            break;
-        }
-        usleep(2000);
-    }
-    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.end_signal = WTERMSIG(status);
-    run.output = read_file(output_path);
-    run.error_output = read_file(error_path);
-    return run;
-}
-
 class PictureFileClass : public ::testing::TestWithParam<FileClass> {
 protected:
     void SetUp() override {
@@ -169,7 +129,9 @@ TEST_P(PictureFileClass, GivesItsMessageRunsToTheEndAndEndsWithItsStatus) {
     ProgramRun run;
     if (file_class.unreadable_to_its_owner && geteuid() == 0) {
         // Permissions do not stop root: the program runs as nobody.
-        run = run_as_nobody("Ab\nabcd", options_);
+        ProgramOptions as_nobody = options_;
+        as_nobody.user_id = NOBODY_ID;
+        run = run_program("Ab\nabcd", as_nobody);
         if (run.exit_status >= 125)
             GTEST_SKIP() << "cannot run the program as the user nobody here (status " << run.exit_status
                          << "): its folder or the build folder is closed to that user";

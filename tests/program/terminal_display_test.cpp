@@ -25,17 +25,6 @@
 
 namespace {
 
-std::string output_of(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
-    pclose(pipe);
-    return text;
-}
-
 // One cell of the pane as tmux keeps it.
 struct PaneCell {
     uint32_t character = ' ';
@@ -159,14 +148,14 @@ public:
     void resize(unsigned columns, unsigned rows) {
         run(tmux() + " resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
     }
-    std::string text() { return output_of(tmux() + " capture-pane -p"); }
-    std::string coloured() { return output_of(tmux() + " capture-pane -e -p -N"); }
+    std::string text() { return command_output(tmux() + " capture-pane -p"); }
+    std::string coloured() { return command_output(tmux() + " capture-pane -e -p -N"); }
     // "alternate cursor": whether the alternate screen is on and the cursor shown.
-    std::string modes() { return output_of(tmux() + " display-message -p '#{alternate_on} #{cursor_flag}'"); }
+    std::string modes() { return command_output(tmux() + " display-message -p '#{alternate_on} #{cursor_flag}'"); }
     // The process that the pane's shell runs (0 when there is none), found
     // through /proc: a fresh system may have no ps.
     pid_t child_process_id() {
-        const long shell = std::stol("0" + output_of(tmux() + " display-message -p '#{pane_pid}'"));
+        const long shell = std::stol("0" + command_output(tmux() + " display-message -p '#{pane_pid}'"));
         DIR* processes = opendir("/proc");
         pid_t child = 0;
         while (dirent* entry = processes ? readdir(processes) : nullptr) {

@@ -26,7 +26,7 @@ public:
     }
     void type(const std::string& keys) { run(tmux() + " send-keys " + keys); }
     void type_literally(const std::string& text) { run(tmux() + " send-keys -l '" + text + "'"); }
-    std::string screen() { return output_of(tmux() + " capture-pane -p -J"); }
+    std::string screen() { return command_output(tmux() + " capture-pane -p -J"); }
     // Waits until the screen shows the text; false after the time limit.
     bool wait_for(const std::string& text, int seconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -42,15 +42,6 @@ public:
 private:
     std::string tmux() const { return "LANG=C.UTF-8 tmux -u -L " + socket_; }
     static int run(const std::string& command) { return system(command.c_str()); }
-    static std::string output_of(const std::string& command) {
-        std::string text;
-        FILE* pipe = popen(command.c_str(), "r");
-        char chunk[4096];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
-        pclose(pipe);
-        return text;
-    }
     std::string socket_;
     std::string folder_;
     bool started_ = false;

@@ -1,6 +1,8 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <stdio.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -15,6 +17,17 @@ std::string read_file(const std::string& path) {
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+std::string command_output(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return text;
+    char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
+    pclose(pipe);
+    return text;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -48,6 +61,10 @@ ProgramRun run_program(const std::string& input, const ProgramOptions& options) 
             size_t equals = setting.find('=');
             if (equals == std::string::npos) unsetenv(setting.c_str());
             else setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+        if (options.user_id >= 0) {
+            uid_t user = static_cast<uid_t>(options.user_id);
+            if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(125);
         }
         std::string folder = options.working_directory.empty() ? ECC16_BUILD_DIR
                                                                : options.working_directory;

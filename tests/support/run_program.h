@@ -16,11 +16,17 @@ struct ProgramOptions {
     std::vector<std::string> environment;   // "NAME=VALUE" sets, "NAME" unsets
     int time_limit_seconds = 120;
     std::string program = ECC16_PROGRAM;
+    // A user to run as (root's tests drop their privileges so); -1: as the
+    // test runs. When the switch fails the run ends with status 125.
+    long user_id = -1;
 };
 
 // Runs without a display: DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are
 // unset unless the options set them.
 ProgramRun run_program(const std::string& input, const ProgramOptions& options = {});
+
+// What a shell command writes on its standard output.
+std::string command_output(const std::string& command);
 
 // The bytes of a file, or an empty string.
 std::string read_file(const std::string& path);

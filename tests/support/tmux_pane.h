@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "support/run_program.h"
+
 class TmuxPane {
 public:
     // environment: "NAME=VALUE ..." set for the shell (no display otherwise).
@@ -47,21 +49,21 @@ public:
         run(command);
     }
 
-    std::string screen() { return output_of(tmux() + " capture-pane -p"); }
+    std::string screen() { return command_output(tmux() + " capture-pane -p"); }
     // The screen with the attributes of each cell as control sequences.
-    std::string screen_with_attributes() { return output_of(tmux() + " capture-pane -p -e"); }
+    std::string screen_with_attributes() { return command_output(tmux() + " capture-pane -p -e"); }
     // What control sequences can change: alternate screen, cursor shown,
     // insert mode, keypad modes, mouse modes, wrap, origin mode, scroll
     // region, title, and the cursor's place.
     std::string modes() {
-        return output_of(tmux() + " display-message -p '"
+        return command_output(tmux() + " display-message -p '"
                          "alternate=#{alternate_on} cursor_shown=#{cursor_flag} insert=#{insert_flag} "
                          "keypad_cursor=#{keypad_cursor_flag} keypad=#{keypad_flag} "
                          "mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_all_flag}"
                          "#{mouse_sgr_flag}#{mouse_utf8_flag} wrap=#{wrap_flag} origin=#{origin_flag} "
                          "scroll=#{scroll_region_upper}-#{scroll_region_lower} title=#{pane_title}'");
     }
-    std::string cursor() { return output_of(tmux() + " display-message -p '#{cursor_x},#{cursor_y}'"); }
+    std::string cursor() { return command_output(tmux() + " display-message -p '#{cursor_x},#{cursor_y}'"); }
 
     // Waits until the screen shows the text; false after the time limit.
     bool wait_for(const std::string& text, int seconds) {
@@ -75,17 +77,6 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
         return condition();
-    }
-
-    static std::string output_of(const std::string& command) {
-        std::string text;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return text;
-        char chunk[4096];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
-        pclose(pipe);
-        return text;
     }
 
 private:

@@ -101,15 +101,7 @@ bool eventually(const std::function<bool()>& done, int limit_ms) {
 
 // A tool's standard output, run on the X server, at most 10 s.
 std::string tool_output(const std::string& display, const std::string& command) {
-    std::string line = "DISPLAY=" + display + " timeout 10 " + command + " 2>/dev/null";
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return "";
-    std::string output;
-    char buffer[65536];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    pclose(pipe);
-    return output;
+    return command_output("DISPLAY=" + display + " timeout 10 " + command + " 2>/dev/null");
 }
 
 struct Screenshot {
