@@ -27,6 +27,8 @@
 
 namespace {
 
+using namespace terminal_display;
+
 uint64_t clock_ns(clockid_t clock) {
     timespec moment;
     clock_gettime(clock, &moment);

@@ -13,6 +13,16 @@ cmake -S . -B build-sanitize -DECC16_SANITIZE=ON -DECC16_BENCHMARKS=OFF >/dev/nu
   cmake --build build-sanitize -j"$(nproc)" || exit 1
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$(nproc)" -LE not_under_sanitizers) || status=1
+# The program-level tests again on a Debug build (-O0, where the linker
+# keeps one copy of each inline function), linked with link-time
+# optimisation so that two different definitions of one name fail the link
+# (-Werror=odr). The pictures are the normal build's.
+cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
+  -DCMAKE_EXE_LINKER_FLAGS=-Werror=odr -DECC16_BENCHMARKS=OFF >/dev/null &&
+  cmake --build build-debug -j"$(nproc)" \
+    --target ecc16 print_every_byte program_tests window_tests terminal_window_tests &&
+  cp build/hubble.pcx build/splash.pcx build-debug/ || exit 1
+(cd build-debug && ctest --output-on-failure -j"$(nproc)" -L program) || status=1
 # The fuzz targets, built with clang, for a bounded number of executions.
 CXX=clang++ cmake -S . -B build-fuzz -DECC16_FUZZ=ON -DECC16_TESTS=OFF -DECC16_BENCHMARKS=OFF >/dev/null &&
   cmake --build build-fuzz -j"$(nproc)" --target make_fuzz_seeds loadpcx_fuzz read_fuzz || exit 1

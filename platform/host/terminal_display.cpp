@@ -65,6 +65,7 @@ static void terminal_size(unsigned* columns, unsigned* rows) {
     }
 }
 
+namespace terminal_display {
 namespace {
 
 class TerminalDisplay final : public Display {
@@ -184,8 +185,9 @@ private:
 };
 
 }  // namespace
+}  // namespace terminal_display
 
 Display* open_terminal_display() {
     if (!isatty(STDOUT_FILENO)) return nullptr;
-    return new TerminalDisplay();
+    return new terminal_display::TerminalDisplay();
 }

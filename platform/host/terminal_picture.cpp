@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace terminal_display {
+
 enum : unsigned { DEFAULT_TERMINAL_COLUMNS = 80, DEFAULT_TERMINAL_ROWS = 24 };
 
 PictureFit fit_picture_to_terminal(unsigned terminal_columns, unsigned terminal_rows) {
@@ -330,3 +332,5 @@ void CellPainter::paint(const Cell* cells, std::string& bytes) {
     bytes.append(first, static_cast<size_t>(out - first));
     shown_known_ = true;
 }
+
+}  // namespace terminal_display

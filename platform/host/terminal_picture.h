@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace terminal_display {
+
 // The picture's place on the terminal, in cells counted from 0: it is
 // `columns` pixels wide and 2 * `rows` pixels high.
 struct PictureFit {
@@ -117,3 +119,5 @@ private:
     unsigned cursor_column_ = 0, cursor_row_ = 0;  // on the whole terminal
     bool cursor_known_ = false;
 };
+
+}  // namespace terminal_display

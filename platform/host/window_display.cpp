@@ -34,6 +34,7 @@
 #include "platform/host/window_picture.h"
 #include "platform/host/window_scaler.h"
 
+namespace window_display {
 namespace {
 
 constexpr int ASSUMED_REFRESH_HZ = 60;
@@ -439,5 +440,6 @@ void WindowDisplay::handle_events(int timeout_ms) {
 }
 
 }  // namespace
+}  // namespace window_display
 
-Display* open_window_display() { return WindowDisplay::open(); }
+Display* open_window_display() { return window_display::WindowDisplay::open(); }

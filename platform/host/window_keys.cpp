@@ -9,6 +9,8 @@
 
 #include "platform/host/host.h"
 
+namespace window_display {
+
 namespace {
 
 enum KeyKind : uint8_t {
@@ -145,3 +147,5 @@ bool is_full_screen_toggle(SDL_Keycode keycode, uint16_t modifiers) {
     if (keycode == SDLK_F11) return true;
     return (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
 }
+
+}  // namespace window_display

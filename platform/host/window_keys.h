@@ -8,9 +8,13 @@
 #include <SDL.h>
 #include <stdint.h>
 
+namespace window_display {
+
 // Whether the press is a key for the program, and its BIOS value.
 bool bios_key_for(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers, uint16_t* key);
 
 // Alt+Enter and F11 switch between window and full screen; they are not
 // keys for the program.
 bool is_full_screen_toggle(SDL_Keycode keycode, uint16_t modifiers);
+
+}  // namespace window_display

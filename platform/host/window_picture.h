@@ -7,6 +7,8 @@
 
 #include "platform/host/display.h"
 
+namespace window_display {
+
 // A VGA monitor shows the 320x200 picture at 4:3, each pixel 1.2 times as
 // high as wide; the window's first size is a multiple of this shape.
 enum : int { PICTURE_ASPECT_WIDTH = 4, PICTURE_ASPECT_HEIGHT = 3 };
@@ -97,3 +99,5 @@ constexpr WindowSize first_window_size(int desktop_width, int desktop_height) {
     if (multiple < 1) multiple = 1;
     return {FIRST_WINDOW_UNIT_WIDTH * multiple, FIRST_WINDOW_UNIT_HEIGHT * multiple};
 }
+
+}  // namespace window_display

@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <string.h>
 
+namespace window_display {
+
 namespace {
 
 // a and b mixed, weight 256ths of b; each colour component on its own.
@@ -125,3 +127,5 @@ RowSpan PictureScaler::scale(const uint32_t* frame, int width, int height, uint3
     }
     return written;
 }
+
+}  // namespace window_display

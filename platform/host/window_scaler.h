@@ -13,6 +13,8 @@
 
 #include "platform/host/window_picture.h"
 
+namespace window_display {
+
 // Whether an OpenGL renderer name (GL_RENDERER) is that of a software
 // rasteriser (Mesa's llvmpipe, softpipe, swrast), which draws with the
 // processor anyway, and more slowly than the scaler here.
@@ -60,3 +62,5 @@ private:
     std::vector<ColumnRun> column_runs_;
     std::vector<AxisSample> rows_;
 };
+
+}  // namespace window_display

@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace terminal_display;
+
 // Takes each presented frame as the terminal display does, and keeps the
 // bytes its painter sends beside those of a whole redraw.
 class PaintingRecorder : public Display {

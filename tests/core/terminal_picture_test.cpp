@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace terminal_display;
+
 TEST(TerminalFit, TableOfTerminalSizes) {
     struct Case { unsigned columns, rows; PictureFit fit; };
     const Case cases[] = {

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace window_display;
+
 struct KeyCase {
     const char* name;
     SDL_Scancode scancode;

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace window_display;
+
 TEST(DacColour, EveryLevelExpandsAsTheDacOutputsIt) {
     // The top bits repeated below: 0 is black, 63 full, steps nearly even.
     const uint8_t expected[64] = {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace window_display;
+
 constexpr int W = SCREEN_WIDTH, H = SCREEN_HEIGHT;
 constexpr uint32_t RED = 0xFFFF0000, BLUE = 0xFF0000FF, GREEN = 0xFF00FF00, GUARD = 0x12345678;
 

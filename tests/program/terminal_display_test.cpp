@@ -25,6 +25,8 @@
 
 namespace {
 
+using namespace terminal_display;
+
 // One cell of the pane as tmux keeps it.
 struct PaneCell {
     uint32_t character = ' ';
