@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "VGA/vga.h"
 #include "main/main.h"
 #include "platform/host/display.h"
-#include "platform/host/host.h"
+#include "platform/host/process.h"
+#include "platform/host/terminal.h"
 #include "platform/host/terminal_picture.h"
 
 namespace {
@@ -100,7 +102,9 @@ public:
         }
         frames.push_back({cpu, frame_bytes, whole});
     }
-    void handle_events(int timeout_ms) override { terminal_->handle_events(timeout_ms); }
+    void handle_events(int timeout_ms, DisplayEvents& happened) override {
+        terminal_->handle_events(timeout_ms, happened);
+    }
 
 private:
     Display* terminal_;
@@ -185,5 +189,6 @@ int main() {
     run_start_wall_ns = clock_ns(CLOCK_MONOTONIC);
     atexit(report);
     terminal_take_over();
+    host_set_early_end_report(PICTURE_LOAD_MESSAGES, &PICTURE_LOAD_MESSAGES_LENGTH);
     START();
 }

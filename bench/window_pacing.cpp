@@ -14,20 +14,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <time.h>
 
+#include "VGA/vga.h"
 #include "main/main.h"
 #include "platform/host/display.h"
-#include "platform/host/host.h"
-#include "platform/host/vga_model.h"
+#include "platform/host/machine_clock.h"
+#include "platform/host/process.h"
+#include "platform/host/terminal.h"
+#include "platform/host/wall_clock.h"
 
 namespace {
-
-uint64_t wall_ns() {
-    timespec moment;
-    clock_gettime(CLOCK_MONOTONIC, &moment);
-    return static_cast<uint64_t>(moment.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(moment.tv_nsec);
-}
 
 struct Frame {
     uint64_t wall_ns;
@@ -54,21 +50,23 @@ public:
     explicit TimedDisplay(Display* window) : window_(window) {}
     ~TimedDisplay() override { delete window_; }
     void present(const uint8_t* pixels, const uint8_t* dac_rgb) override {
-        if (frame_count < MAX_FRAMES) frames[frame_count++] = {wall_ns(), vga_model_time()};
+        if (frame_count < MAX_FRAMES) frames[frame_count++] = {wall_ns(), machine_time()};
         window_->present(pixels, dac_rgb);
     }
-    void handle_events(int timeout_ms) override { window_->handle_events(timeout_ms); }
+    void handle_events(int timeout_ms, DisplayEvents& happened) override {
+        window_->handle_events(timeout_ms, happened);
+    }
 
 private:
     Display* window_;
 };
 
 void begin_effect(const char* name) {
-    if (effect_count < MAX_EFFECTS) effects[effect_count] = {name, vga_model_time(), 0};
+    if (effect_count < MAX_EFFECTS) effects[effect_count] = {name, machine_time(), 0};
 }
 
 void end_effect() {
-    if (effect_count < MAX_EFFECTS) effects[effect_count++].end = vga_model_time();
+    if (effect_count < MAX_EFFECTS) effects[effect_count++].end = machine_time();
 }
 
 double ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
@@ -146,5 +144,6 @@ int main() {
     run_start_wall_ns = wall_ns();
     atexit(report);
     terminal_take_over();
+    host_set_early_end_report(PICTURE_LOAD_MESSAGES, &PICTURE_LOAD_MESSAGES_LENGTH);
     START();
 }

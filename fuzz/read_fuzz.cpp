@@ -12,7 +12,8 @@
 #include <unistd.h>
 
 #include "IO/io.h"
-#include "platform/host/host.h"
+#include "platform/host/console.h"
+#include "platform/host/input.h"
 
 namespace {
 

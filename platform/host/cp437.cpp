@@ -1,6 +1,6 @@
 // Code page 437, the character set of the PC's text mode: the glyph that the
 // screen shows for every byte, control codes included.
-#include "platform/host/host.h"
+#include "platform/host/cp437.h"
 
 static const uint16_t CP437_GLYPHS[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,

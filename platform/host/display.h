@@ -1,13 +1,26 @@
 // A display presents what the modelled VGA shows in mode 13h: 320x200
 // colour indexes (video memory at A0000h) through the DAC's 256 entries of
 // red, green and blue, 6 bits each. One display at most is open, from
-// SETMODE 13h to SETMODE 03h. The model hands it each finished frame (the
-// beam passing line 400) and paces real time itself; a display only shows
-// frames and collects the user's keys and requests.
+// SETMODE 13h to SETMODE 03h, owned by display_owner.cpp. The owner hands
+// it each finished frame (the beam passing line 400), real time paced by
+// the machine clock; a display only shows frames and reports what the user
+// did.
 #pragma once
 #include <stdint.h>
 
 enum : unsigned { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200, DAC_ENTRIES = 256 };
+
+// What the user did, as a display reports it to its owner.
+struct DisplayEvents {
+    // More keys than the BIOS type-ahead buffer holds.
+    enum : unsigned { MOST_KEYS = 16 };
+    uint16_t keys[MOST_KEYS];
+    unsigned key_count = 0;
+    bool closed = false;  // the user closed the window: the program ends
+    void add_key(uint16_t key) {
+        if (key_count < MOST_KEYS) keys[key_count++] = key;
+    }
+};
 
 class Display {
 public:
@@ -16,18 +29,12 @@ public:
     // first, and DAC_ENTRIES * 3 components 0-63.
     virtual void present(const uint8_t* pixels, const uint8_t* dac_rgb) = 0;
     // Handles what the user did meanwhile, waiting up to timeout_ms (0: not
-    // at all) for it: keys go to the keyboard queue (keyboard_queue_key);
-    // closing the window ends the program (host_end_program).
-    virtual void handle_events(int timeout_ms) = 0;
+    // at all) for it, and adds to `happened` the keys pressed (BIOS key
+    // values) and whether the window was closed (it is then closed first).
+    virtual void handle_events(int timeout_ms, DisplayEvents& happened) = 0;
 };
 
 // Each opener returns nullptr where it cannot show anything here.
 Display* open_window_display();
 // Draws in the terminal that standard output is, when it is one.
 Display* open_terminal_display();
-
-// Keys that a display collects, queued like the BIOS type-ahead buffer.
-void keyboard_queue_key(uint16_t key);
-
-// Ends the process at once and cleanly: terminal restored, status given.
-[[noreturn]] void host_end_program(int status);

@@ -1,8 +1,13 @@
-// The Linux entry point: takes over the terminal and runs the program.
+// The Linux entry point, the one host file that knows the core: takes over
+// the terminal, tells the process what START reports at its end, and runs
+// the program.
+#include "VGA/vga.h"
 #include "main/main.h"
-#include "platform/host/host.h"
+#include "platform/host/process.h"
+#include "platform/host/terminal.h"
 
 int main() {
     terminal_take_over();
+    host_set_early_end_report(PICTURE_LOAD_MESSAGES, &PICTURE_LOAD_MESSAGES_LENGTH);
     START();
 }

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
-#include "platform/host/host.h"
+#include "platform/host/console.h"
 
 enum : uint16_t {
     DOS_ERROR_FILE_NOT_FOUND = 2,

@@ -5,7 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/host/host.h"
+#include "platform/host/console.h"
+#include "platform/host/input.h"
 
 static uint8_t read_ahead[4096];
 static unsigned read_ahead_start;
@@ -88,6 +89,42 @@ void input_skip_escape_sequence() {
         input_read_byte(0);
         if (byte >= 0x40) return;  // the final byte
     }
+}
+
+// Decodes the UTF-8 character that starts with lead_byte into its code
+// point; returns -1 when the bytes are not a well-formed character (an
+// overlong form, a surrogate, beyond U+10FFFF, or cut short). A byte that
+// cannot continue the character is left for the next read.
+static long read_utf8_character(uint8_t lead_byte) {
+    int continuation_bytes;
+    long code_point;
+    long smallest;
+    if (lead_byte >= 0xC2 && lead_byte < 0xE0) { continuation_bytes = 1; code_point = lead_byte & 0x1F; smallest = 0x80; }
+    else if (lead_byte >= 0xE0 && lead_byte < 0xF0) { continuation_bytes = 2; code_point = lead_byte & 0x0F; smallest = 0x800; }
+    else if (lead_byte >= 0xF0 && lead_byte < 0xF5) { continuation_bytes = 3; code_point = lead_byte & 0x07; smallest = 0x10000; }
+    else return -1;
+    for (int k = 0; k < continuation_bytes; ++k) {
+        int byte = input_peek_byte(INPUT_SAME_KEY_WITHIN_MS);
+        if (byte < 0 || (byte & 0xC0) != 0x80) return -1;
+        input_read_byte(0);
+        code_point = (code_point << 6) | (byte & 0x3F);
+    }
+    if (code_point < smallest || code_point > 0x10FFFF ||
+        (code_point >= 0xD800 && code_point <= 0xDFFF))
+        return -1;
+    return code_point;
+}
+
+InputKey input_read_key(int timeout_ms) {
+    int byte = input_read_byte(timeout_ms);
+    if (byte < 0x80 || !input_is_terminal()) {
+        if (byte == 0x1B && input_is_terminal()) {
+            input_skip_escape_sequence();
+            return {byte, -1};
+        }
+        return {byte, byte};
+    }
+    return {byte, read_utf8_character(static_cast<uint8_t>(byte))};
 }
 
 void input_reset_for_tests(int as_terminal) {

@@ -3,21 +3,30 @@
 // the window).
 #include <stdlib.h>
 
-#include "VGA/vga.h"
 #include "platform/dos.h"
-#include "platform/host/display.h"
-#include "platform/host/host.h"
+#include "platform/host/console.h"
+#include "platform/host/process.h"
+#include "platform/host/terminal.h"
 
 // Where DOS would load the program in the modelled PC.
 static const uint16_t MODELLED_PSP_SEGMENT = 0x0800;
 
+static const uint8_t* early_end_report;
+static const uint16_t* early_end_report_length;
+
 uint16_t dos_psp_segment() { return MODELLED_PSP_SEGMENT; }
 
+void host_set_early_end_report(const uint8_t* bytes, const uint16_t* length) {
+    early_end_report = bytes;
+    early_end_report_length = length;
+}
+
 void host_end_program(int status) {
-    // A run ended before START could report a picture that did not load
-    // reports it now, so that the failure does not pass for success.
-    if (status == 0 && PICTURE_LOAD_MESSAGES_LENGTH > 0) {
-        dos_write_handle(DOS_HANDLE_STDERR, PICTURE_LOAD_MESSAGES, PICTURE_LOAD_MESSAGES_LENGTH);
+    // A run ended before the program could write its report (a picture
+    // that did not load) writes it now, so that the failure does not pass
+    // for success.
+    if (status == 0 && early_end_report_length != nullptr && *early_end_report_length > 0) {
+        dos_write_handle(DOS_HANDLE_STDERR, early_end_report, *early_end_report_length);
         status = 1;
     }
     console_flush();

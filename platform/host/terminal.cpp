@@ -17,7 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host/host.h"
+#include "platform/host/terminal.h"
 
 static termios saved_input_modes;
 static termios saved_output_modes;

@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "platform/host/display.h"
-#include "platform/host/host.h"
+#include "platform/host/console.h"
+#include "platform/host/terminal.h"
 #include "platform/host/terminal_picture.h"
 
 static const char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
@@ -105,7 +106,7 @@ public:
 
     // Keys come through the input reader; what is left is a resize or a
     // resumption, shown at once even while the program waits for a key.
-    void handle_events(int) override {
+    void handle_events(int, DisplayEvents&) override {
         take_up_changes();
         if (redraw_needed_ && has_frame_) draw();
     }

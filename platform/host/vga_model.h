@@ -1,35 +1,26 @@
-// The modelled VGA as the rest of the Linux model sees it: its virtual
-// clock, the display it presents to, and seams for the tests. The core
-// reaches the VGA only through platform/vga_ports.h, machine.h and bios.h.
+// The modelled VGA as the rest of the host sees it: the video mode, the
+// DAC and video memory that a display shows, and a seam for the tests. The
+// core reaches the VGA only through platform/vga_ports.h, machine.h and
+// bios.h. Free of any system interface, so that every hosted platform
+// shares it.
 #pragma once
 #include <stdint.h>
 
-#include "platform/host/machine_timing.h"
+#include "platform/host/display.h"
 
-class Display;
+enum : uint8_t { VGA_MODE_TEXT_03H = 0x03, VGA_MODE_GRAPHICS_13H = 0x13 };
 
-// The virtual clock: modelled time since the start of the run.
-ModelTime vga_model_time();
+// What BIOS function 00h of interrupt 10h does to the VGA itself.
+void vga_model_set_mode(uint8_t mode);
 
-// The video mode last set through the BIOS (03h at start).
+// The video mode last set (03h at start).
 uint8_t vga_model_video_mode();
 
 // The DAC's 256 entries of red, green and blue, 6 bits each.
 const uint8_t* vga_model_dac_rgb();
 
-// The display open while mode 13h shows on a screen, or nullptr (headless).
-Display* vga_model_display();
-
-// Hands the open display the frame that video memory and the DAC show now.
-void vga_model_present_now();
-
-// After a wait outside the modelled machine (a key wait), real time and the
-// virtual clock are paced from the present moment again.
-void vga_model_restart_pacing();
-
-// Tests: the display that SETMODE 13h uses instead of opening one (nullptr:
-// open as usual). It is never paced and never deleted by the model.
-void host_use_display_for_tests(Display* display);
+// Mode 13h's SCREEN_WIDTH * SCREEN_HEIGHT colour indexes at A0000h.
+const uint8_t* vga_model_video_memory();
 
 // Tests: called for every port access, after it has taken effect; nullptr
 // to stop. `value` is what was written or what the read returned.

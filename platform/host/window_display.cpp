@@ -1,8 +1,8 @@
 // The window that shows mode 13h, through SDL2: the 320x200 picture at the
 // 4:3 shape of a VGA monitor, sharp, centred between black bars in a
 // resizable window; Alt+Enter and F11 switch to the desktop's full screen
-// and back. Keys pressed in the window go to the BIOS type-ahead buffer;
-// closing the window ends the program.
+// and back. Keys pressed in the window, and its closing, are reported to
+// the display's owner.
 //
 // With graphics hardware, SDL's renderer scales the picture (two textures:
 // the frame, and the frame enlarged by whole numbers) and presents with
@@ -26,10 +26,10 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/host/display.h"
+#include "platform/host/wall_clock.h"
 #include "platform/host/window_keys.h"
 #include "platform/host/window_picture.h"
 #include "platform/host/window_scaler.h"
@@ -70,28 +70,23 @@ bool graphics_hardware_for(SDL_Window* window) {
     return hardware;
 }
 
-uint64_t wall_ns() {
-    timespec moment;
-    clock_gettime(CLOCK_MONOTONIC, &moment);
-    return static_cast<uint64_t>(moment.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(moment.tv_nsec);
-}
-
 class WindowDisplay final : public Display {
 public:
     static WindowDisplay* open();
     ~WindowDisplay() override;
     void present(const uint8_t* pixels, const uint8_t* dac_rgb) override;
-    void handle_events(int timeout_ms) override;
+    void handle_events(int timeout_ms, DisplayEvents& happened) override;
     // Destroys the window; the object stays, showing nothing.
     void close();
 
 private:
-    // The user closed the window: it goes first, then the program ends.
-    // Nothing closes the window at exit(): when Xlib ends the process over
-    // a lost connection to the X server, SDL could wait for it for ever.
-    [[noreturn]] void end_program_by_closing() {
+    // The user closed the window: it goes at once, before the owner ends
+    // the program. Nothing closes the window at exit(): when Xlib ends the
+    // process over a lost connection to the X server, SDL could wait for
+    // it for ever.
+    void close_by_user(DisplayEvents& happened) {
         close();
-        host_end_program(0);
+        happened.closed = true;
     }
     bool create_textures();
     bool use_renderer_or_surface(WindowSize size);
@@ -102,7 +97,7 @@ private:
     bool wants_drawing() const { return frame_pending_ && visible(); }
     int ms_until_due() const;
     void draw();
-    void handle(const SDL_Event& event);
+    void handle(const SDL_Event& event, DisplayEvents& happened);
     void toggle_full_screen();
     void measure_refresh();
 
@@ -363,12 +358,16 @@ void WindowDisplay::toggle_full_screen() {
     frame_pending_ = whole_redraw_ = true;
 }
 
-void WindowDisplay::handle(const SDL_Event& event) {
+void WindowDisplay::handle(const SDL_Event& event, DisplayEvents& happened) {
     switch (event.type) {
     case SDL_QUIT:
-        end_program_by_closing();
+        close_by_user(happened);
+        break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_program_by_closing();
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            close_by_user(happened);
+            break;
+        }
         switch (event.window.event) {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             measure_refresh();
@@ -395,7 +394,7 @@ void WindowDisplay::handle(const SDL_Event& event) {
         // demonstration's stages.
         uint16_t key = 0;
         if (event.key.repeat == 0 && bios_key_for(keysym.scancode, keysym.sym, keysym.mod, &key))
-            keyboard_queue_key(key);
+            happened.add_key(key);
         break;
     }
     case SDL_RENDER_TARGETS_RESET:
@@ -409,7 +408,7 @@ void WindowDisplay::handle(const SDL_Event& event) {
     }
 }
 
-void WindowDisplay::handle_events(int timeout_ms) {
+void WindowDisplay::handle_events(int timeout_ms, DisplayEvents& happened) {
     if (window_ == nullptr) return;
     uint64_t start_ns = wall_ns();
     for (;;) {
@@ -428,8 +427,8 @@ void WindowDisplay::handle_events(int timeout_ms) {
                          : wait_ms < 0 ? SDL_WaitEvent(&event) != 0
                                        : SDL_WaitEventTimeout(&event, wait_ms) != 0;
         if (got_event) {
-            handle(event);
-            while (window_ != nullptr && SDL_PollEvent(&event)) handle(event);
+            handle(event, happened);
+            while (window_ != nullptr && SDL_PollEvent(&event)) handle(event, happened);
         }
         if (window_ == nullptr) return;
         if (wants_drawing() && due()) draw();

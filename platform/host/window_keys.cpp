@@ -7,7 +7,7 @@
 // national layouts.
 #include "platform/host/window_keys.h"
 
-#include "platform/host/host.h"
+#include "platform/host/cp437.h"
 
 namespace window_display {
 

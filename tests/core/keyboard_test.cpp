@@ -5,14 +5,15 @@
 #include "VGA/vga.h"
 #include "platform/bios.h"
 #include "platform/host/display.h"
-#include "platform/host/vga_model.h"
+#include "platform/host/display_owner.h"
+#include "platform/host/keyboard_buffer.h"
 
 namespace {
 
 class CountingDisplay : public Display {
 public:
     void present(const uint8_t*, const uint8_t*) override { ++presents; }
-    void handle_events(int) override {}
+    void handle_events(int, DisplayEvents&) override {}
     unsigned presents = 0;
 };
 
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         host_use_display_for_tests(&display_);
         SETMODE(VIDEO_MODE_GRAPHICS_13H);
-        ASSERT_EQ(vga_model_display(), &display_);
+        ASSERT_EQ(shown_display(), &display_);
     }
     void TearDown() override {
         SETMODE(VIDEO_MODE_TEXT_03H);

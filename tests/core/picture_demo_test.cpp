@@ -14,6 +14,8 @@
 #include "VGA/vga.h"
 #include "main/main.h"
 #include "platform/host/display.h"
+#include "platform/host/display_owner.h"
+#include "platform/host/machine_clock.h"
 #include "platform/host/vga_model.h"
 #include "platform/machine.h"
 #include "platform/vga_ports.h"
@@ -38,11 +40,11 @@ public:
         last.dac.assign(dac_rgb, dac_rgb + 768);
         ++presents;
     }
-    void handle_events(int timeout_ms) override {
+    void handle_events(int timeout_ms, DisplayEvents& happened) override {
         if (timeout_ms == 0) return;
         key_wait_frames.push_back(last);
-        key_wait_times.push_back(vga_model_time());
-        keyboard_queue_key(' ');
+        key_wait_times.push_back(machine_time());
+        happened.add_key(' ');
     }
     Frame last;
     std::vector<Frame> key_wait_frames;
@@ -171,7 +173,7 @@ TEST_F(PictureDemonstration, ShowsThePictureDamagedThenCorrected) {
     EXPECT_EQ(corrected.dac, dac_levels(first_palette));
 
     EXPECT_EQ(vga_model_video_mode(), VIDEO_MODE_TEXT_03H);
-    EXPECT_EQ(vga_model_display(), nullptr);
+    EXPECT_EQ(shown_display(), nullptr);
     EXPECT_EQ(picture_buffer(), second);
     EXPECT_EQ(Bytes(PALPCX, PALPCX + 768), second_palette);
     EXPECT_EQ(Bytes(PALDEST, PALDEST + 768), Bytes(768, 0));
@@ -189,7 +191,7 @@ TEST_F(PictureDemonstration, EffectsBetweenTheKeyWaitsTakeTheirModelledTime) {
     pcx_fixture::write_file("hubble.pcx", pcx_fixture::file(pcx_fixture::test_pixels(0), pcx_fixture::test_palette(0)));
     pcx_fixture::write_file("splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(1), pcx_fixture::test_palette(1)));
     DEMOGFX();
-    ModelTime end = vga_model_time();
+    ModelTime end = machine_time();
     const std::vector<ModelTime>& waits = display_.key_wait_times;
     ASSERT_EQ(waits.size(), 3u);
     double fades = model_time_to_seconds(waits[1] - waits[0]);

@@ -10,6 +10,7 @@
 #include "main/main.h"
 #include "platform/host/display.h"
 #include "platform/host/terminal_picture.h"
+#include "platform/host/display_owner.h"
 #include "platform/host/vga_model.h"
 #include "platform/machine.h"
 
@@ -39,7 +40,7 @@ public:
         whole_bytes.push_back(whole.size());
         last_cells = cells_;
     }
-    void handle_events(int) override {}
+    void handle_events(int, DisplayEvents&) override {}
 
     std::vector<size_t> changed_bytes, whole_bytes;
     std::vector<Cell> last_cells;
@@ -81,7 +82,7 @@ TEST(TerminalFlow, EachFrameOfTheFlowInSendsLessThanAWholeRedraw) {
             PALPCX[k] = static_cast<uint8_t>(k % 3 == 0 ? k / 3 : k % 3 == 1 ? k / 6 : 255 - k / 3);
         SETPAL(PALPCX);
         ECOULEIN(PALWORK);
-        vga_model_present_now();  // the end of the flow, as the next key wait shows it
+        present_frame_now();  // the end of the flow, as the next key wait shows it
         const std::vector<uint8_t> screen(linear_memory(VIDEO_MEMORY_LINEAR),
                                           linear_memory(VIDEO_MEMORY_LINEAR) + PICTURE_BYTES);
         const std::vector<uint8_t> dac(vga_model_dac_rgb(), vga_model_dac_rgb() + DAC_ENTRIES * 3);

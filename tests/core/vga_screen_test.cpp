@@ -7,6 +7,8 @@
 #include "VGA/vga.h"
 #include "platform/bios.h"
 #include "platform/host/display.h"
+#include "platform/host/display_owner.h"
+#include "platform/host/machine_clock.h"
 #include "platform/host/vga_model.h"
 #include "platform/machine.h"
 #include "platform/vga_ports.h"
@@ -98,17 +100,17 @@ void reach_start_of_line_blanking() {
         }
         while (!status_blanked()) {
         }
-        uint64_t dot = vga_model_time() / UNITS_PER_DOT % DOTS_PER_FRAME;
+        uint64_t dot = machine_time() / UNITS_PER_DOT % DOTS_PER_FRAME;
         if (dot / DOTS_PER_LINE < 300) return;
     }
 }
 
 TEST(WaitCrt, CalledDuringBlankingReturnsOnlyAtTheNextOne) {
     reach_start_of_line_blanking();
-    ModelTime start = vga_model_time();
+    ModelTime start = machine_time();
     uint64_t start_line = start / UNITS_PER_LINE;
     WAITCRT();
-    ModelTime end = vga_model_time();
+    ModelTime end = machine_time();
     ASSERT_TRUE(beam_is_blanked_at(end - PORT_READ_UNITS));
     EXPECT_EQ((end - PORT_READ_UNITS) / UNITS_PER_LINE, start_line + 1);
     EXPECT_GT(end - start, UNITS_PER_LINE - PORT_READ_UNITS);
@@ -119,11 +121,11 @@ TEST(WaitCrt, AcrossVerticalBlankingLastsFiftyLines) {
     // To the blanking of line 399, then one wait to that of line 0.
     for (;;) {
         WAITCRT();
-        if ((vga_model_time() - PORT_READ_UNITS) / UNITS_PER_DOT % DOTS_PER_FRAME / DOTS_PER_LINE == 399) break;
+        if ((machine_time() - PORT_READ_UNITS) / UNITS_PER_DOT % DOTS_PER_FRAME / DOTS_PER_LINE == 399) break;
     }
-    ModelTime start = vga_model_time();
+    ModelTime start = machine_time();
     WAITCRT();
-    ModelTime lasted = vga_model_time() - start;
+    ModelTime lasted = machine_time() - start;
     EXPECT_GE(lasted + PORT_READ_UNITS, 50 * UNITS_PER_LINE);
     EXPECT_LE(lasted, 50 * UNITS_PER_LINE + PORT_READ_UNITS);
 }
@@ -147,19 +149,19 @@ TEST(Dac, IndexThenRedGreenBlueWithAutoIncrement) {
 }
 
 TEST(Dac, PortAccessesCostTheirTime) {
-    ModelTime start = vga_model_time();
+    ModelTime start = machine_time();
     port_write8(VGA_PORT_DAC_WRITE_INDEX, 0);
-    EXPECT_EQ(vga_model_time() - start, PORT_WRITE_UNITS);
+    EXPECT_EQ(machine_time() - start, PORT_WRITE_UNITS);
     port_read8(VGA_PORT_INPUT_STATUS_1);
-    EXPECT_EQ(vga_model_time() - start, PORT_WRITE_UNITS + PORT_READ_UNITS);
+    EXPECT_EQ(machine_time() - start, PORT_WRITE_UNITS + PORT_READ_UNITS);
     MEMCPY(0x20000, VIDEO_MEMORY_LINEAR, 1000);  // video memory is free
-    EXPECT_EQ(vga_model_time() - start, PORT_WRITE_UNITS + PORT_READ_UNITS);
+    EXPECT_EQ(machine_time() - start, PORT_WRITE_UNITS + PORT_READ_UNITS);
 }
 
 class IgnoringDisplay : public Display {
 public:
     void present(const uint8_t*, const uint8_t*) override {}
-    void handle_events(int) override {}
+    void handle_events(int, DisplayEvents&) override {}
 };
 
 TEST(SetMode, Mode13hClearsVideoMemoryAndLoadsTheBiosPalette) {
@@ -184,10 +186,10 @@ TEST(SetMode, Mode13hClearsVideoMemoryAndLoadsTheBiosPalette) {
         EXPECT_EQ(dac[entry.index * 3 + 1], entry.g) << int(entry.index);
         EXPECT_EQ(dac[entry.index * 3 + 2], entry.b) << int(entry.index);
     }
-    EXPECT_EQ(vga_model_display(), &display);
+    EXPECT_EQ(shown_display(), &display);
     SETMODE(VIDEO_MODE_TEXT_03H);
     EXPECT_EQ(vga_model_video_mode(), 0x03);
-    EXPECT_EQ(vga_model_display(), nullptr);
+    EXPECT_EQ(shown_display(), nullptr);
     host_use_display_for_tests(nullptr);
 }
 

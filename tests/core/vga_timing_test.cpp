@@ -8,7 +8,7 @@
 
 #include "VGA/vga.h"
 #include "main/main.h"
-#include "platform/host/vga_model.h"
+#include "platform/host/machine_clock.h"
 #include "platform/machine.h"
 
 namespace {
@@ -31,9 +31,9 @@ constexpr double waits_seconds(unsigned waits) {
 
 template <typename Effect>
 double modelled_seconds(const char* name, Effect effect) {
-    ModelTime start = vga_model_time();
+    ModelTime start = machine_time();
     effect();
-    double seconds = model_time_to_seconds(vga_model_time() - start);
+    double seconds = model_time_to_seconds(machine_time() - start);
     printf("%-24s %.4f s modelled\n", name, seconds);
     return seconds;
 }
@@ -48,28 +48,28 @@ TEST(ModelledTime, ConstantsGiveTheMachinesFigures) {
 
 TEST(ModelledTime, FadeWithoutWaitsIsItsPortWritesExactly) {
     FILLBUFFER(PALDEST, PALETTE_BYTES, 0);
-    ModelTime start = vga_model_time();
+    ModelTime start = machine_time();
     FADE(0);
-    EXPECT_EQ(vga_model_time() - start, 256u * 1024u * PORT_WRITE_UNITS);  // 0.197 s
+    EXPECT_EQ(machine_time() - start, 256u * 1024u * PORT_WRITE_UNITS);  // 0.197 s
 }
 
 TEST(ModelledTime, BusyPauseOfAFlowPass) {
-    ModelTime start = vga_model_time();
+    ModelTime start = machine_time();
     busy_pause(4000);
-    EXPECT_EQ(vga_model_time() - start, 4000u * 13u * UNITS_PER_PROCESSOR_CLOCK);
+    EXPECT_EQ(machine_time() - start, 4000u * 13u * UNITS_PER_PROCESSOR_CLOCK);
 }
 
 TEST(ModelledTime, WaitsFromTheTopOfAFrameFollowTheBeamExactly) {
     // To the blanking of line 0 of a frame.
     for (;;) {
         WAITCRT();
-        if ((vga_model_time() - PORT_READ_UNITS) / UNITS_PER_DOT % DOTS_PER_FRAME / DOTS_PER_LINE == 0) break;
+        if ((machine_time() - PORT_READ_UNITS) / UNITS_PER_DOT % DOTS_PER_FRAME / DOTS_PER_LINE == 0) break;
     }
-    ModelTime start = vga_model_time();
+    ModelTime start = machine_time();
     for (unsigned k = 0; k < 60'900; ++k) WAITCRT();
     // 60,900 = 152 frames of 400 rises, and 100 rises more.
     ModelTime beam_travel = 152 * UNITS_PER_FRAME + 100 * UNITS_PER_LINE;
-    ModelTime lasted = vga_model_time() - start;
+    ModelTime lasted = machine_time() - start;
     EXPECT_GE(lasted + PORT_READ_UNITS, beam_travel);
     EXPECT_LE(lasted, beam_travel + PORT_READ_UNITS);
     EXPECT_NEAR(model_time_to_seconds(lasted), 2.17, 0.005);

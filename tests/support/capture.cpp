@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host/host.h"
+#include "platform/host/console.h"
 
 std::string capture_console(const std::function<void()>& work) {
     console_flush();

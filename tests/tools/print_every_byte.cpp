@@ -5,7 +5,8 @@
 // '$' through DOS function 02h.
 #include "IO/io.h"
 #include "platform/dos.h"
-#include "platform/host/host.h"
+#include "platform/host/console.h"
+#include "platform/host/terminal.h"
 
 static uint8_t every_byte[256];
 

@@ -21,7 +21,7 @@
 #include "main/main.h"
 #include "platform/dos.h"
 #include "platform/host/display.h"
-#include "platform/host/vga_model.h"
+#include "platform/host/display_owner.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ public:
         last_.pixels.assign(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
         last_.dac.assign(dac_rgb, dac_rgb + DAC_ENTRIES * 3);
     }
-    void handle_events(int timeout_ms) override {
+    void handle_events(int timeout_ms, DisplayEvents& happened) override {
         if (timeout_ms == 0) return;
         frames.push_back(last_);
-        keyboard_queue_key(' ');
+        happened.add_key(' ');
     }
     std::vector<Frame> frames;
 

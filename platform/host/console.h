@@ -1,0 +1,13 @@
+// The console (console.cpp): bytes written through DOS go through here,
+// buffered, to standard output.
+#pragma once
+#include <stdint.h>
+
+bool console_is_terminal();
+void console_put_byte(uint8_t byte);
+void console_flush();
+// The column of the cursor on the terminal, as the console has moved it.
+unsigned console_column();
+// Clears a terminal's screen and homes the cursor, as setting a text mode
+// does on a PC; output to a pipe or file gets nothing.
+void console_clear_screen();

@@ -1,0 +1,89 @@
+// DOS function 0Ah, buffered line input, on Linux.
+//
+// From a terminal the line is edited as DOS does it: echo, Backspace,
+// Enter echoes CR, characters past the capacity are refused with a bell.
+// From a pipe, the characters and the CR are echoed, a line ends at CR, LF
+// or CR LF, the part of a long line that does not fit is dropped, and end
+// of input ends the line.
+#include "platform/dos.h"
+#include "platform/host/console.h"
+#include "platform/host/cp437.h"
+#include "platform/host/input.h"
+
+static void bell() { console_put_byte(0x07); }
+
+// The byte a typed character stands for, or -1 when it has none that the
+// line can hold: the glyphs of BS, LF and CR would move the cursor when
+// echoed, and DOS takes those bytes as editing keys, never as characters.
+static int typed_character(long code_point) {
+    if (code_point < 0) return -1;
+    if (code_point < 0x80) return static_cast<int>(code_point);
+    int character = unicode_to_cp437(static_cast<uint32_t>(code_point));
+    if (character == 0x08 || character == 0x0A || character == 0x0D) return -1;
+    return character;
+}
+
+static void read_line_from_terminal(uint8_t* line_buffer, unsigned most_characters) {
+    uint8_t echo_widths[256];
+    unsigned typed = 0;
+    for (;;) {
+        // The echo so far shows before the wait for the next key.
+        if (input_peek_byte(0) == INPUT_TIMEOUT) console_flush();
+        InputKey key = input_read_key(-1);
+        int byte = key.first_byte;
+        if (byte == INPUT_END || byte == 0x0D || byte == 0x0A) break;
+        if (byte == 0x08 || byte == 0x7F) {
+            if (typed > 0) {
+                --typed;
+                for (unsigned k = 0; k < echo_widths[typed]; ++k) {
+                    console_put_byte(0x08);
+                    console_put_byte(' ');
+                    console_put_byte(0x08);
+                }
+            }
+            continue;
+        }
+        if (byte == 0x1B) continue;  // a key the line has no use for
+        int character = typed_character(key.code_point);
+        if (character < 0 || typed >= most_characters) {
+            bell();
+            continue;
+        }
+        line_buffer[2 + typed] = static_cast<uint8_t>(character);
+        unsigned column_before = console_column();
+        console_put_byte(static_cast<uint8_t>(character));
+        unsigned column_after = console_column();
+        echo_widths[typed] = static_cast<uint8_t>(column_after > column_before ? column_after - column_before : 0);
+        ++typed;
+    }
+    console_put_byte(0x0D);
+    line_buffer[1] = static_cast<uint8_t>(typed);
+    line_buffer[2 + typed] = 0x0D;
+}
+
+static void read_line_from_pipe(uint8_t* line_buffer, unsigned most_characters) {
+    unsigned typed = 0;
+    for (;;) {
+        int byte = input_read_byte(-1);
+        if (byte == INPUT_END || byte == 0x0A) break;
+        if (byte == 0x0D) {
+            input_skip_one_line_feed();
+            break;
+        }
+        if (typed < most_characters) {
+            line_buffer[2 + typed++] = static_cast<uint8_t>(byte);
+            console_put_byte(static_cast<uint8_t>(byte));
+        }
+    }
+    console_put_byte(0x0D);
+    line_buffer[1] = static_cast<uint8_t>(typed);
+    line_buffer[2 + typed] = 0x0D;
+}
+
+void dos_read_line(uint8_t* line_buffer) {
+    uint8_t capacity = line_buffer[0];
+    unsigned most_characters = capacity > 0 ? capacity - 1u : 0u;
+    if (input_is_terminal()) read_line_from_terminal(line_buffer, most_characters);
+    else read_line_from_pipe(line_buffer, most_characters);
+    console_flush();
+}
