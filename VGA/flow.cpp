@@ -5,8 +5,8 @@
 // pass) and by a fixed busy pause before each pass. The picture buffer is
 // only read; the screen is only written.
 #include "VGA/vga.h"
-#include "main/main.h"
 #include "platform/machine.h"
+#include "platform/work_area.h"
 
 enum : uint16_t { PASS_PAUSE_COUNTS = 4000, WAITS_PER_ROW = 3 };
 

@@ -10,9 +10,9 @@
 // line naming the file and the cause to PICTURE_LOAD_MESSAGES. A run that
 // would pass the 64,000th pixel is cut there.
 #include "VGA/vga.h"
-#include "main/main.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/work_area.h"
 
 uint8_t BUFFERFICHIER;
 uint8_t PICTURE_LOAD_MESSAGES[PICTURE_LOAD_MESSAGES_CAPACITY];

@@ -3,16 +3,7 @@
 #pragma once
 #include <stdint.h>
 #include "CODE/code.h"
-
-// Linear address of the 192,000-byte work area: the picture buffer, then
-// the two code blocks, each 64,000 bytes on a 16-byte boundary.
-extern uint32_t CONVMEM;
-enum : uint32_t {
-    PICTURE_BUFFER_OFFSET = 0,
-    CODE_BLOCK_A_OFFSET = 64000,
-    CODE_BLOCK_B_OFFSET = 128000,
-    WORK_AREA_SIZE = 192000,
-};
+#include "platform/work_area.h"
 
 // The text demonstration's buffers.
 enum : uint16_t { BUFFER_SIZE = 200, BUFFER_CODE_WORDS = 200 };

@@ -5,6 +5,7 @@
 #include "IO/io.h"
 #include "VGA/vga.h"
 #include "platform/dos.h"
+#include "platform/work_area.h"
 
 uint32_t CONVMEM;
 
@@ -13,7 +14,7 @@ static const uint8_t AFFICHEDISTHAM[] = "Sa distance de hamming est de: $";
 
 void START() {
     // 64 KB above the program segment prefix, past the program's image.
-    CONVMEM = (static_cast<uint32_t>(dos_psp_segment()) + 0x1000u) * 16u;
+    CONVMEM = (static_cast<uint32_t>(dos_psp_segment()) + WORK_AREA_PARAGRAPHS_ABOVE_PSP) * 16u;
     FINDBESTMATRIX();
     INITSYNDTABLE();
     PRINTLN(AFFICHEMATRICE);

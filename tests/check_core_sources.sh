@@ -1,7 +1,9 @@
 #!/bin/sh
 # Fails when a core file (main/, CODE/, IO/, VGA/) includes anything but
 # stdint.h, stddef.h or the project's own core and platform headers, or
-# holds a preprocessor conditional.
+# holds a preprocessor conditional; and when a platform file other than an
+# entry point includes a core header (the platform sees the core only
+# there).
 cd "$1" || exit 2
 status=0
 for file in main/* CODE/* IO/* VGA/*; do
@@ -17,6 +19,15 @@ for file in main/* CODE/* IO/* VGA/*; do
   done || status=1
   if grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif)' "$file"; then
     echo "$file: conditional compilation in the core"
+    status=1
+  fi
+done
+for file in $(find platform -type f | sort); do
+  case "$file" in
+    platform/host/entry.cpp) continue ;;
+  esac
+  if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(main|CODE|IO|VGA)/' "$file"; then
+    echo "$file: a core header outside the entry point"
     status=1
   fi
 done

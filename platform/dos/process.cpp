@@ -4,9 +4,9 @@
 //   INT 21h 4Ch   end of the process with a return code
 // It leaves out the command line and the environment: the program reads
 // neither.
-#include "main/main.h"
 #include "platform/dos.h"
 #include "platform/dos/interrupt.h"
+#include "platform/work_area.h"
 
 // START places the work area at (PSP + 1000h) x 16; the start-up code
 // compares its end with the end of the program's memory.
