@@ -12,16 +12,12 @@
 #include "platform/dos.h"
 #include "platform/host/console.h"
 #include "platform/host/cp437.h"
+#include "platform/host/terminal.h"
 
 static uint8_t output_buffer[4096];
 static unsigned output_length;
 static unsigned cursor_column;
-static int terminal_state = -1;
-
-bool console_is_terminal() {
-    if (terminal_state < 0) terminal_state = isatty(STDOUT_FILENO) ? 1 : 0;
-    return terminal_state == 1;
-}
+bool console_is_terminal() { return stream_is_terminal(STDOUT_FILENO); }
 
 void console_flush() {
     unsigned written = 0;

@@ -7,18 +7,14 @@
 
 #include "platform/host/console.h"
 #include "platform/host/input.h"
+#include "platform/host/terminal.h"
 
 static uint8_t read_ahead[4096];
 static unsigned read_ahead_start;
 static unsigned read_ahead_end;
 static bool input_ended;
 static bool line_feed_to_skip;
-static int terminal_state = -1;  // -1 not yet asked, then 0 or 1
-
-bool input_is_terminal() {
-    if (terminal_state < 0) terminal_state = isatty(STDIN_FILENO) ? 1 : 0;
-    return terminal_state == 1;
-}
+bool input_is_terminal() { return stream_is_terminal(STDIN_FILENO); }
 
 void input_skip_one_line_feed() { line_feed_to_skip = true; }
 
@@ -131,5 +127,5 @@ void input_reset_for_tests(int as_terminal) {
     read_ahead_start = read_ahead_end = 0;
     input_ended = false;
     line_feed_to_skip = false;
-    terminal_state = as_terminal;
+    stream_is_terminal_for_tests(STDIN_FILENO, as_terminal);
 }

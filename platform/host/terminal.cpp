@@ -1,5 +1,5 @@
-// The terminal's modes while the program runs, and their restoration on
-// every way out.
+// Which standard streams are terminals, the terminal's modes while the
+// program runs, and their restoration on every way out.
 //
 // Input (when standard input is a terminal): no line discipline and no echo,
 // so the program sees every key as it is typed and draws its own echo as
@@ -25,6 +25,16 @@ static volatile sig_atomic_t input_modes_saved;
 static volatile sig_atomic_t output_modes_saved;
 static const char* volatile restore_sequence;
 static volatile sig_atomic_t taken_over;  // set from take-over to restoration
+
+static int terminal_answers[3] = {-1, -1, -1};  // -1 not yet asked, then 0 or 1
+
+bool stream_is_terminal(int descriptor) {
+    int& answer = terminal_answers[descriptor];
+    if (answer < 0) answer = isatty(descriptor) ? 1 : 0;
+    return answer == 1;
+}
+
+void stream_is_terminal_for_tests(int descriptor, int as_terminal) { terminal_answers[descriptor] = as_terminal; }
 
 static void apply_modes() {
     taken_over = 1;
@@ -103,9 +113,9 @@ static void catch_signal(int signal_number, void (*handler)(int)) {
 }
 
 void terminal_take_over() {
-    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_input_modes) == 0)
+    if (stream_is_terminal(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_input_modes) == 0)
         input_modes_saved = 1;
-    if (isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &saved_output_modes) == 0)
+    if (stream_is_terminal(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &saved_output_modes) == 0)
         output_modes_saved = 1;
     const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                   SIGBUS, SIGFPE, SIGILL, SIGABRT};

@@ -2,6 +2,13 @@
 // out.
 #pragma once
 
+// Whether standard input (0), output (1) or error (2) is a terminal: the
+// system is asked once, the answer kept.
+bool stream_is_terminal(int descriptor);
+// Tests and fuzzing only: takes the stream for a terminal (1) or not (0),
+// or asks the system again (-1).
+void stream_is_terminal_for_tests(int descriptor, int as_terminal);
+
 void terminal_take_over();
 void terminal_restore();
 // Extra text written to the terminal when it is restored (for example to

@@ -189,6 +189,6 @@ private:
 }  // namespace terminal_display
 
 Display* open_terminal_display() {
-    if (!isatty(STDOUT_FILENO)) return nullptr;
+    if (!console_is_terminal()) return nullptr;
     return new terminal_display::TerminalDisplay();
 }
