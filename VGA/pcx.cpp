@@ -21,10 +21,6 @@ uint16_t PICTURE_LOAD_MESSAGES_LENGTH;
 enum : uint16_t {
     PCX_HEADER_BYTES = 128,
     PCX_RUN_MARKER_BASE = 0xC0,  // bytes above it are run markers
-    DOS_ERROR_FILE_NOT_FOUND = 2,
-    DOS_ERROR_PATH_NOT_FOUND = 3,
-    DOS_ERROR_TOO_MANY_OPEN_FILES = 4,
-    DOS_ERROR_ACCESS_DENIED = 5,
 };
 
 PictureLoadOutcome picture_open_outcome(uint16_t dos_error) {

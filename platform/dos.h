@@ -3,11 +3,20 @@
 // the segment of the program segment prefix.
 //
 // Each function does what the DOS function of the same number does. Results
-// follow DOS: functions that can fail return 0 on success or the DOS error
-// code (2 file not found, 3 path not found, 4 too many open files, 5 access
-// denied, 6 invalid handle). Nothing here allocates.
+// follow DOS: functions that can fail return 0 on success or a DOS error
+// code. Nothing here allocates.
 #pragma once
 #include <stdint.h>
+
+// The DOS error codes these functions return.
+enum : uint16_t {
+    DOS_ERROR_FILE_NOT_FOUND = 2,
+    DOS_ERROR_PATH_NOT_FOUND = 3,
+    DOS_ERROR_TOO_MANY_OPEN_FILES = 4,
+    DOS_ERROR_ACCESS_DENIED = 5,
+    DOS_ERROR_INVALID_HANDLE = 6,
+    DOS_ERROR_READ_FAULT = 30,
+};
 
 // 02h: writes one character at the cursor. 0Ah moves the cursor down one
 // line, 0Dh to column 0.

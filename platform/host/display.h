@@ -10,6 +10,13 @@
 
 enum : unsigned { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200, DAC_ENTRIES = 256 };
 
+// The DAC's output for a 6-bit level as an 8-bit sRGB value: 0 gives 0, 63
+// gives 255, and the levels between are spread evenly, as the top bits
+// repeated below. The DAC keeps only the low 6 bits.
+constexpr uint8_t dac_level_to_8bit(uint8_t level) {
+    return static_cast<uint8_t>(((level & 0x3F) << 2) | ((level & 0x3F) >> 4));
+}
+
 // What the user did, as a display reports it to its owner.
 struct DisplayEvents {
     // More keys than the BIOS type-ahead buffer holds.

@@ -20,15 +20,6 @@
 #include "platform/dos.h"
 #include "platform/host/console.h"
 
-enum : uint16_t {
-    DOS_ERROR_FILE_NOT_FOUND = 2,
-    DOS_ERROR_PATH_NOT_FOUND = 3,
-    DOS_ERROR_TOO_MANY_OPEN_FILES = 4,
-    DOS_ERROR_ACCESS_DENIED = 5,
-    DOS_ERROR_INVALID_HANDLE = 6,
-    DOS_ERROR_READ_FAULT = 30,
-};
-
 static uint16_t dos_error_of(int error_number) {
     switch (error_number) {
         case ENOENT: return DOS_ERROR_FILE_NOT_FOUND;

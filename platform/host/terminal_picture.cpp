@@ -30,12 +30,6 @@ PictureFit fit_picture_to_terminal(unsigned terminal_columns, unsigned terminal_
     return {columns, rows, (terminal_columns - columns) / 2, (terminal_rows - rows) / 2};
 }
 
-// The level's six bits, then its top two again: 0 to 0 and 63 to 255.
-uint8_t dac_level_to_srgb(uint8_t level) {
-    level &= 63u;
-    return static_cast<uint8_t>((level << 2) | (level >> 4));
-}
-
 static float srgb_to_linear(float value) {
     return value <= 0.04045f ? value / 12.92f : powf((value + 0.055f) / 1.055f, 2.4f);
 }
@@ -50,7 +44,7 @@ static const float* dac_level_linear_table() {
     static bool built = false;
     if (!built) {
         for (unsigned level = 0; level < 64; ++level)
-            table[level] = srgb_to_linear(dac_level_to_srgb(static_cast<uint8_t>(level)) / 255.0f);
+            table[level] = srgb_to_linear(dac_level_to_8bit(static_cast<uint8_t>(level)) / 255.0f);
         built = true;
     }
     return table;

@@ -37,9 +37,6 @@ struct Rgb {
     bool operator!=(const Rgb& other) const { return !(*this == other); }
 };
 
-// A DAC component, 0-63, in the 8-bit sRGB value the VGA's output shows.
-uint8_t dac_level_to_srgb(uint8_t level);
-
 // Down-scales a 320x200 frame of colour indexes, seen through the DAC, to
 // target_width x target_height pixels: each target pixel is the average of
 // the source area it covers (fractions of pixels at its edges weighed by

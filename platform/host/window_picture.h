@@ -14,12 +14,6 @@ namespace window_display {
 enum : int { PICTURE_ASPECT_WIDTH = 4, PICTURE_ASPECT_HEIGHT = 3 };
 enum : int { FIRST_WINDOW_UNIT_WIDTH = 320, FIRST_WINDOW_UNIT_HEIGHT = 240 };
 
-// The DAC's output for a 6-bit level: 0 gives 0, 63 gives 255, and the
-// levels between are spread evenly, as the top bits repeated below.
-constexpr uint8_t dac_level_to_8bit(uint8_t level) {
-    return static_cast<uint8_t>(((level & 0x3F) << 2) | ((level & 0x3F) >> 4));
-}
-
 // The 256 DAC entries (red, green, blue, 0-63 each) as 0xAARRGGBB colours.
 inline void dac_to_argb(const uint8_t* dac_rgb, uint32_t* argb) {
     for (unsigned entry = 0; entry < DAC_ENTRIES; ++entry) {

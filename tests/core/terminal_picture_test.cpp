@@ -80,12 +80,12 @@ uint8_t srgb_of_linear(double value) {
 }
 
 TEST(TerminalScale, DacLevelsToSrgb) {
-    EXPECT_EQ(dac_level_to_srgb(0), 0);
-    EXPECT_EQ(dac_level_to_srgb(63), 255);
-    EXPECT_EQ(dac_level_to_srgb(32), 130);
-    EXPECT_EQ(dac_level_to_srgb(1), 4);
-    EXPECT_EQ(dac_level_to_srgb(48), 195);  // as the window and ecc16-pcx take it
-    EXPECT_EQ(dac_level_to_srgb(64 + 63), 255);  // the DAC keeps 6 bits
+    EXPECT_EQ(dac_level_to_8bit(0), 0);
+    EXPECT_EQ(dac_level_to_8bit(63), 255);
+    EXPECT_EQ(dac_level_to_8bit(32), 130);
+    EXPECT_EQ(dac_level_to_8bit(1), 4);
+    EXPECT_EQ(dac_level_to_8bit(48), 195);  // as the window and ecc16-pcx take it
+    EXPECT_EQ(dac_level_to_8bit(64 + 63), 255);  // the DAC keeps 6 bits
 }
 
 TEST(TerminalScale, UniformFrameKeepsItsColourAtEverySize) {
@@ -95,8 +95,8 @@ TEST(TerminalScale, UniformFrameKeepsItsColourAtEverySize) {
         Frame frame;
         for (uint8_t& pixel : frame.pixels) pixel = 77;
         frame.set_colour(77, level[0], level[1], level[2]);
-        const Rgb expected = {dac_level_to_srgb(level[0]), dac_level_to_srgb(level[1]),
-                              dac_level_to_srgb(level[2])};
+        const Rgb expected = {dac_level_to_8bit(level[0]), dac_level_to_8bit(level[1]),
+                              dac_level_to_8bit(level[2])};
         for (const auto& size : sizes) {
             std::vector<Rgb> target = scaled(frame, size[0], size[1]);
             for (const Rgb& pixel : target) ASSERT_EQ(pixel, expected) << size[0] << "x" << size[1];
