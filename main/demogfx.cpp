@@ -55,6 +55,10 @@ void DEMOGFX() {
     FADE(FADE_TO_BLACK_WAITS);
     LOADPCX(FILESPLASH);
     SETPAL(PALPCX);
+    // The flows' 320-byte line buffer is PALWORK, which nothing reads from
+    // here on: the last fade is over and SETPAL has given the DAC its
+    // palette. The program keeps no other buffer for it (what the flows
+    // leave there is picture row 0).
     ECOULEIN(PALWORK);
     ECOULEOUT(PALWORK);
     SETMODE(VIDEO_MODE_TEXT_03H);
