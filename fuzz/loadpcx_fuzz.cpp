@@ -85,7 +85,12 @@ bool recorded_line_is(PictureLoadOutcome outcome) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    snprintf(input_path, sizeof input_path, "%s/ecc16-fuzz-%d.pcx", folder, static_cast<int>(getpid()));
+    // A name made unique by mkstemps: processes of other PID namespaces
+    // share /dev/shm, so a name from the PID alone can be another's.
+    snprintf(input_path, sizeof input_path, "%s/ecc16-fuzz-XXXXXX.pcx", folder);
+    int file = mkstemps(input_path, 4);
+    if (file < 0) fail("cannot make the input file");
+    close(file);
     // As START does: the work area 64 KB above the program segment prefix.
     CONVMEM = (static_cast<uint32_t>(dos_psp_segment()) + 0x1000u) * 16u;
     atexit([] { unlink(input_path); });

@@ -42,7 +42,12 @@ void feed_standard_input(const uint8_t* bytes, size_t count) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    snprintf(input_path, sizeof input_path, "%s/ecc16-fuzz-%d.in", folder, static_cast<int>(getpid()));
+    // A name made unique by mkstemps: processes of other PID namespaces
+    // share /dev/shm, so a name from the PID alone can be another's.
+    snprintf(input_path, sizeof input_path, "%s/ecc16-fuzz-XXXXXX.in", folder);
+    int file = mkstemps(input_path, 3);
+    if (file < 0) fail("cannot make the input file");
+    close(file);
     atexit([] { unlink(input_path); });
     return 0;
 }
