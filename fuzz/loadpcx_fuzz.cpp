@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (file < 0) fail("cannot make the input file");
     close(file);
     // As START does: the work area 64 KB above the program segment prefix.
-    CONVMEM = (static_cast<uint32_t>(dos_psp_segment()) + 0x1000u) * 16u;
+    CONVMEM = (static_cast<uint32_t>(dos_psp_segment()) + WORK_AREA_PARAGRAPHS_ABOVE_PSP) * 16u;
     atexit([] { unlink(input_path); });
     return 0;
 }

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
     KeyWaitFrames display;
     host_use_display_for_tests(&display);
-    CONVMEM = (static_cast<uint32_t>(dos_psp_segment()) + 0x1000u) * 16u;
+    CONVMEM = (static_cast<uint32_t>(dos_psp_segment()) + WORK_AREA_PARAGRAPHS_ABOVE_PSP) * 16u;
     FINDBESTMATRIX();
     INITSYNDTABLE();
     DEMOGFX();
