@@ -3,7 +3,7 @@
 # line and stops.
 ECC16_RUN_PACKAGES="cmake make g++ pkg-config libsdl2-dev libstb-dev libimagequant-dev"
 ECC16_TEST_PACKAGES="$ECC16_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick tmux xvfb xauth dosbox clang libclang-rt-14-dev valgrind time binutils xdotool libx11-dev x11-utils openbox"
+  imagemagick tmux xvfb xauth dosbox bochs bochsbios vgabios bochs-term clang libclang-rt-14-dev valgrind time binutils xdotool libx11-dev x11-utils openbox"
 
 ecc16_install() {
   missing=""

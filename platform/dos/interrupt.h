@@ -3,9 +3,9 @@
 //
 // A call saves what 16-bit code may change without saying so: DS and ES,
 // the high halves of the 32-bit registers (ESI, EDI and EBP are pushed,
-// EAX to EDX are outputs), the direction flag and the 4 GB segment limits
-// that the program's 32-bit offsets need (set again after the interrupt,
-// as the start-up code sets them). It leaves out interrupts that take or
+// EAX to EDX are outputs), the direction flag and the 4 GB limits of DS,
+// ES, FS, GS and SS that the program's 32-bit offsets need (set again
+// after the interrupt by dos_enable_32bit_offsets, as at start). It leaves out interrupts that take or
 // return ES or SI/DI: the program calls none.
 #pragma once
 #include <stdint.h>

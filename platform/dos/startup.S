@@ -7,18 +7,16 @@
 // for the memory of the work area (PSP word 2, the segment past the
 // program's memory); each check that fails writes a French message to the
 // standard error handle and ends with return code 1. Then it sets the
-// stack at the top of the segment, clears the bss, gives DS, ES, FS and GS
-// segment limits of 4 GB with their real-mode bases (one brief switch to
-// protected mode, the "unreal mode" step) so that the program's 32-bit
-// offsets reach the work area and video memory, and calls START, which
-// ends the process itself.
+// stack at the top of the segment, clears the bss, gives DS, ES, FS, GS
+// and SS segment limits of 4 GB with their real-mode bases
+// (segment_limits.S) so that the program's 32-bit offsets reach the work
+// area and video memory, and calls START, which ends the process itself.
 //
 //   INT 21h 40h   write the message to handle 2
 //   INT 21h 4Ch   end of the process
-//   SMSW, LGDT, MOV CR0, 386 only past the processor check
+//   SMSW          386 only past the processor check
 //
-// It leaves out A20 (everything the program reaches lies below 1 MB) and
-// never restores the 64 KB limits: real-mode code does not notice them.
+// It leaves out A20: everything the program reaches lies below 1 MB.
 
     .code16
 
@@ -28,7 +26,6 @@
     .set MSW_PROTECTED_MODE, 1
     .set PSP_MEMORY_END_SEGMENT, 2       // PSP word: first segment past our memory
     .set STACK_TOP, 0xFFFC
-    .set FLAT_DATA_SELECTOR, 8
 
     .section .text.entry, "ax"
     .globl _start
@@ -104,50 +101,6 @@ fail:
     movw $0x4C01, %ax
     int $0x21
 
-// Enters protected mode just long enough to load DS, ES, FS and GS from a
-// descriptor with a 4 GB limit and the PSP's base, then returns to real mode
-// and reloads them with the PSP segment: the bases are real-mode ones again
-// and the limits stay. Interrupts are off meanwhile; every register is
-// kept. Called (32-bit call, as from the compiled code) at start and again
-// after each DOS or BIOS call, since real-mode code that switches to
-// protected mode itself (the BIOS block move of INT 15h 87h, under a RAM
-// disk or a disk cache) may hand back 64 KB limits.
-    .globl dos_enable_32bit_offsets
-dos_enable_32bit_offsets:
-    pushfw
-    pushal
-    cli
-    movw %cs, %ax
-    movzwl %ax, %eax
-    shll $4, %eax
-    movw %ax, flat_data_descriptor + 2
-    movl %eax, %edx
-    shrl $16, %edx
-    movb %dl, flat_data_descriptor + 4
-    addl $global_descriptor_table, %eax
-    movl %eax, global_descriptor_table_pointer + 2
-    lgdtl global_descriptor_table_pointer
-    movl %cr0, %eax
-    orb $1, %al
-    movl %eax, %cr0
-    jmp 1f                               // clears the prefetch queue
-1:  movw $FLAT_DATA_SELECTOR, %bx
-    movw %bx, %ds
-    movw %bx, %es
-    movw %bx, %fs
-    movw %bx, %gs
-    andb $0xFE, %al
-    movl %eax, %cr0
-    jmp 2f
-2:  movw %cs, %bx
-    movw %bx, %ds
-    movw %bx, %es
-    movw %bx, %fs
-    movw %bx, %gs
-    popal
-    popfw
-    retl
-
     .section .rodata
 message_no_386:
     .ascii "ECC16 demande un processeur 386 ou plus recent.\n\r"
@@ -162,14 +115,4 @@ message_no_memory:
     .ascii "conventionnelle libre.\n\r"
 message_no_memory_end:
 
-    .section .data
-    .balign 8
-global_descriptor_table:
-    .quad 0
-flat_data_descriptor:                    // limit FFFFFh in 4 KB pages, data, read/write
-    .word 0xFFFF, 0
-    .byte 0, 0x92, 0x8F, 0
-global_descriptor_table_pointer:
-    .word global_descriptor_table_pointer - global_descriptor_table - 1
-    .long 0
     .section .note.GNU-stack, "", @progbits

@@ -26,31 +26,8 @@ case_name=$4
 run_limit_seconds=${ECC16_DOSBOX_LIMIT_SECONDS:-240}
 keys=kkkk
 
-fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+. "$script_dir/dos_case.sh"
 command -v dosbox > /dev/null || fail "dosbox is not installed (Debian's package dosbox)"
-
-# The typed line of each case, as bytes.
-write_typed_line() {
-    case $case_name in
-        ab) printf 'Ab' ;;
-        empty) ;;
-        dollar) printf 'a$b' ;;
-        longest)
-            pattern=0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ
-            for k in $(seq 0 196); do printf '%s' "${pattern:$((k % ${#pattern})):1}"; done ;;
-        high_bytes) for value in $(seq 128 255); do printf "\\$(printf %03o "$value")"; done ;;
-        missing_hubble|low_memory) printf 'Ab' ;;
-        *) fail "unknown case" ;;
-    esac
-}
-missing_picture=""
-memory_held=""
-screen_taker=KEYSHOT
-expected_status=0
-case $case_name in
-    missing_hubble) missing_picture=HUBBLE.PCX; expected_status=1 ;;
-    low_memory) memory_held=HOLDMEM; screen_taker=""; expected_status=1 ;;
-esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-dosbox.XXXXXX") || exit 1
 dosbox_pid=""
@@ -62,6 +39,10 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
+dos_case_setup
+memory_holder=""
+screen_taker=KEYSHOT
+[ -n "$memory_held" ] && { memory_holder=HOLDMEM; screen_taker=""; }
 
 drive_c=$work/c
 mkdir "$drive_c" || exit 1
@@ -70,10 +51,8 @@ for file in ECC16.COM PUTKEYS.COM FILLMEM.COM SCREEN.COM DUMPWORK.COM HOLDMEM.CO
     [ "$file" = "$missing_picture" ] && continue
     cp "$dos_build/$file" "$drive_c/" || fail "$file is not built in $dos_build"
 done
-write_typed_line > "$work/line.bin"
-typed_length=$(stat -c %s "$work/line.bin")
 { cat "$work/line.bin"; printf '\r'; } > "$drive_c/IN.TXT"
-printf '%s\r\n' '@ECHO OFF' $memory_held $screen_taker "PUTKEYS $keys" FILLMEM 'ECC16 < IN.TXT > OUT.TXT' \
+printf '%s\r\n' '@ECHO OFF' $memory_holder $screen_taker "PUTKEYS $keys" FILLMEM 'ECC16 < IN.TXT > OUT.TXT' \
     'IF ERRORLEVEL 2 GOTO OTHER' 'IF ERRORLEVEL 1 GOTO ONE' \
     'ECHO 0 > STATUS.TXT' 'GOTO SCREEN' ':ONE' 'ECHO 1 > STATUS.TXT' 'GOTO SCREEN' \
     ':OTHER' 'ECHO other > STATUS.TXT' ':SCREEN' 'DUMPWORK' 'SCREEN > SCREEN.TXT' 'EXIT' \
@@ -111,25 +90,6 @@ fi
 
 first_picture=$drive_c/HUBBLE.PCX
 [ -n "$missing_picture" ] && first_picture=-
-symbol_offset() { nm "$dos_build/ECC16.elf" | awk -v name="$1" '$3 == name { print $1 }'; }
-"$work_area_checker" "$drive_c/WORK.BIN" "$first_picture" "$drive_c/SPLASH.PCX" \
-    "$(symbol_offset PALPCX)" "$(symbol_offset PALWORK)" "$(symbol_offset PALDEST)" \
-    "$drive_c/SHOT1.BIN" "$drive_c/SHOT2.BIN" "$drive_c/SHOT3.BIN" ||
-    fail "the screens or the memory are not what the picture demonstration shows and leaves"
-
-# The native program through a pipe, with the same line and the four keys.
-native_dir=$work/native
-mkdir "$native_dir" && cd "$native_dir" || exit 1
-{ cat "$work/line.bin"; printf '\r%s' "$keys"; } |
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= timeout -k 5 "$run_limit_seconds" \
-    "$native_program" > "$work/native.txt" 2> "$work/native.err"
-native_status=$?
-[ "$native_status" -eq 0 ] || [ -n "$missing_picture" ] ||
-    fail "the native program ended with status $native_status: $(cat "$work/native.err")"
-
-if ! cmp -s "$work/native.txt" "$drive_c/OUT.TXT"; then
-    echo "first differing bytes (offset, native, DOS, octal):" >&2
-    cmp -l "$work/native.txt" "$drive_c/OUT.TXT" 2>&1 | head -n 10 >&2
-    fail "the DOS transcript differs from the native one ($(stat -c %s "$work/native.txt") and $(stat -c %s "$drive_c/OUT.TXT") bytes)"
-fi
+check_work_area "$dos_build" "$work_area_checker" "$drive_c/WORK.BIN" "$first_picture" "$drive_c/SPLASH.PCX" "$drive_c"
+compare_with_native "$native_program" "$keys" "$drive_c/OUT.TXT" "$run_limit_seconds"
 echo "ok ($case_name): $typed_length typed bytes, $(stat -c %s "$drive_c/OUT.TXT") transcript bytes identical, status $status"
