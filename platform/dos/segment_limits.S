@@ -20,19 +20,17 @@
 // 16-bit addresses through BP wrap as before; only a 32-bit offset above
 // FFFFh behaves differently, and that faults without the limit. Real-mode
 // code cannot tell the difference, and the 64 KB limits are never put back.
+#include "platform/dos/segment_limits.inc"
 
     .code16
     .set FLAT_DATA_SELECTOR, 8
-    .set CR0_PROTECTED_MODE, 1
 
     .section .text
-// Enters protected mode just long enough to load DS, ES, FS, GS and SS from
-// a descriptor with a 4 GB limit and the program segment's base, then
-// returns to real mode and reloads each with the value it had: the bases
-// are real-mode ones again and the limits stay. Interrupts are off
-// meanwhile and the stack is not touched between the two switches; every
-// register is kept, but the high word of ESP is cleared: 16-bit code may
-// leave it set, and the compiled code addresses its locals through ESP.
+// Gives DS, ES, FS, GS and SS the 4 GB limit of a descriptor with the
+// program segment's base (load_data_segment_limits), interrupts off
+// meanwhile. Every register is kept, but the high word of ESP is cleared:
+// 16-bit code may leave it set, and the compiled code addresses its locals
+// through ESP.
 // Called (32-bit call, as from the compiled code) by the start-up code and
 // after each DOS or BIOS call, since real-mode code that switches to
 // protected mode itself (the BIOS block move of INT 15h 87h, under a RAM
@@ -52,30 +50,7 @@ dos_enable_32bit_offsets:
     movb %dl, flat_data_descriptor + 4
     addl $global_descriptor_table, %eax
     movl %eax, global_descriptor_table_pointer + 2
-    lgdtl global_descriptor_table_pointer
-    movw %ds, %cx
-    movw %es, %dx
-    movw %fs, %si
-    movw %gs, %di
-    movw %ss, %bp
-    movl %cr0, %eax
-    orb $CR0_PROTECTED_MODE, %al
-    movl %eax, %cr0
-    jmp 1f                               // clears the prefetch queue
-1:  movw $FLAT_DATA_SELECTOR, %bx
-    movw %bx, %ds
-    movw %bx, %es
-    movw %bx, %fs
-    movw %bx, %gs
-    movw %bx, %ss
-    andb $~CR0_PROTECTED_MODE, %al
-    movl %eax, %cr0
-    jmp 2f
-2:  movw %cx, %ds
-    movw %dx, %es
-    movw %si, %fs
-    movw %di, %gs
-    movw %bp, %ss
+    load_data_segment_limits global_descriptor_table_pointer, FLAT_DATA_SELECTOR
     popal
     popfw
     retl

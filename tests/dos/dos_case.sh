@@ -2,12 +2,42 @@
 # (DOSBox, Bochs with the DOS stand-in) makes on a run: sourced by
 # run_in_dosbox.sh and run_in_bochs.sh, which set case_name and work first.
 #
-#   dos_case_setup CASE      sets missing_picture, memory_held and
+#   start_work_folder NAME   a temporary folder in $work, removed on every
+#                            way out
+#   run_emulator ...         one run of the emulator, killed if it overruns
+#   dos_case_setup           sets missing_picture, memory_held and
 #                            expected_status, and writes $work/line.bin
 #   check_work_area ...      the screens at the key waits and the memory left
 #   compare_with_native ...  the transcript against the native program's
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+
+start_work_folder() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 1
+    emulator_pid=""
+    trap 'remove_work_folder' EXIT
+    trap 'exit 1' INT TERM HUP
+}
+remove_work_folder() {
+    [ -n "$emulator_pid" ] && kill -KILL -- "-$emulator_pid" 2>/dev/null
+    rm -rf "$work"
+}
+
+# run_emulator NAME SECONDS LOG COMMAND...: runs COMMAND, its output into
+# LOG, in a session and process group of its own that is killed outright
+# after SECONDS or on any way out (DOSBox leaves SIGTERM unanswered while a
+# program runs); fails if it overran.
+run_emulator() {
+    emulator_name=$1 emulator_seconds=$2 emulator_log=$3
+    shift 3
+    setsid timeout -s KILL "$emulator_seconds" "$@" > "$emulator_log" 2>&1 < /dev/null &
+    emulator_pid=$!
+    wait "$emulator_pid"
+    emulator_status=$?
+    emulator_pid=""
+    [ "$emulator_status" -eq 137 ] && fail "$emulator_name did not end within $emulator_seconds s"
+    return 0
+}
 
 # The typed line of each case, as bytes.
 write_typed_line() {

@@ -34,14 +34,7 @@ for tool in bochs script; do
     command -v $tool > /dev/null || fail "$tool is not installed (Debian's packages bochs bochsbios vgabios bochs-term)"
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-bochs.XXXXXX") || exit 1
-bochs_pid=""
-cleanup() {
-    [ -n "$bochs_pid" ] && kill -KILL -- "-$bochs_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+start_work_folder ecc16-bochs
 
 if [ "$case_name" = limits ]; then
     program=LIMITS.COM
@@ -70,14 +63,10 @@ sed -e "s#@WORK@#$work#g" -e "s#@GEOMETRY@#$geometry#" "$script_dir/bochsrc.in" 
 printf 'c\nquit\n' > "$work/commands"
 
 started_ns=$(date +%s%N)
-(cd "$work" && TERM=xterm setsid timeout -s KILL "$run_limit_seconds" \
-    script -qec "bochs -q -f bochsrc -rc commands" /dev/null > "$work/terminal.log" 2>&1 < /dev/null) &
-bochs_pid=$!
-wait "$bochs_pid"
-bochs_status=$?
-bochs_pid=""
+cd "$work" || exit 1
+run_emulator Bochs "$run_limit_seconds" "$work/terminal.log" \
+    env TERM=xterm script -qec "exec bochs -q -f bochsrc -rc commands" /dev/null
 run_ms=$((($(date +%s%N) - started_ns) / 1000000))
-[ "$bochs_status" -eq 137 ] && fail "Bochs did not end within $run_limit_seconds s"
 
 report=$(cat "$work/report.txt" 2>/dev/null)
 ended_line=$(printf '%s\n' "$report" | grep '^ended: ')

@@ -29,16 +29,7 @@ keys=kkkk
 . "$script_dir/dos_case.sh"
 command -v dosbox > /dev/null || fail "dosbox is not installed (Debian's package dosbox)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-dosbox.XXXXXX") || exit 1
-dosbox_pid=""
-# DOSBox leaves SIGTERM unanswered while a program runs: it runs in a process
-# group of its own, which is killed outright.
-cleanup() {
-    [ -n "$dosbox_pid" ] && kill -KILL -- "-$dosbox_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+start_work_folder ecc16-dosbox
 dos_case_setup
 memory_holder=""
 screen_taker=KEYSHOT
@@ -59,15 +50,8 @@ printf '%s\r\n' '@ECHO OFF' $memory_holder $screen_taker "PUTKEYS $keys" FILLMEM
     > "$drive_c/RUN.BAT"
 sed "s#@DRIVE_C@#$drive_c#" "$script_dir/dosbox.conf.in" > "$work/dosbox.conf"
 
-HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    setsid timeout -s KILL "$run_limit_seconds" dosbox -conf "$work/dosbox.conf" -noconsole \
-    > "$work/dosbox.log" 2>&1 < /dev/null &
-dosbox_pid=$!
-wait "$dosbox_pid"
-dosbox_status=$?
-dosbox_pid=""
-[ "$dosbox_status" -eq 137 ] &&
-    fail "DOSBox did not end within $run_limit_seconds s"
+run_emulator DOSBox "$run_limit_seconds" "$work/dosbox.log" \
+    env HOME="$work" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -noconsole
 [ -f "$drive_c/STATUS.TXT" ] || { cat "$work/dosbox.log" >&2; fail "the batch file did not record the return code"; }
 
 status=$(tr -d ' \r\n' < "$drive_c/STATUS.TXT")

@@ -40,6 +40,7 @@
 //   OUT 21h            the master PIC's mask: IRQ 3 to 7 off, so that vectors
 //                      0Bh to 0Fh are the processor's exceptions alone
 //   OUT 8900h          Bochs's shutdown port
+#include "platform/dos/segment_limits.inc"
 #include "tests/dos/boot_disk.h"
 
     .code16
@@ -501,10 +502,9 @@ unsupported_interrupt:
 
 // ---- 64 KB limits handed back
 
-// Loads DS, ES, FS, GS and SS from a descriptor with a 64 KB limit in one
-// brief switch to protected mode, and reloads each with its real-mode
-// value: the limits real-mode code finds after the BIOS block move. Every
-// register and flag is kept; the stack is not touched between the switches.
+// Gives DS, ES, FS, GS and SS a 64 KB limit (load_data_segment_limits,
+// shared with the program): the limits real-mode code finds after the BIOS
+// block move. Every register and flag is kept.
 hand_back_64k_limits:
     pushfw
     pushal
@@ -514,30 +514,7 @@ hand_back_64k_limits:
     shll $4, %eax
     addl $limits_table, %eax
     movl %eax, %cs:limits_table_pointer + 2
-    lgdtl %cs:limits_table_pointer
-    movw %ds, %cx
-    movw %es, %dx
-    movw %fs, %si
-    movw %gs, %di
-    movw %ss, %bp
-    movl %cr0, %eax
-    orb $1, %al
-    movl %eax, %cr0
-    jmp 1f
-1:  movw $8, %bx
-    movw %bx, %ds
-    movw %bx, %es
-    movw %bx, %fs
-    movw %bx, %gs
-    movw %bx, %ss
-    andb $0xFE, %al
-    movl %eax, %cr0
-    jmp 2f
-2:  movw %cx, %ds
-    movw %dx, %es
-    movw %si, %fs
-    movw %di, %gs
-    movw %bp, %ss
+    load_data_segment_limits %cs:limits_table_pointer, 8
     popal
     popfw
     ret
