@@ -8,9 +8,11 @@
 // program's memory); each check that fails writes a French message to the
 // standard error handle and ends with return code 1. Then it sets the
 // stack at the top of the segment, clears the bss, gives DS, ES, FS, GS
-// and SS segment limits of 4 GB with their real-mode bases
-// (segment_limits.S) so that the program's 32-bit offsets reach the work
-// area and video memory, and calls START, which ends the process itself.
+// and SS segment limits of 4 GB with their real-mode bases so that the
+// program's 32-bit offsets reach the work area and video memory (SS too,
+// as the compiler may address them through EBP; segment_limits.S says why
+// that is safe with DOS, the BIOS and resident programs that switch
+// stacks), and calls START, which ends the process itself.
 //
 //   INT 21h 40h   write the message to handle 2
 //   INT 21h 4Ch   end of the process
