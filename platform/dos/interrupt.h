@@ -5,8 +5,8 @@
 // the high halves of the 32-bit registers (ESI, EDI and EBP are pushed,
 // EAX to EDX are outputs), the direction flag and the 4 GB limits of DS,
 // ES, FS, GS and SS that the program's 32-bit offsets need (set again
-// after the interrupt by dos_enable_32bit_offsets, as at start). It leaves out interrupts that take or
-// return ES or SI/DI: the program calls none.
+// after the interrupt by dos_enable_32bit_offsets, as at start). It leaves
+// out interrupts that take or return ES or SI/DI: the program calls none.
 #pragma once
 #include <stdint.h>
 
