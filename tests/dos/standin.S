@@ -65,9 +65,7 @@
     .set FLAGS_RESULT_BITS, 0x08D5       // OF SF ZF AF PF CF
 
 // The registers of an INT 21h call, pushed on the stand-in's stack (ES, DS,
-// then PUSHAL) and addressed through BP.
-    .set FRAME_DI, 0
-    .set FRAME_SI, 4
+// then PUSHAL: EDI, ESI, EBP, ESP first) and addressed through BP.
     .set FRAME_BX, 16
     .set FRAME_DX, 20
     .set FRAME_CX, 24
