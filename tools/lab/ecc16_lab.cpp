@@ -1,0 +1,429 @@
+// ecc16-lab: how well the demonstration's code corrects, figured exactly
+// (all 65,536 error patterns through the core's own decoder) and measured
+// by Monte Carlo over a binary symmetric channel and over AWGN with BPSK
+// and hard decisions, each measured point beside its exact value with an
+// interval and a verdict. This file reads the command line, runs the
+// points and writes the outputs; the rules are in the other files.
+#include <errno.h>
+#include <math.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "CODE/code.h"
+#include "code_tables.h"
+#include "exact.h"
+#include "report.h"
+#include "simulate.h"
+#include "svg_plot.h"
+
+namespace {
+
+constexpr int STATUS_FAILED = 1, STATUS_BAD_COMMAND_LINE = 2;
+
+const char USAGE[] =
+    "Usage: ecc16-lab [OPTION]...\n"
+    "How often the ecc16 code (8 data bits, 8 parity bits, minimum distance 5)\n"
+    "fails: exact figures from all 65,536 error patterns through the program's own\n"
+    "decoder, and Monte Carlo measurements beside them, each with its interval.\n"
+    "\n"
+    "Points (without either, --awgn 0:10:1):\n"
+    "  --bsc P[,P...]        binary symmetric channel, each bit flipped with\n"
+    "                        probability P (0 to 1)\n"
+    "  --awgn FROM:TO[:STEP] BPSK over AWGN with hard decisions, Eb/N0 in dB from\n"
+    "                        FROM to TO by STEP (default 1); or a list A[,B...]\n"
+    "What to do:\n"
+    "  --exact               print the exact figures alone (no simulation)\n"
+    "  --check               end with status 1 if any measured point falls outside\n"
+    "                        its interval\n"
+    "  --tsv FILE            write every row as tab-separated values\n"
+    "  --svg FILE            write the plot of exact curves and measured points\n"
+    "Measurement:\n"
+    "  --max-fe N            stop a point at N word errors of the program's decoder\n"
+    "                        (default 100)\n"
+    "  --max-frames N        or at N frames (default 10000000000; then censored)\n"
+    "  --max-seconds S       or after S seconds (default 60; then censored, and the\n"
+    "                        counts depend on the machine)\n"
+    "  --seed N              seed of the random streams (default 1)\n"
+    "  --threads N           threads (default: the processors this process may use);\n"
+    "                        the counts are the same for any number\n"
+    "  --confidence C        confidence that all intervals hold together (default\n"
+    "                        0.99); each gets its share (Bonferroni)\n"
+    "  --quiet               no progress lines on standard error\n"
+    "  --help, --version\n"
+    "\n"
+    "Each frame is a random data byte, encoded by ENCODEBYTE, sent through the\n"
+    "channel and decoded by the program's decoder and by a complete (nearest\n"
+    "codeword) decoder; the same byte is also sent bare. Over AWGN the code bits\n"
+    "carry half the energy of a bare bit (rate 1/2): p = Q(sqrt(2 R Eb/N0)).\n"
+    "Intervals are Clopper-Pearson for counts of frames and come from the\n"
+    "per-frame variance for bits, whose errors within a frame are not independent.\n"
+    "\n"
+    "Exit status: 0 on success, 1 if an output could not be written, the decoder\n"
+    "check failed or (with --check) a point fell outside its interval, 2 if the\n"
+    "command line is wrong. Output files are written whole or not at all.\n";
+
+int bad_command_line(const std::string& problem) {
+    fprintf(stderr, "ecc16-lab: %s\nTry 'ecc16-lab --help' for more information.\n", problem.c_str());
+    return STATUS_BAD_COMMAND_LINE;
+}
+
+bool parse_double(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && isfinite(value);
+}
+
+bool parse_count(const std::string& text, uint64_t& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long parsed = strtoull(text.c_str(), &end, 10);
+    if (errno == 0 && *end == '\0') {
+        value = parsed;
+        return true;
+    }
+    double scientific;  // 1e9 and the like
+    if (!parse_double(text, scientific) || scientific < 0 || scientific > 1.8e19 || scientific != floor(scientific))
+        return false;
+    value = static_cast<uint64_t>(scientific);
+    return true;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// An output file, written under a temporary name beside it and renamed
+// when whole; a device or pipe named as output is written directly.
+struct OutputFile {
+    std::string path, temporary;
+    FILE* file = nullptr;
+};
+std::vector<OutputFile> outputs;
+volatile sig_atomic_t temporaries_to_remove = 0;
+char temporary_names[2][4096];
+
+void remove_temporaries_and_end(int signal_number) {
+    for (sig_atomic_t k = 0; k < temporaries_to_remove; ++k) unlink(temporary_names[k]);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+bool open_output(OutputFile& output) {
+    std::string target = output.path;
+    struct stat status;
+    if (lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        char* resolved = realpath(target.c_str(), nullptr);
+        if (resolved == nullptr) return false;
+        target = resolved;
+        free(resolved);
+    }
+    if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (S_ISDIR(status.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        output.file = fopen(target.c_str(), "w");
+        return output.file != nullptr;
+    }
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string pattern = folder + "." + name + ".XXXXXX";
+    if (pattern.size() >= sizeof temporary_names[0]) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int descriptor = mkstemp(buffer.data());
+    if (descriptor < 0) return false;
+    fchmod(descriptor, 0666 & ~[] { mode_t mask = umask(0); umask(mask); return mask; }());
+    output.temporary = buffer.data();
+    output.path = target;
+    memcpy(temporary_names[temporaries_to_remove], buffer.data(), buffer.size());
+    temporaries_to_remove = temporaries_to_remove + 1;
+    output.file = fdopen(descriptor, "w");
+    return output.file != nullptr;
+}
+
+bool finish_output(OutputFile& output, const std::string& content) {
+    bool written = fwrite(content.data(), 1, content.size(), output.file) == content.size();
+    written = fflush(output.file) == 0 && written;
+    int saved = errno;
+    written = fclose(output.file) == 0 && written;
+    if (written) saved = errno;
+    output.file = nullptr;
+    if (written && !output.temporary.empty()) written = rename(output.temporary.c_str(), output.path.c_str()) == 0;
+    else saved = written ? saved : (saved != 0 ? saved : EIO);
+    if (!written) {
+        if (!output.temporary.empty()) unlink(output.temporary.c_str());
+        errno = saved != 0 ? saved : EIO;
+    }
+    return written;
+}
+
+void discard_outputs() {
+    for (OutputFile& output : outputs) {
+        if (output.file != nullptr) fclose(output.file);
+        if (!output.temporary.empty()) unlink(output.temporary.c_str());
+    }
+}
+
+unsigned processors_available() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+uint16_t core_decoder(uint16_t received) { return DECODEBYTE(received); }
+
+// One line on standard error per point: its forecast, then what it took.
+class ProgressLine : public lab::Progress {
+public:
+    ProgressLine(bool quiet, const lab::Budget& budget) : quiet_(quiet), budget_(budget) {}
+    void start(unsigned number, unsigned points, const std::string& label, double exact_word_rate) {
+        exact_word_rate_ = exact_word_rate;
+        if (!quiet_) fprintf(stderr, "ecc16-lab: point %u of %u, %s:", number, points, label.c_str());
+    }
+    void first_block(const lab::PointCounts& counts, double seconds, unsigned threads) override {
+        if (quiet_ || seconds <= 0) return;
+        double needed = exact_word_rate_ > 0 ? budget_.max_word_errors / exact_word_rate_ : INFINITY;
+        if (needed > static_cast<double>(budget_.max_frames)) needed = static_cast<double>(budget_.max_frames);
+        double frames_per_second = static_cast<double>(counts.frames) * threads / seconds;
+        double forecast_seconds = needed / frames_per_second;
+        fprintf(stderr, " needs about %.2g frames, %.2g s%s;", needed, forecast_seconds,
+                forecast_seconds > budget_.max_seconds ? " (beyond the time cap)" : "");
+    }
+    void end(const lab::PointResult& result) {
+        if (quiet_) return;
+        fprintf(stderr, " %llu frames in %.2f s%s\n", static_cast<unsigned long long>(result.counts.frames),
+                result.seconds,
+                result.stop == lab::StopReason::frame_cap  ? ", censored at the frame cap"
+                : result.stop == lab::StopReason::time_cap ? ", censored at the time cap"
+                                                           : "");
+    }
+
+private:
+    bool quiet_;
+    lab::Budget budget_;
+    double exact_word_rate_ = 0;
+};
+
+std::string point_label(const lab::Point& point) {
+    char text[64];
+    if (point.kind == lab::ChannelKind::awgn) snprintf(text, sizeof text, "awgn %.2f dB", point.ebn0_db);
+    else snprintf(text, sizeof text, "bsc p=%.3e", point.coded_flip);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<lab::Point> points;
+    bool exact_only = false, check = false, quiet = false;
+    std::string tsv_path, svg_path;
+    lab::Budget budget;
+    uint64_t seed = 1, threads = processors_available();
+    double confidence = 0.99;
+
+    for (int k = 1; k < argc; ++k) {
+        const std::string option = argv[k];
+        auto value = [&](std::string& text) {
+            if (k + 1 >= argc) return false;
+            text = argv[++k];
+            return true;
+        };
+        std::string text;
+        if (option == "--help" || option == "-h") {
+            fputs(USAGE, stdout);
+            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
+        } else if (option == "--version") {
+            printf("ecc16-lab %s\n", ECC16_VERSION);
+            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
+        } else if (option == "--exact") {
+            exact_only = true;
+        } else if (option == "--check") {
+            check = true;
+        } else if (option == "--quiet") {
+            quiet = true;
+        } else if (option == "--bsc") {
+            if (!value(text)) return bad_command_line("--bsc needs a list of flip probabilities");
+            for (const std::string& item : split(text, ',')) {
+                double p;
+                if (!parse_double(item, p) || p < 0 || p > 1)
+                    return bad_command_line("--bsc: '" + item + "' is not a probability from 0 to 1");
+                points.push_back(lab::bsc_point(p));
+            }
+        } else if (option == "--awgn") {
+            if (!value(text)) return bad_command_line("--awgn needs a range FROM:TO[:STEP] or a list of Eb/N0 in dB");
+            std::vector<std::string> parts = split(text, ':');
+            std::vector<double> numbers;
+            for (const std::string& part : parts.size() > 1 ? parts : split(text, ',')) {
+                double number;
+                if (!parse_double(part, number) || number < -50 || number > 50)
+                    return bad_command_line("--awgn: '" + part + "' is not an Eb/N0 in dB from -50 to 50");
+                numbers.push_back(number);
+            }
+            if (parts.size() > 3) return bad_command_line("--awgn: a range is FROM:TO or FROM:TO:STEP");
+            if (parts.size() > 1) {
+                double from = numbers[0], to = numbers[1], step = parts.size() == 3 ? numbers[2] : 1.0;
+                if (step <= 0 || to < from) return bad_command_line("--awgn: the range " + text + " holds no point");
+                if ((to - from) / step > 1000) return bad_command_line("--awgn: the range " + text + " has over 1000 points");
+                for (int n = 0; from + n * step <= to + 1e-9 * step; ++n) points.push_back(lab::awgn_point(from + n * step));
+            } else {
+                for (double number : numbers) points.push_back(lab::awgn_point(number));
+            }
+        } else if (option == "--tsv" || option == "--svg") {
+            if (!value(text) || text.empty()) return bad_command_line(option + " needs a file name");
+            (option == "--tsv" ? tsv_path : svg_path) = text;
+        } else if (option == "--max-fe" || option == "--max-frames" || option == "--seed" || option == "--threads") {
+            uint64_t number;
+            if (!value(text) || !parse_count(text, number))
+                return bad_command_line(option + " needs a whole number from 0 up" + (text.empty() ? "" : ", not '" + text + "'"));
+            if (option == "--seed") {
+                seed = number;
+            } else if (number == 0) {
+                return bad_command_line(option + " must be at least 1");
+            } else if (option == "--max-fe") {
+                budget.max_word_errors = number;
+            } else if (option == "--max-frames") {
+                budget.max_frames = number;
+            } else {
+                if (number > 1024) return bad_command_line("--threads: at most 1024");
+                threads = number;
+            }
+        } else if (option == "--max-seconds") {
+            if (!value(text) || !parse_double(text, budget.max_seconds) || budget.max_seconds <= 0)
+                return bad_command_line("--max-seconds needs a number of seconds above 0" +
+                                        (text.empty() ? std::string() : ", not '" + text + "'"));
+        } else if (option == "--confidence") {
+            if (!value(text) || !parse_double(text, confidence) || confidence <= 0 || confidence >= 1)
+                return bad_command_line("--confidence needs a number between 0 and 1" +
+                                        (text.empty() ? std::string() : ", not '" + text + "'"));
+        } else {
+            return bad_command_line("unknown option '" + option + "'");
+        }
+    }
+    if (points.empty()) {
+        for (int db = 0; db <= 10; ++db) points.push_back(lab::awgn_point(db));
+    }
+
+    // The outputs are opened first, so that a run is not spent on a file
+    // that cannot be written.
+    for (const std::string* path : {&tsv_path, &svg_path}) {
+        if (path->empty()) continue;
+        OutputFile output;
+        output.path = *path;
+        if (!open_output(output)) {
+            fprintf(stderr, "ecc16-lab: cannot write %s: %s\n", path->c_str(), strerror(errno));
+            discard_outputs();
+            return STATUS_FAILED;
+        }
+        outputs.push_back(output);
+    }
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        if (signal(signal_number, SIG_IGN) != SIG_IGN) signal(signal_number, remove_temporaries_and_end);
+
+    static lab::CodeTables tables;
+    lab::build_code_tables(tables);
+    int32_t disagreement = lab::first_disagreement(tables, core_decoder);
+    if (disagreement >= 0) {
+        fprintf(stderr, "ecc16-lab: the fast decoder differs from DECODEBYTE on the word %04Xh; not run\n",
+                static_cast<unsigned>(disagreement));
+        discard_outputs();
+        return STATUS_FAILED;
+    }
+    static lab::ExactTables exact;
+    lab::enumerate_exact(tables, core_decoder, exact);
+
+    std::vector<lab::Row> rows;
+    for (const lab::Point& point : points)
+        for (const lab::Row& row : lab::exact_rows(point, tables, exact)) rows.push_back(row);
+
+    std::string report;
+    char line[512];
+    snprintf(line, sizeof line,
+             "ecc16-lab: the code of pattern byte %02Xh, minimum distance %u; the fast decoder equals DECODEBYTE\n"
+             "on all 65,536 words.\n\n",
+             tables.pattern_byte, CHECKHAMMINGDIST(tables.pattern_byte));
+    report += line;
+    unsigned outside = 0, intervals = 0;
+    if (exact_only) {
+        report += lab::exact_report(exact, rows);
+    } else {
+        intervals = lab::CHECKED_INTERVALS_PER_POINT * static_cast<unsigned>(points.size());
+        const double interval_alpha = lab::per_interval_alpha(1.0 - confidence, intervals);
+        snprintf(line, sizeof line,
+                 "Seed %llu, %llu threads; each point runs to %llu word errors of the program's decoder\n"
+                 "(at most %llu frames or %.4g s).\n",
+                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(threads),
+                 static_cast<unsigned long long>(budget.max_word_errors),
+                 static_cast<unsigned long long>(budget.max_frames), budget.max_seconds);
+        report += line;
+        ProgressLine progress(quiet, budget);
+        std::vector<lab::Row> measured;
+        for (size_t k = 0; k < points.size(); ++k) {
+            const lab::Point& point = points[k];
+            const lab::Row* exact_of_point = &rows[3 * k];
+            progress.start(static_cast<unsigned>(k + 1), static_cast<unsigned>(points.size()), point_label(point),
+                           exact_of_point[0].exact.word);
+            lab::ChannelSetup channel = point.kind == lab::ChannelKind::bsc ? lab::bsc_setup(point.coded_flip)
+                                                                             : lab::awgn_setup(point.ebn0_db);
+            double parameter = point.kind == lab::ChannelKind::bsc ? point.coded_flip : point.ebn0_db;
+            lab::PointResult result = lab::run_point(tables, channel, seed, lab::point_key(point.kind, parameter),
+                                                     budget, static_cast<unsigned>(threads), &progress);
+            progress.end(result);
+            for (int d = 0; d < 3; ++d) {
+                lab::Row row = lab::measured_row(exact_of_point[d], result, interval_alpha);
+                outside += static_cast<unsigned>(row.outside.size());
+                measured.push_back(row);
+            }
+        }
+        report += "\n" + lab::text_table(measured, confidence, intervals);
+        rows.insert(rows.end(), measured.begin(), measured.end());
+    }
+
+    int status = 0;
+    fputs(report.c_str(), stdout);
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "ecc16-lab: cannot write the standard output: %s\n", strerror(errno));
+        status = STATUS_FAILED;
+    }
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        const bool is_tsv = !tsv_path.empty() && k == 0;
+        std::string content = is_tsv ? lab::tsv_table(rows) : lab::svg_document(lab::error_rate_panels(rows, exact));
+        if (status != 0 || !finish_output(outputs[k], content)) {
+            if (status == 0)
+                fprintf(stderr, "ecc16-lab: cannot write %s: %s\n", outputs[k].path.c_str(), strerror(errno));
+            status = STATUS_FAILED;
+        }
+    }
+    if (status != 0) {
+        discard_outputs();
+        return status;
+    }
+    if (check && outside > 0) {
+        fprintf(stderr, "ecc16-lab: %u of the %u intervals do not hold the exact value\n", outside, intervals);
+        return STATUS_FAILED;
+    }
+    return 0;
+}

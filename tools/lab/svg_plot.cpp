@@ -1,0 +1,286 @@
+// The SVG writer and the lab's panels; see svg_plot.h.
+#include "svg_plot.h"
+
+#include <math.h>
+#include <stdio.h>
+
+#include <algorithm>
+
+namespace lab {
+
+namespace {
+
+constexpr double PANEL_WIDTH = 820, PANEL_HEIGHT = 500;
+constexpr double LEFT = 80, RIGHT = 270, TOP = 44, BOTTOM = 64;  // margins; the legend sits at the right
+constexpr double LOWEST_DECADE = -15;
+const char* const COLOURS[] = {"#1f5fa8", "#2a9d3c", "#c8372d"};  // program, complete, uncoded
+
+std::string number(double value) {
+    char text[32];
+    snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+// 10 to the power `exponent` written with superscript digits.
+std::string power_of_ten(int exponent) {
+    static const char* const superscript[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+    if (exponent == 0) return "1";
+    std::string text = "10";
+    if (exponent < 0) text += "⁻";
+    std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+    for (char digit : digits) text += superscript[digit - '0'];
+    return text;
+}
+
+std::string text_element(double x, double y, const std::string& text, const char* anchor, int size = 13,
+                         const char* extra = "") {
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + std::to_string(size) +
+           "\" text-anchor=\"" + anchor + "\"" + extra + ">" + escaped(text) + "</text>\n";
+}
+
+std::string line_element(double x1, double y1, double x2, double y2, const std::string& colour, double width,
+                         bool dashed = false) {
+    return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
+           number(y2) + "\" stroke=\"" + colour + "\" stroke-width=\"" + number(width) + "\"" +
+           (dashed ? " stroke-dasharray=\"7,4\"" : "") + "/>\n";
+}
+
+std::string marker_shape(double x, double y, bool square, const std::string& colour) {
+    if (square)
+        return "<rect x=\"" + number(x - 4) + "\" y=\"" + number(y - 4) +
+               "\" width=\"8\" height=\"8\" fill=\"white\" stroke=\"" + colour + "\" stroke-width=\"1.6\"/>\n";
+    return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"4\" fill=\"" + colour + "\"/>\n";
+}
+
+// An arrow pointing down from (x, y): an upper limit.
+std::string upper_limit_shape(double x, double y, const std::string& colour) {
+    return line_element(x - 5, y, x + 5, y, colour, 1.6) + line_element(x, y, x, y + 14, colour, 1.4) +
+           "<path d=\"M" + number(x - 4) + "," + number(y + 10) + " L" + number(x) + "," + number(y + 17) + " L" +
+           number(x + 4) + "," + number(y + 10) + " Z\" fill=\"" + colour + "\"/>\n";
+}
+
+struct Range {
+    double low, high;
+};
+
+Range x_range(const PlotPanel& panel) {
+    Range range{INFINITY, -INFINITY};
+    for (const PlotMarker& marker : panel.markers) {
+        range.low = std::min(range.low, marker.x);
+        range.high = std::max(range.high, marker.x);
+    }
+    for (const PlotCurve& curve : panel.curves)
+        for (double x : curve.x) {
+            if (panel.x_logarithmic && x <= 0) continue;
+            range.low = std::min(range.low, x);
+            range.high = std::max(range.high, x);
+        }
+    if (!(range.low < range.high)) {
+        double middle = isfinite(range.low) ? range.low : (panel.x_logarithmic ? 1e-2 : 0);
+        range = panel.x_logarithmic ? Range{middle / 10, middle * 10} : Range{middle - 1, middle + 1};
+    }
+    if (panel.x_logarithmic) {
+        range.low = pow(10, floor(log10(range.low) + 1e-9));
+        range.high = pow(10, ceil(log10(range.high) - 1e-9));
+    }
+    return range;
+}
+
+// Whole decades from below the smallest rate shown up to 1.
+Range y_range(const PlotPanel& panel) {
+    double smallest = 1;
+    for (const PlotMarker& marker : panel.markers) {
+        if (marker.y > 0) smallest = std::min(smallest, marker.y);
+        if (marker.low > 0) smallest = std::min(smallest, marker.low);
+        if (marker.upper_limit) smallest = std::min(smallest, marker.high / 10);
+    }
+    for (const PlotCurve& curve : panel.curves)
+        for (double y : curve.y)
+            if (y > 0) smallest = std::min(smallest, y);
+    double decade = std::max(LOWEST_DECADE, floor(log10(smallest)));
+    return {pow(10, std::min(decade, -1.0)), 1.0};
+}
+
+std::string panel_svg(const PlotPanel& panel, double top) {
+    const Range xs = x_range(panel), ys = y_range(panel);
+    const double left_px = LEFT, right_px = PANEL_WIDTH - RIGHT;
+    const double top_px = top + TOP, bottom_px = top + PANEL_HEIGHT - BOTTOM;
+    auto px = [&](double x) { return axis_position(x, xs.low, xs.high, panel.x_logarithmic, left_px, right_px); };
+    auto py = [&](double y) { return axis_position(std::max(y, ys.low), ys.low, ys.high, true, bottom_px, top_px); };
+    std::string svg;
+    svg += text_element((left_px + right_px) / 2, top + 26, panel.title, "middle", 16, " font-weight=\"bold\"");
+
+    // Grid and ticks: every decade of the rate, and of p or whole dB along x.
+    for (int decade = static_cast<int>(lround(log10(ys.low))); decade <= 0; ++decade) {
+        double y = py(pow(10, decade));
+        svg += line_element(left_px, y, right_px, y, "#d8d8d8", 1);
+        svg += text_element(left_px - 8, y + 4, power_of_ten(decade), "end");
+    }
+    if (panel.x_logarithmic) {
+        for (int decade = static_cast<int>(lround(log10(xs.low))); decade <= lround(log10(xs.high)); ++decade) {
+            double x = px(pow(10, decade));
+            svg += line_element(x, top_px, x, bottom_px, "#d8d8d8", 1);
+            svg += text_element(x, bottom_px + 20, power_of_ten(decade), "middle");
+        }
+    } else {
+        double span = xs.high - xs.low, step = span <= 12 ? 1 : span <= 24 ? 2 : span <= 60 ? 5 : 10;
+        for (double x = ceil(xs.low / step) * step; x <= xs.high + 1e-9; x += step) {
+            svg += line_element(px(x), top_px, px(x), bottom_px, "#d8d8d8", 1);
+            char label[16];
+            snprintf(label, sizeof label, "%g", x);
+            svg += text_element(px(x), bottom_px + 20, label, "middle");
+        }
+    }
+    svg += "<rect x=\"" + number(left_px) + "\" y=\"" + number(top_px) + "\" width=\"" + number(right_px - left_px) +
+           "\" height=\"" + number(bottom_px - top_px) + "\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\"/>\n";
+    svg += text_element((left_px + right_px) / 2, bottom_px + 46, panel.x_label, "middle", 14);
+    svg += text_element(0, 0, "error rate", "middle", 14,
+                        (" transform=\"translate(" + number(left_px - 56) + "," + number((top_px + bottom_px) / 2) +
+                         ") rotate(-90)\"")
+                            .c_str());
+
+    // Curves, cut where they leave the plot.
+    for (const PlotCurve& curve : panel.curves) {
+        std::string path;
+        bool pen_down = false;
+        for (size_t k = 0; k < curve.x.size(); ++k) {
+            bool inside = curve.y[k] >= ys.low && curve.y[k] <= ys.high && (!panel.x_logarithmic || curve.x[k] > 0);
+            if (!inside) {
+                pen_down = false;
+                continue;
+            }
+            path += (pen_down ? " L" : " M") + number(px(curve.x[k])) + "," + number(py(curve.y[k]));
+            pen_down = true;
+        }
+        if (path.empty()) continue;
+        svg += "<path d=\"" + path.substr(1) + "\" fill=\"none\" stroke=\"" + curve.colour +
+               "\" stroke-width=\"1.8\"" + (curve.dashed ? " stroke-dasharray=\"7,4\"" : "") + "/>\n";
+    }
+    // Measured points and their intervals.
+    for (const PlotMarker& marker : panel.markers) {
+        if (panel.x_logarithmic && marker.x <= 0) continue;
+        double x = px(marker.x) + marker.x_offset_px;
+        if (marker.upper_limit) {
+            svg += upper_limit_shape(x, py(marker.high), marker.colour);
+            continue;
+        }
+        svg += line_element(x, py(marker.low), x, py(marker.high), marker.colour, 1.3);
+        svg += line_element(x - 3, py(marker.low), x + 3, py(marker.low), marker.colour, 1.3);
+        svg += line_element(x - 3, py(marker.high), x + 3, py(marker.high), marker.colour, 1.3);
+        svg += marker_shape(x, py(marker.y), marker.square, marker.colour);
+    }
+
+    // Legend.
+    double legend_x = right_px + 18, legend_y = top_px + 6;
+    for (const PlotCurve& curve : panel.curves) {
+        svg += line_element(legend_x, legend_y, legend_x + 30, legend_y, curve.colour, 1.8, curve.dashed);
+        svg += text_element(legend_x + 38, legend_y + 4, curve.label, "start", 12);
+        legend_y += 20;
+    }
+    legend_y += 8;
+    svg += text_element(legend_x, legend_y, "Measured (interval shown):", "start", 12);
+    legend_y += 20;
+    svg += marker_shape(legend_x + 15, legend_y - 4, false, "#444444");
+    svg += text_element(legend_x + 38, legend_y, "bit error rate", "start", 12);
+    legend_y += 20;
+    svg += marker_shape(legend_x + 15, legend_y - 4, true, "#444444");
+    svg += text_element(legend_x + 38, legend_y, "word error rate", "start", 12);
+    legend_y += 20;
+    svg += upper_limit_shape(legend_x + 15, legend_y - 12, "#444444");
+    svg += text_element(legend_x + 38, legend_y, "no error seen: upper limit", "start", 12);
+    return svg;
+}
+
+}  // namespace
+
+double axis_position(double value, double low, double high, bool logarithmic, double from_px, double to_px) {
+    double t = logarithmic ? (log10(value) - log10(low)) / (log10(high) - log10(low)) : (value - low) / (high - low);
+    return from_px + t * (to_px - from_px);
+}
+
+std::string svg_document(const std::vector<PlotPanel>& panels) {
+    const double height = PANEL_HEIGHT * static_cast<double>(std::max<size_t>(panels.size(), 1));
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(PANEL_WIDTH) + "\" height=\"" +
+                      number(height) + "\" viewBox=\"0 0 " + number(PANEL_WIDTH) + " " + number(height) +
+                      "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n"
+                      "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    for (size_t k = 0; k < panels.size(); ++k) svg += panel_svg(panels[k], PANEL_HEIGHT * static_cast<double>(k));
+    return svg + "</svg>\n";
+}
+
+std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact) {
+    std::vector<PlotPanel> panels;
+    for (ChannelKind kind : {ChannelKind::awgn, ChannelKind::bsc}) {
+        double low = INFINITY, high = -INFINITY;
+        for (const Row& row : rows) {
+            if (row.point.kind != kind) continue;
+            double x = kind == ChannelKind::awgn ? row.point.ebn0_db : row.point.coded_flip;
+            if (kind == ChannelKind::bsc && x <= 0) continue;
+            low = std::min(low, x);
+            high = std::max(high, x);
+        }
+        if (!(low <= high)) continue;
+        PlotPanel panel;
+        panel.x_logarithmic = kind == ChannelKind::bsc;
+        if (kind == ChannelKind::awgn) {
+            panel.title = "BPSK over AWGN, hard decisions (code rate 1/2)";
+            panel.x_label = "Eb/N0 (dB)";
+            if (low == high) low -= 1, high += 1;
+        } else {
+            panel.title = "Binary symmetric channel";
+            panel.x_label = "flip probability p of each bit sent";
+            if (low == high) low /= 10, high *= 10;
+        }
+        // The exact curves, sampled finely across the range.
+        const int samples = 240;
+        const char* const names[] = {"program decoder", "complete decoder", "uncoded"};
+        PlotCurve curves[3][2];  // [decoder][bit, word]
+        for (int d = 0; d < 3; ++d)
+            for (int word = 0; word < 2; ++word)
+                curves[d][word] = {std::string(names[d]) + (word ? ", word" : ", bit"), COLOURS[d], word == 1, {}, {}};
+        for (int k = 0; k <= samples; ++k) {
+            double t = static_cast<double>(k) / samples;
+            double x = panel.x_logarithmic ? low * pow(high / low, t) : low + (high - low) * t;
+            Point point = kind == ChannelKind::awgn ? awgn_point(x) : bsc_point(x);
+            ExactRates rates[3] = {decoder_rates(exact.program, point.coded_flip),
+                                   decoder_rates(exact.complete, point.coded_flip), uncoded_rates(point.uncoded_flip)};
+            for (int d = 0; d < 3; ++d) {
+                curves[d][0].x.push_back(x);
+                curves[d][0].y.push_back(rates[d].bit);
+                curves[d][1].x.push_back(x);
+                curves[d][1].y.push_back(rates[d].word);
+            }
+        }
+        for (int word = 0; word < 2; ++word)
+            for (int d = 0; d < 3; ++d) panel.curves.push_back(curves[d][word]);
+
+        for (const Row& row : rows) {
+            if (!row.measured || row.point.kind != kind || row.frames == 0) continue;
+            int d = static_cast<int>(row.decoder);
+            double x = kind == ChannelKind::awgn ? row.point.ebn0_db : row.point.coded_flip;
+            double offset = (d - 1) * 5.0;
+            double frames = static_cast<double>(row.frames);
+            panel.markers.push_back({x, row.counts.bit_errors / (frames * DATA_BITS), row.bit.low, row.bit.high,
+                                     row.counts.bit_errors == 0, false, COLOURS[d], offset});
+            panel.markers.push_back({x, row.counts.word_errors / frames, row.word.low, row.word.high,
+                                     row.counts.word_errors == 0, true, COLOURS[d], offset});
+        }
+        panels.push_back(panel);
+    }
+    return panels;
+}
+
+}  // namespace lab
