@@ -164,19 +164,14 @@ bool open_output(OutputFile& output) {
     return output.file != nullptr;
 }
 
-bool finish_output(OutputFile& output, const std::string& content) {
+// Writes the content and closes the file; the temporary stays to be renamed.
+bool write_output(OutputFile& output, const std::string& content) {
     bool written = fwrite(content.data(), 1, content.size(), output.file) == content.size();
     written = fflush(output.file) == 0 && written;
     int saved = errno;
     written = fclose(output.file) == 0 && written;
-    if (written) saved = errno;
     output.file = nullptr;
-    if (written && !output.temporary.empty()) written = rename(output.temporary.c_str(), output.path.c_str()) == 0;
-    else saved = written ? saved : (saved != 0 ? saved : EIO);
-    if (!written) {
-        if (!output.temporary.empty()) unlink(output.temporary.c_str());
-        errno = saved != 0 ? saved : EIO;
-    }
+    if (!written) errno = saved != 0 ? saved : EIO;
     return written;
 }
 
@@ -195,6 +190,10 @@ unsigned processors_available() {
 }
 
 uint16_t core_decoder(uint16_t received) { return DECODEBYTE(received); }
+
+lab::CodeTables tables;
+// The fast decoder, once it is known to equal DECODEBYTE.
+uint16_t fast_program_decoder(uint16_t received) { return lab::program_decode(tables, received); }
 
 // One line on standard error per point: its forecast, then what it took.
 class ProgressLine : public lab::Progress {
@@ -343,7 +342,6 @@ int main(int argc, char** argv) {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
         if (signal(signal_number, SIG_IGN) != SIG_IGN) signal(signal_number, remove_temporaries_and_end);
 
-    static lab::CodeTables tables;
     lab::build_code_tables(tables);
     int32_t disagreement = lab::first_disagreement(tables, core_decoder);
     if (disagreement >= 0) {
@@ -354,6 +352,7 @@ int main(int argc, char** argv) {
     }
     static lab::ExactTables exact;
     lab::enumerate_exact(tables, core_decoder, exact);
+    exact.same_for_every_codeword = lab::outcome_same_for_every_codeword(tables, fast_program_decoder);
 
     std::vector<lab::Row> rows;
     for (const lab::Point& point : points)
@@ -408,14 +407,22 @@ int main(int argc, char** argv) {
         fprintf(stderr, "ecc16-lab: cannot write the standard output: %s\n", strerror(errno));
         status = STATUS_FAILED;
     }
-    for (size_t k = 0; k < outputs.size(); ++k) {
+    // Every output written in full before any takes its name.
+    for (size_t k = 0; k < outputs.size() && status == 0; ++k) {
         const bool is_tsv = !tsv_path.empty() && k == 0;
         std::string content = is_tsv ? lab::tsv_table(rows) : lab::svg_document(lab::error_rate_panels(rows, exact));
-        if (status != 0 || !finish_output(outputs[k], content)) {
-            if (status == 0)
-                fprintf(stderr, "ecc16-lab: cannot write %s: %s\n", outputs[k].path.c_str(), strerror(errno));
+        if (!write_output(outputs[k], content)) {
+            fprintf(stderr, "ecc16-lab: cannot write %s: %s\n", outputs[k].path.c_str(), strerror(errno));
             status = STATUS_FAILED;
         }
+    }
+    for (size_t k = 0; k < outputs.size() && status == 0; ++k) {
+        if (outputs[k].temporary.empty()) continue;
+        if (rename(outputs[k].temporary.c_str(), outputs[k].path.c_str()) != 0) {
+            fprintf(stderr, "ecc16-lab: cannot write %s: %s\n", outputs[k].path.c_str(), strerror(errno));
+            status = STATUS_FAILED;
+        }
+        outputs[k].temporary.clear();
     }
     if (status != 0) {
         discard_outputs();

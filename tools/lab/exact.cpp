@@ -20,21 +20,6 @@ void count_outcome(WeightOutcome& row, uint16_t sent, uint16_t received, uint16_
     }
 }
 
-bool outcomes_independent_of_codeword(const CodeTables& tables) {
-    for (uint32_t error = 0; error < WORDS; ++error) {
-        uint16_t e = static_cast<uint16_t>(error);
-        uint16_t program_from_zero = program_decode(tables, e);
-        uint16_t complete_from_zero = complete_decode(tables, e);
-        for (unsigned data = 1; data < 256; ++data) {
-            uint16_t sent = tables.codeword[data];
-            uint16_t received = static_cast<uint16_t>(sent ^ e);
-            if ((program_decode(tables, received) ^ sent) != program_from_zero) return false;
-            if ((complete_decode(tables, received) ^ sent) != complete_from_zero) return false;
-        }
-    }
-    return true;
-}
-
 // p^w (1-p)^(16-w) for w = 0..16.
 void pattern_probabilities(double p, double probability[WORD_BITS + 1]) {
     for (unsigned w = 0; w <= WORD_BITS; ++w)
@@ -61,7 +46,21 @@ void enumerate_exact(const CodeTables& tables, WordDecoder decode, ExactTables& 
         count_outcome(exact.program.by_weight[weight], 0, e, decoded, decoded == e && s != 0);
         count_outcome(exact.complete.by_weight[weight], 0, e, complete_decode(tables, e), false);
     }
-    exact.same_for_every_codeword = outcomes_independent_of_codeword(tables);
+}
+
+bool outcome_same_for_every_codeword(const CodeTables& tables, WordDecoder decode) {
+    for (uint32_t error = 0; error < WORDS; ++error) {
+        uint16_t e = static_cast<uint16_t>(error);
+        uint16_t program_from_zero = decode(e);
+        uint16_t complete_from_zero = complete_decode(tables, e);
+        for (unsigned data = 1; data < 256; ++data) {
+            uint16_t sent = tables.codeword[data];
+            uint16_t received = static_cast<uint16_t>(sent ^ e);
+            if ((decode(received) ^ sent) != program_from_zero) return false;
+            if ((complete_decode(tables, received) ^ sent) != complete_from_zero) return false;
+        }
+    }
+    return true;
 }
 
 ExactRates decoder_rates(const DecoderOutcome& outcome, double p) {

@@ -3,7 +3,8 @@
 // distribution, the coset leaders, what each error weight becomes, and the
 // error rates as polynomials in the flip probability p. Over such a channel
 // the outcome does not depend on the codeword sent; `same_for_every_codeword`
-// checks that over all 256. Hard-decision BPSK over AWGN maps Eb/N0 to p.
+// checks that over all 256 (16.7 million decodings: give it the fast
+// decoder once it is known to equal DECODEBYTE). Hard-decision BPSK over AWGN maps Eb/N0 to p.
 #pragma once
 #include <stdint.h>
 
@@ -30,13 +31,15 @@ struct ExactTables {
     uint32_t cosets_of_leader_weight[WORD_BITS + 1];
     uint32_t listed_syndromes;  // the program decoder's: 0 and its table
     DecoderOutcome program, complete;
-    bool same_for_every_codeword;
+    bool same_for_every_codeword;  // set from the check below
 };
 
 // `decode` is the program's decoder (the core's DECODEBYTE, or anything to
-// set in its place); the complete decoder and the codeword check use the
-// tables.
+// set in its place); the complete decoder is the tables'.
 void enumerate_exact(const CodeTables& tables, WordDecoder decode, ExactTables& exact);
+// Whether decode(c ^ e) ^ c is the same for every codeword c, for every e,
+// for `decode` and for the complete decoder.
+bool outcome_same_for_every_codeword(const CodeTables& tables, WordDecoder decode);
 
 // Sum over w of count_w * p^w * (1-p)^(16-w) for the decoder outcomes.
 struct ExactRates {

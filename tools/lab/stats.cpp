@@ -51,12 +51,22 @@ double solve_rising(Function f, double target) {
     return 0.5 * (low + high);
 }
 
+// lgamma(big + small) - lgamma(big), without the cancellation of two huge
+// logarithms when big is large (Stirling's series for both).
+double log_gamma_ratio(double big, double small) {
+    if (big < 1e6) return lgamma(big + small) - lgamma(big);
+    auto correction = [](double z) { return 1.0 / (12 * z) - 1.0 / (360 * z * z * z); };
+    return (big - 0.5) * log1p(small / big) + small * log(big + small) - small + correction(big + small) -
+           correction(big);
+}
+
 }  // namespace
 
 double incomplete_beta(double a, double b, double x) {
     if (x <= 0.0) return 0.0;
     if (x >= 1.0) return 1.0;
-    double log_front = lgamma(a + b) - lgamma(a) - lgamma(b) + a * log(x) + b * log1p(-x);
+    double big = a > b ? a : b, small = a > b ? b : a;
+    double log_front = log_gamma_ratio(big, small) - lgamma(small) + a * log(x) + b * log1p(-x);
     double front = exp(log_front);
     if (x < (a + 1.0) / (a + b + 2.0)) return front * beta_continued_fraction(a, b, x) / a;
     return 1.0 - front * beta_continued_fraction(b, a, 1.0 - x) / b;

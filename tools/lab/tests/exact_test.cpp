@@ -1,0 +1,148 @@
+// The exact figures against what can be worked out without them: the
+// code's rows as the generator matrix gives them, the counts every
+// distance-5 code must show, the leading terms as p -> 0, and p = 0, 1/2, 1.
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include "CODE/code.h"
+#include "code_tables.h"
+#include "exact.h"
+
+namespace {
+
+struct ExactFixture : testing::Test {
+    static void SetUpTestSuite() {
+        lab::build_code_tables(tables);
+        lab::enumerate_exact(tables, [](uint16_t word) { return DECODEBYTE(word); }, exact);
+    }
+    static lab::CodeTables tables;
+    static lab::ExactTables exact;
+};
+lab::CodeTables ExactFixture::tables;
+lab::ExactTables ExactFixture::exact;
+
+double choose(unsigned n, unsigned k) {
+    double value = 1;
+    for (unsigned i = 1; i <= k; ++i) value = value * (n - k + i) / i;
+    return value;
+}
+
+TEST_F(ExactFixture, WeightDistributionIsTheGeneratorMatrixCodes) {
+    // Parity bytes of the data bytes 80h, 40h, ..., 01h.
+    const uint8_t parity_of_bit[8] = {0x8B, 0xC5, 0xE2, 0x71, 0xB8, 0x5C, 0x2E, 0x17};
+    uint32_t weights[17] = {};
+    for (unsigned data = 0; data < 256; ++data) {
+        uint8_t parity = 0;
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (data & (0x80u >> bit)) parity ^= parity_of_bit[bit];
+        ++weights[__builtin_popcount(data) + __builtin_popcount(parity)];
+    }
+    for (unsigned w = 0; w <= 16; ++w) EXPECT_EQ(exact.codewords_of_weight[w], weights[w]) << "weight " << w;
+    EXPECT_EQ(exact.codewords_of_weight[5], 24u);
+    for (unsigned w = 1; w < 5; ++w) EXPECT_EQ(exact.codewords_of_weight[w], 0u);
+}
+
+TEST_F(ExactFixture, CosetLeadersAndTheProgramDecodersListedSyndromes) {
+    // Distance 5: every pattern of at most two bits leads a coset of its own.
+    EXPECT_EQ(exact.cosets_of_leader_weight[0], 1u);
+    EXPECT_EQ(exact.cosets_of_leader_weight[1], 16u);
+    EXPECT_EQ(exact.cosets_of_leader_weight[2], 120u);
+    uint32_t total = 0;
+    for (unsigned w = 0; w <= 16; ++w) total += exact.cosets_of_leader_weight[w];
+    EXPECT_EQ(total, 256u);
+    EXPECT_EQ(exact.listed_syndromes, 137u);
+
+    uint64_t detected = 0, corrected_or_miscorrected = 0;
+    for (unsigned w = 0; w <= 16; ++w) {
+        const lab::WeightOutcome& row = exact.program.by_weight[w];
+        EXPECT_EQ(row.patterns, choose(16, w)) << "weight " << w;
+        EXPECT_EQ(row.corrected + row.detected + row.miscorrected, row.patterns);
+        EXPECT_EQ(row.corrected, w <= 2 ? row.patterns : 0u) << "weight " << w;
+        EXPECT_LE(row.detected_right_data, row.detected);
+        detected += row.detected;
+        corrected_or_miscorrected += row.corrected + row.miscorrected;
+        // A complete decoder never leaves a word as received.
+        EXPECT_EQ(exact.complete.by_weight[w].detected, 0u);
+        EXPECT_EQ(exact.complete.by_weight[w].corrected, w <= 2 ? row.patterns : w == 3 ? 118u : w == 4 ? 1u : 0u);
+    }
+    // 119 unlisted syndromes of 256 words each; 137 listed ones.
+    EXPECT_EQ(detected, 119u * 256);
+    EXPECT_EQ(corrected_or_miscorrected, 137u * 256);
+}
+
+TEST_F(ExactFixture, OutcomeDoesNotDependOnTheCodewordAndTheCheckCanFail) {
+    EXPECT_TRUE(lab::outcome_same_for_every_codeword(tables, [](uint16_t word) { return DECODEBYTE(word); }));
+    // A decoder that treats one codeword's neighbours apart.
+    auto favours_one_codeword = [](uint16_t word) -> uint16_t {
+        uint16_t decoded = DECODEBYTE(word);
+        return (decoded & 0xFF) == 0x41 ? word : decoded;
+    };
+    EXPECT_FALSE(lab::outcome_same_for_every_codeword(tables, favours_one_codeword));
+}
+
+class ExactRates : public ExactFixture, public testing::WithParamInterface<double> {};
+
+TEST_P(ExactRates, PartsAddUpAndStayInOrder) {
+    const double p = GetParam();
+    for (const lab::DecoderOutcome* outcome : {&exact.program, &exact.complete}) {
+        lab::ExactRates r = lab::decoder_rates(*outcome, p);
+        EXPECT_NEAR(r.detected + r.miscorrected, r.word, 1e-15 + 1e-12 * r.word);
+        EXPECT_NEAR(r.detected_byte + r.miscorrected, r.byte, 1e-15 + 1e-12 * r.byte);
+        EXPECT_LE(r.byte, r.word * (1 + 1e-12));
+        EXPECT_LE(r.bit, r.byte * (1 + 1e-12));  // at most one wrong bit in eight per wrong byte, at least
+        EXPECT_GE(r.bit * 8, r.byte * (1 - 1e-12));
+    }
+    lab::RateRange range = lab::complete_bit_error_range(tables, p);
+    double chosen = lab::decoder_rates(exact.complete, p).bit;
+    EXPECT_LE(range.low, chosen * (1 + 1e-12));
+    EXPECT_GE(range.high, chosen * (1 - 1e-12));
+}
+INSTANTIATE_TEST_SUITE_P(FlipProbabilities, ExactRates, testing::Values(1e-9, 1e-4, 1e-2, 0.1, 0.3, 0.5, 0.9));
+
+TEST_F(ExactFixture, LeadingTermsAsPGoesToZero) {
+    // Every error of three bits defeats a distance-5 code; the complete
+    // decoder corrects the 118 that lead their coset.
+    const double p = 1e-7;
+    lab::ExactRates program = lab::decoder_rates(exact.program, p);
+    lab::ExactRates complete = lab::decoder_rates(exact.complete, p);
+    EXPECT_NEAR(program.word / (p * p * p), 560.0, 560.0 * 1e-4);
+    EXPECT_NEAR(complete.word / (p * p * p), 560.0 - 118.0, 1e-4 * 442);
+    // Uncoded: 8 bits, so 8p to first order.
+    EXPECT_NEAR(lab::uncoded_rates(p).word / p, 8.0, 1e-5);
+    EXPECT_DOUBLE_EQ(lab::uncoded_rates(p).bit, p);
+}
+
+TEST_F(ExactFixture, EndsOfTheRange) {
+    // p = 1/2: the word received is uniform whatever was sent.
+    for (const lab::DecoderOutcome* outcome : {&exact.program, &exact.complete})
+        EXPECT_DOUBLE_EQ(lab::decoder_rates(*outcome, 0.5).bit, 0.5);
+    EXPECT_DOUBLE_EQ(lab::decoder_rates(exact.program, 0.5).word, 1.0 - 137.0 / 65536);
+    EXPECT_DOUBLE_EQ(lab::decoder_rates(exact.complete, 0.5).word, 1.0 - 256.0 / 65536);
+    lab::RateRange half = lab::complete_bit_error_range(tables, 0.5);
+    EXPECT_DOUBLE_EQ(half.low, 0.5);
+    EXPECT_DOUBLE_EQ(half.high, 0.5);
+    EXPECT_DOUBLE_EQ(lab::uncoded_rates(0.5).word, 1.0 - 1.0 / 256);
+
+    lab::ExactRates none = lab::decoder_rates(exact.program, 0.0);
+    EXPECT_EQ(none.word, 0.0);
+    EXPECT_EQ(none.bit, 0.0);
+    // p = 1: every bit flipped, FFFFh; the program leaves it as received.
+    lab::ExactRates all = lab::decoder_rates(exact.program, 1.0);
+    EXPECT_EQ(all.detected, 1.0);
+    EXPECT_EQ(all.bit, 1.0);
+    EXPECT_EQ(lab::uncoded_rates(1.0).word, 1.0);
+    EXPECT_EQ(lab::uncoded_rates(0.0).word, 0.0);
+}
+
+TEST(HardDecisions, FlipProbabilityOfBpskOverAwgn) {
+    struct Case {
+        double ebn0_db, rate, flip;
+    };
+    // Q(sqrt(2 R Eb/N0)): Q(1) at 0 dB and R = 1/2, Q(sqrt 2) at 0 dB bare.
+    const Case cases[] = {{0.0, 0.5, 0.15865525393145707}, {0.0, 1.0, 0.07864960352514258},
+                          {10.0, 0.5, 7.827011290012744e-4}, {10.0, 1.0, 3.872108215522048e-6}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(lab::hard_decision_flip(c.ebn0_db, c.rate), c.flip, c.flip * 1e-8) << c.ebn0_db << " dB";
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// ecc16-lab as a user runs it: its check with a fixed seed and budget, the
+// same counts for any number of threads, its outputs read back (the plot
+// by ImageMagick), and every kind of bad command line or output refused
+// with one message, the right status and no file left behind.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LabRun {
+    int status;
+    std::string output, errors;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class LabProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ecc16-lab-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+    // Runs the program with the arguments (shell words) in the test's folder.
+    LabRun run(const std::string& arguments, const std::string& redirect_output = "") {
+        std::string output = folder_ + "/.stdout", errors = folder_ + "/.stderr";
+        std::string command = "cd '" + folder_ + "' && '" ECC16_LAB "' " + arguments + " < /dev/null > " +
+                              (redirect_output.empty() ? output : redirect_output) + " 2> " + errors;
+        int status = system(command.c_str());
+        LabRun result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(output), read_file(errors)};
+        unlink(output.c_str());
+        unlink(errors.c_str());
+        return result;
+    }
+    // What the folder holds, hidden files (the temporaries) included.
+    std::vector<std::string> files() {
+        std::vector<std::string> names;
+        DIR* folder = opendir(folder_.c_str());
+        for (dirent* entry; folder != nullptr && (entry = readdir(folder)) != nullptr;) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        if (folder != nullptr) closedir(folder);
+        return names;
+    }
+    std::string folder_;
+};
+
+const char SMALL_RUN[] = "--bsc 0.05,0.01 --awgn 0:6:3 --max-fe 50 --seed 4 --quiet";
+
+// What a shell command prints, its last line end cut.
+std::string run_shell(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    for (size_t n; pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    if (pipe != nullptr) pclose(pipe);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::vector<std::vector<std::string>> tsv_rows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::stringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> cells;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            cells.push_back(line.substr(start, tab - start));
+        cells.push_back(line.substr(start));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TEST_F(LabProgram, FixedSeedAndBudgetPassTheCheckAndWriteBothOutputs) {
+    LabRun run = this->run(std::string(SMALL_RUN) + " --check --tsv lab.tsv --svg lab.svg");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_NE(run.output.find("minimum distance 5"), std::string::npos);
+    EXPECT_EQ(run.output.find("OUTSIDE"), std::string::npos);
+
+    std::vector<std::vector<std::string>> rows = tsv_rows(read_file(folder_ + "/lab.tsv"));
+    ASSERT_EQ(rows.size(), 1u + 5 * 6);  // header, then exact and measured rows of 5 points x 3 decoders
+    const std::vector<std::string>& header = rows[0];
+    auto column = [&](const std::string& name) {
+        size_t at = std::find(header.begin(), header.end(), name) - header.begin();
+        EXPECT_LT(at, header.size()) << name;
+        return at;
+    };
+    for (const char* name : {"kind", "channel", "p", "ebn0_db", "decoder", "frames", "word_error_rate", "byte_error_rate",
+                             "bit_error_rate", "detected_rate", "miscorrected_rate", "verdict"})
+        column(name);
+    int measured = 0;
+    for (size_t k = 1; k < rows.size(); ++k) {
+        const std::vector<std::string>& row = rows[k];
+        ASSERT_EQ(row.size(), header.size());
+        bool is_measured = row[column("kind")] == "measured";
+        measured += is_measured;
+        EXPECT_EQ(row[column("frames")].empty(), !is_measured);
+        EXPECT_EQ(row[column("ebn0_db")].empty(), row[column("channel")] == "bsc");
+        EXPECT_EQ(row[column("detected_rate")].empty(), row[column("decoder")] != "program");
+        EXPECT_EQ(row[column("miscorrected_rate")].empty(), row[column("decoder")] == "uncoded");
+        char* end;
+        strtod(row[column("bit_error_rate")].c_str(), &end);
+        EXPECT_EQ(*end, '\0');
+        if (is_measured) EXPECT_EQ(row[column("verdict")], "ok");
+    }
+    EXPECT_EQ(measured, 15);
+
+    // ImageMagick reads the plot back: the size it was drawn at, not blank.
+    std::string size = run_shell("convert '" + folder_ + "/lab.svg' -format '%w %h %[fx:standard_deviation>0.05]' info:");
+    EXPECT_EQ(size, "820 1000 1");
+}
+
+TEST_F(LabProgram, SameCountsForAnyNumberOfThreadsOtherCountsForAnotherSeed) {
+    std::string outputs[4];
+    const char* variants[] = {"--threads 1", "--threads 2", "--threads 9", "--threads 2 --seed 5"};
+    for (int k = 0; k < 4; ++k) {
+        LabRun run = this->run(std::string(SMALL_RUN) + " " + variants[k] + " --tsv out.tsv");
+        ASSERT_EQ(run.status, 0) << run.errors;
+        outputs[k] = read_file(folder_ + "/out.tsv");
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_EQ(outputs[2], outputs[0]);
+    EXPECT_NE(outputs[3], outputs[0]);
+}
+
+TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
+    LabRun run = this->run("--exact --bsc 0.01 --tsv exact.tsv");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("137 syndromes"), std::string::npos);
+    EXPECT_NE(run.output.find("the same for every one of the 256 codewords sent: yes"), std::string::npos);
+    EXPECT_EQ(run.output.find("Measured"), std::string::npos);
+    std::string tsv = read_file(folder_ + "/exact.tsv");
+    EXPECT_EQ(tsv.find("measured"), std::string::npos);
+    EXPECT_NE(tsv.find("exact\tbsc\t1.000000000e-02\t\tprogram\t\t5.079"), std::string::npos) << tsv;
+}
+
+TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
+    const char* cases[] = {
+        "--bsc 1.5", "--bsc -0.1", "--bsc ''", "--bsc 0.1,,0.2", "--bsc nan", "--awgn 5:1", "--awgn 0:5:0",
+        "--awgn ''", "--awgn 1:2:3:4", "--max-fe -3", "--max-fe 0", "--max-frames -1", "--max-seconds -2",
+        "--threads 0", "--seed x", "--confidence 1", "--tsv", "--frobnicate", "--max-fe",
+    };
+    for (const char* arguments : cases) {
+        LabRun run = this->run(std::string(arguments) + " --tsv never.tsv");
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.output, "") << arguments;
+        EXPECT_EQ(run.errors.rfind("ecc16-lab: ", 0), 0u) << arguments;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << arguments << ": " << run.errors;
+        EXPECT_TRUE(files().empty()) << arguments;
+    }
+}
+
+TEST_F(LabProgram, UnwritableOutputsGiveStatusOneAndLeaveNoFile) {
+    const char* cases[] = {
+        "--tsv missing-folder/out.tsv", "--svg missing-folder/out.svg", "--tsv .", "--tsv good.tsv --svg /dev/full",
+        "--svg good.svg --tsv missing/x.tsv",
+    };
+    for (const char* arguments : cases) {
+        LabRun run = this->run(std::string("--exact --bsc 0.1 ") + arguments);
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_NE(run.errors.find("ecc16-lab: cannot write"), std::string::npos) << arguments << ": " << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << arguments << ": " << run.errors;
+        EXPECT_TRUE(files().empty()) << arguments;
+    }
+    LabRun full = this->run("--exact --bsc 0.1 --tsv good.tsv", "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.errors.find("standard output"), std::string::npos);
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(LabProgram, ACheckThatFailsEndsWithStatusOne) {
+    // Intervals of 89 % each: this seed puts one of the nine beside its value.
+    LabRun run = this->run("--bsc 0.05 --max-fe 50 --quiet --check --confidence 0.000001 --seed 3");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("OUTSIDE"), std::string::npos);
+    EXPECT_NE(run.errors.find("intervals do not hold the exact value"), std::string::npos);
+}
+
+TEST_F(LabProgram, StoppedByASignalLeavesNoFile) {
+    pid_t child = fork();
+    if (child == 0) {
+        chdir(folder_.c_str());
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execl(ECC16_LAB, ECC16_LAB, "--bsc", "1e-6", "--threads", "1", "--tsv", "out.tsv", "--svg", "out.svg",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait for the temporary files, then stop the run.
+    for (int k = 0; k < 200 && files().size() < 2; ++k) usleep(10000);
+    EXPECT_EQ(files().size(), 2u);
+    kill(child, SIGTERM);
+    int status;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(files().empty());
+}
+
+}  // namespace
