@@ -44,5 +44,11 @@ typedef uint16_t (*WordDecoder)(uint16_t received);
 int32_t first_disagreement(const CodeTables& tables, WordDecoder reference);
 
 inline unsigned bit_count(uint32_t value) { return static_cast<unsigned>(__builtin_popcount(value)); }
+// The set bits of a byte without a call (x86-64 has no POPCNT by default).
+inline unsigned byte_bit_count(unsigned byte) {
+    byte = byte - ((byte >> 1) & 0x55);
+    byte = (byte & 0x33) + ((byte >> 2) & 0x33);
+    return (byte + (byte >> 4)) & 0x0F;
+}
 
 }  // namespace lab

@@ -92,8 +92,7 @@ const NormalNoise& normal_noise() {
 }
 
 // BPSK over AWGN with hard decisions: the error pattern of one word.
-uint32_t awgn_errors(uint32_t sent, unsigned bits, double sigma, RandomBits& random) {
-    const NormalNoise& noise = normal_noise();
+uint32_t awgn_errors(uint32_t sent, unsigned bits, double sigma, const NormalNoise& noise, RandomBits& random) {
     uint32_t received = 0;
     for (unsigned bit = 0; bit < bits; ++bit) {
         double symbol = (sent >> bit) & 1 ? -1.0 : 1.0;
@@ -106,7 +105,7 @@ struct Tally {
     uint64_t word = 0, byte = 0, bits = 0, squares = 0, detected = 0, detected_byte = 0, miscorrected = 0;
     void decoded(uint16_t sent, uint16_t decoded) {
         uint16_t wrong = static_cast<uint16_t>(decoded ^ sent);
-        unsigned wrong_bits = bit_count(wrong & 0xFF);
+        unsigned wrong_bits = byte_bit_count(wrong & 0xFF);
         word += wrong != 0;
         byte += wrong_bits != 0;
         bits += wrong_bits;
@@ -149,11 +148,16 @@ PointCounts run_block(const CodeTables& tables, const ChannelSetup& channel, uin
             coded_flips.place(coded_errors, chunk);
             bare_flips.place(bare_errors, chunk);
         } else {
+            const NormalNoise& noise = normal_noise();
+            RandomBits coded_noise = coded_random, bare_noise = bare_random;  // kept in registers
             for (unsigned k = 0; k < chunk; ++k) {
                 coded_errors[k] = static_cast<uint16_t>(
-                    awgn_errors(tables.codeword[data[k]], WORD_BITS, channel.coded_sigma, coded_random));
-                bare_errors[k] = static_cast<uint8_t>(awgn_errors(data[k], DATA_BITS, channel.uncoded_sigma, bare_random));
+                    awgn_errors(tables.codeword[data[k]], WORD_BITS, channel.coded_sigma, noise, coded_noise));
+                bare_errors[k] =
+                    static_cast<uint8_t>(awgn_errors(data[k], DATA_BITS, channel.uncoded_sigma, noise, bare_noise));
             }
+            coded_random = coded_noise;
+            bare_random = bare_noise;
         }
         for (unsigned k = 0; k < chunk; ++k) {
             const uint16_t sent = tables.codeword[data[k]];

@@ -39,9 +39,10 @@ protected:
     }
     void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
     // Runs the program with the arguments (shell words) in the test's folder.
-    LabRun run(const std::string& arguments, const std::string& redirect_output = "") {
+    // `shell_setup` runs first, in the same shell.
+    LabRun run(const std::string& arguments, const std::string& redirect_output = "", const std::string& shell_setup = "") {
         std::string output = folder_ + "/.stdout", errors = folder_ + "/.stderr";
-        std::string command = "cd '" + folder_ + "' && '" ECC16_LAB "' " + arguments + " < /dev/null > " +
+        std::string command = "cd '" + folder_ + "' && " + shell_setup + " '" ECC16_LAB "' " + arguments + " < /dev/null > " +
                               (redirect_output.empty() ? output : redirect_output) + " 2> " + errors;
         int status = system(command.c_str());
         LabRun result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(output), read_file(errors)};
@@ -170,22 +171,46 @@ TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
     }
 }
 
+// A full disk: files may grow to 512 bytes, and a write beyond fails.
+const char FULL_DISK[] = "ulimit -f 1; trap '' XFSZ;";
+
 TEST_F(LabProgram, UnwritableOutputsGiveStatusOneAndLeaveNoFile) {
-    const char* cases[] = {
-        "--tsv missing-folder/out.tsv", "--svg missing-folder/out.svg", "--tsv .", "--tsv good.tsv --svg /dev/full",
-        "--svg good.svg --tsv missing/x.tsv",
+    struct Case {
+        const char *arguments, *shell_setup;
     };
-    for (const char* arguments : cases) {
-        LabRun run = this->run(std::string("--exact --bsc 0.1 ") + arguments);
-        EXPECT_EQ(run.status, 1) << arguments;
-        EXPECT_NE(run.errors.find("ecc16-lab: cannot write"), std::string::npos) << arguments << ": " << run.errors;
-        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << arguments << ": " << run.errors;
-        EXPECT_TRUE(files().empty()) << arguments;
+    const Case cases[] = {
+        {"--tsv missing-folder/out.tsv", ""},
+        {"--svg missing-folder/out.svg", ""},
+        {"--tsv .", ""},
+        {"--svg good.svg --tsv missing/x.tsv", ""},
+        {"--tsv long.tsv", FULL_DISK},
+        {"--tsv good.tsv --svg long.svg", FULL_DISK},  // the first is not kept when the second fails
+    };
+    for (const Case& c : cases) {
+        LabRun run = this->run(std::string("--exact --bsc 0.1 ") + c.arguments, "/dev/null", c.shell_setup);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.errors.rfind("ecc16-lab: cannot write", 0), 0u) << c.arguments << ": " << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << c.arguments << ": " << run.errors;
+        EXPECT_TRUE(files().empty()) << c.arguments;
     }
-    LabRun full = this->run("--exact --bsc 0.1 --tsv good.tsv", "/dev/full");
+    LabRun full = this->run("--exact --bsc 0.1 --tsv good.tsv", folder_ + "/report.txt", FULL_DISK);
     EXPECT_EQ(full.status, 1);
-    EXPECT_NE(full.errors.find("standard output"), std::string::npos);
+    EXPECT_EQ(full.errors.rfind("ecc16-lab: cannot write the standard output", 0), 0u) << full.errors;
+    unlink((folder_ + "/report.txt").c_str());
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(LabProgram, APipeNamedAsOutputIsWrittenThroughAndStaysAPipe) {
+    const std::string pipe = folder_ + "/out.tsv";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string command = "cd '" + folder_ + "' && { cat out.tsv > copy.tsv & reader=$!; '" ECC16_LAB
+                          "' --exact --bsc 0.1 --tsv out.tsv > /dev/null; status=$?; wait $reader; exit $status; }";
+    int status_of_run = system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status_of_run) && WEXITSTATUS(status_of_run) == 0);
+    struct stat status;
+    ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(read_file(folder_ + "/copy.tsv").rfind("kind\tchannel\t", 0), 0u);
 }
 
 TEST_F(LabProgram, ACheckThatFailsEndsWithStatusOne) {
