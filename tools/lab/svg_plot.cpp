@@ -33,15 +33,22 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
-// 10 to the power `exponent` written with superscript digits.
-std::string power_of_ten(int exponent) {
-    static const char* const superscript[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
-    if (exponent == 0) return "1";
-    std::string text = "10";
-    if (exponent < 0) text += "⁻";
-    std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
-    for (char digit : digits) text += superscript[digit - '0'];
-    return text;
+// A tick label 10^exponent, the exponent raised and smaller, as two texts
+// (renderers differ in how they shift a span). `right` is where it ends.
+std::string power_of_ten_label(double right, double y, int exponent) {
+    char base[160], power[160];
+    if (exponent == 0) {
+        snprintf(base, sizeof base, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"13\" text-anchor=\"end\">1</text>\n",
+                 right, y);
+        return base;
+    }
+    std::string digits = std::to_string(exponent);
+    double power_width = 6.0 * static_cast<double>(digits.size());
+    snprintf(base, sizeof base, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"13\" text-anchor=\"end\">10</text>\n",
+             right - power_width, y);
+    snprintf(power, sizeof power, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"10\" text-anchor=\"start\">%s</text>\n",
+             right - power_width + 0.5, y - 7, digits.c_str());
+    return std::string(base) + power;
 }
 
 std::string text_element(double x, double y, const std::string& text, const char* anchor, int size = 13,
@@ -123,16 +130,18 @@ std::string panel_svg(const PlotPanel& panel, double top) {
     svg += text_element((left_px + right_px) / 2, top + 26, panel.title, "middle", 16, " font-weight=\"bold\"");
 
     // Grid and ticks: every decade of the rate, and of p or whole dB along x.
-    for (int decade = static_cast<int>(lround(log10(ys.low))); decade <= 0; ++decade) {
+    const int lowest = static_cast<int>(lround(log10(ys.low)));
+    const int label_every = (-lowest + 9) / 10;  // at most about ten labels
+    for (int decade = lowest; decade <= 0; ++decade) {
         double y = py(pow(10, decade));
         svg += line_element(left_px, y, right_px, y, "#d8d8d8", 1);
-        svg += text_element(left_px - 8, y + 4, power_of_ten(decade), "end");
+        if (decade % label_every == 0) svg += power_of_ten_label(left_px - 8, y + 4, decade);
     }
     if (panel.x_logarithmic) {
         for (int decade = static_cast<int>(lround(log10(xs.low))); decade <= lround(log10(xs.high)); ++decade) {
             double x = px(pow(10, decade));
             svg += line_element(x, top_px, x, bottom_px, "#d8d8d8", 1);
-            svg += text_element(x, bottom_px + 20, power_of_ten(decade), "middle");
+            svg += power_of_ten_label(x + 10, bottom_px + 22, decade);
         }
     } else {
         double span = xs.high - xs.low, step = span <= 12 ? 1 : span <= 24 ? 2 : span <= 60 ? 5 : 10;

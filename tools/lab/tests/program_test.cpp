@@ -171,7 +171,8 @@ TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
     }
 }
 
-// A full disk: files may grow to 512 bytes, and a write beyond fails.
+// A full disk: files may grow to one block (512 bytes in /bin/sh, 1,024 in
+// bash), and a write beyond fails.
 const char FULL_DISK[] = "ulimit -f 1; trap '' XFSZ;";
 
 TEST_F(LabProgram, UnwritableOutputsGiveStatusOneAndLeaveNoFile) {
@@ -187,7 +188,7 @@ TEST_F(LabProgram, UnwritableOutputsGiveStatusOneAndLeaveNoFile) {
         {"--tsv good.tsv --svg long.svg", FULL_DISK},  // the first is not kept when the second fails
     };
     for (const Case& c : cases) {
-        LabRun run = this->run(std::string("--exact --bsc 0.1 ") + c.arguments, "/dev/null", c.shell_setup);
+        LabRun run = this->run(std::string("--exact --bsc 0.1,0.2,0.3 ") + c.arguments, "/dev/null", c.shell_setup);
         EXPECT_EQ(run.status, 1) << c.arguments;
         EXPECT_EQ(run.errors.rfind("ecc16-lab: cannot write", 0), 0u) << c.arguments << ": " << run.errors;
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << c.arguments << ": " << run.errors;
