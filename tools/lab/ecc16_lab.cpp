@@ -214,8 +214,7 @@ public:
     }
     void end(const lab::PointResult& result) {
         if (quiet_) return;
-        fprintf(stderr, " %llu frames in %.2f s%s\n", static_cast<unsigned long long>(result.counts.frames),
-                result.seconds,
+        fprintf(stderr, " %s frames in %.2f s%s\n", lab::grouped(result.counts.frames).c_str(), result.seconds,
                 result.stop == lab::StopReason::frame_cap  ? ", censored at the frame cap"
                 : result.stop == lab::StopReason::time_cap ? ", censored at the time cap"
                                                            : "");
@@ -226,13 +225,6 @@ private:
     lab::Budget budget_;
     double exact_word_rate_ = 0;
 };
-
-std::string point_label(const lab::Point& point) {
-    char text[64];
-    if (point.kind == lab::ChannelKind::awgn) snprintf(text, sizeof text, "awgn %.2f dB", point.ebn0_db);
-    else snprintf(text, sizeof text, "bsc p=%.3e", point.coded_flip);
-    return text;
-}
 
 }  // namespace
 
@@ -383,7 +375,7 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < points.size(); ++k) {
             const lab::Point& point = points[k];
             const lab::Row* exact_of_point = &rows[3 * k];
-            progress.start(static_cast<unsigned>(k + 1), static_cast<unsigned>(points.size()), point_label(point),
+            progress.start(static_cast<unsigned>(k + 1), static_cast<unsigned>(points.size()), lab::point_label(point),
                            exact_of_point[0].exact.word);
             lab::ChannelSetup channel = point.kind == lab::ChannelKind::bsc ? lab::bsc_setup(point.coded_flip)
                                                                              : lab::awgn_setup(point.ebn0_db);

@@ -19,6 +19,12 @@ std::string format(const char* pattern, ...) {
     return text;
 }
 
+double rate(uint64_t events, uint64_t frames, unsigned per_frame = 1) {
+    return frames == 0 ? 0.0 : static_cast<double>(events) / (static_cast<double>(frames) * per_frame);
+}
+
+}  // namespace
+
 // 1234567 as "1,234,567".
 std::string grouped(uint64_t value) {
     std::string digits = format("%llu", static_cast<unsigned long long>(value)), text;
@@ -33,12 +39,6 @@ std::string point_label(const Point& point) {
     if (point.kind == ChannelKind::awgn) return format("awgn %5.2f dB", point.ebn0_db);
     return format("bsc p=%.3e", point.coded_flip);
 }
-
-double rate(uint64_t events, uint64_t frames, unsigned per_frame = 1) {
-    return frames == 0 ? 0.0 : static_cast<double>(events) / (static_cast<double>(frames) * per_frame);
-}
-
-}  // namespace
 
 Point bsc_point(double flip_probability) { return {ChannelKind::bsc, 0.0, flip_probability, flip_probability}; }
 

@@ -25,6 +25,8 @@ Point awgn_point(double ebn0_db);
 
 enum class Decoder { program, complete, uncoded };
 const char* decoder_name(Decoder decoder);
+std::string point_label(const Point& point);  // "awgn  4.00 dB", "bsc p=1.000e-02"
+std::string grouped(uint64_t value);           // 1234567 as "1,234,567"
 const char* channel_name(ChannelKind kind);
 
 struct Row {
