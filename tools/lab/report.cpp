@@ -157,17 +157,19 @@ std::string exact_report(const ExactTables& exact, const std::vector<Row>& rows)
     }
 
     text += "\nExact error rates (sums over w of count x p^w (1-p)^(16-w)):\n";
-    text += format("%-17s %-9s %10s  %-10s %-10s %-10s %-10s %-10s  %s\n", "point", "decoder", "p", "word", "byte",
-                   "detected", "miscorr.", "bit", "bit, over all tie choices");
+    text += "(detected: left as received; of those, data wrong: with a wrong data byte; byte = that + miscorrected)\n";
+    text += format("%-17s %-9s %10s  %-10s %-10s %-10s %-11s %-10s %-10s  %s\n", "point", "decoder", "p", "word",
+                   "byte", "detected", "data wrong", "miscorr.", "bit", "bit, over all tie choices");
     for (const Row& row : rows) {
         std::string detected = has_detection(row.decoder) ? format("%.4e", row.exact.detected) : "-";
+        std::string detected_byte = has_detection(row.decoder) ? format("%.4e", row.exact.detected_byte) : "-";
         std::string miscorrected = has_miscorrection(row.decoder) ? format("%.4e", row.exact.miscorrected) : "-";
         std::string range = row.decoder == Decoder::complete
                                 ? format("%.4e to %.4e", row.complete_bit_range.low, row.complete_bit_range.high)
                                 : "";
-        text += format("%-17s %-9s %10.4e  %-10.4e %-10.4e %-10s %-10s %-10.4e  %s\n", point_label(row.point).c_str(),
-                       decoder_name(row.decoder), row.p, row.exact.word, row.exact.byte, detected.c_str(),
-                       miscorrected.c_str(), row.exact.bit, range.c_str());
+        text += format("%-17s %-9s %10.4e  %-10.4e %-10.4e %-10s %-11s %-10s %-10.4e  %s\n",
+                       point_label(row.point).c_str(), decoder_name(row.decoder), row.p, row.exact.word, row.exact.byte,
+                       detected.c_str(), detected_byte.c_str(), miscorrected.c_str(), row.exact.bit, range.c_str());
     }
     return text;
 }
@@ -175,8 +177,8 @@ std::string exact_report(const ExactTables& exact, const std::vector<Row>& rows)
 std::string tsv_table(const std::vector<Row>& rows) {
     std::string text =
         "kind\tchannel\tp\tebn0_db\tdecoder\tframes\tword_error_rate\tbyte_error_rate\tbit_error_rate"
-        "\tdetected_rate\tmiscorrected_rate\tbit_error_rate_tie_low\tbit_error_rate_tie_high"
-        "\tword_errors\tbyte_errors\tbit_errors\tdetected\tmiscorrected"
+        "\tdetected_rate\tdetected_byte_error_rate\tmiscorrected_rate\tbit_error_rate_tie_low\tbit_error_rate_tie_high"
+        "\tword_errors\tbyte_errors\tbit_errors\tdetected\tdetected_byte_errors\tmiscorrected"
         "\tword_error_low\tword_error_high\tbyte_error_low\tbyte_error_high\tbit_error_low\tbit_error_high"
         "\tdetected_low\tdetected_high\tmiscorrected_low\tmiscorrected_high\tcensored\tverdict\n";
     auto number = [](double value) { return format("%.9e", value); };
@@ -197,17 +199,19 @@ std::string tsv_table(const std::vector<Row>& rows) {
             cells.push_back(number(row.exact.byte));
             cells.push_back(number(row.exact.bit));
             cells.push_back(detection ? number(row.exact.detected) : "");
+            cells.push_back(detection ? number(row.exact.detected_byte) : "");
             cells.push_back(miscorrection ? number(row.exact.miscorrected) : "");
             const bool tie = row.decoder == Decoder::complete;
             cells.push_back(tie ? number(row.complete_bit_range.low) : "");
             cells.push_back(tie ? number(row.complete_bit_range.high) : "");
-            cells.resize(cells.size() + 17);
+            cells.resize(cells.size() + 18);
         } else {
             cells.push_back(count(n));
             cells.push_back(number(rate(c.word_errors, n)));
             cells.push_back(number(rate(c.byte_errors, n)));
             cells.push_back(number(rate(c.bit_errors, n, DATA_BITS)));
             cells.push_back(detection ? number(rate(c.detected, n)) : "");
+            cells.push_back(detection ? number(rate(c.detected_byte_errors, n)) : "");
             cells.push_back(miscorrection ? number(rate(c.miscorrected, n)) : "");
             cells.push_back("");
             cells.push_back("");
@@ -215,6 +219,7 @@ std::string tsv_table(const std::vector<Row>& rows) {
             cells.push_back(count(c.byte_errors));
             cells.push_back(count(c.bit_errors));
             cells.push_back(detection ? count(c.detected) : "");
+            cells.push_back(detection ? count(c.detected_byte_errors) : "");
             cells.push_back(miscorrection ? count(c.miscorrected) : "");
             for (const Interval* interval : {&row.word, &row.byte, &row.bit}) {
                 cells.push_back(number(interval->low));
