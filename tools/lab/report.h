@@ -32,9 +32,9 @@ const char* channel_name(ChannelKind kind);
 struct Row {
     Point point;
     Decoder decoder;
-    double p;  // the flip probability of this decoder's bits
+    double p = 0;  // the flip probability of this decoder's bits
     ExactRates exact;
-    RateRange complete_bit_range;  // complete decoder only: over every tie choice
+    RateRange complete_bit_range{0, 0};  // complete decoder only: over every tie choice
     bool measured = false;
     // Measured rows only.
     uint64_t frames = 0;
