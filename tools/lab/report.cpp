@@ -120,6 +120,17 @@ std::string text_table(const std::vector<Row>& rows, double family_confidence, u
                        rate(row.counts.bit_errors, row.frames, DATA_BITS), row.exact.bit, row.bit.low, row.bit.high,
                        verdict.c_str());
     }
+    text += "\nThe program decoder's word errors, split: left as received (detected) or turned into another codeword:\n";
+    text += format("%-17s %13s %-10s %-10s %-21s  %13s %-10s %-10s %s\n", "point", "detected", "rate", "exact",
+                   "interval", "miscorrected", "rate", "exact", "interval");
+    for (const Row& row : rows) {
+        if (row.decoder != Decoder::program) continue;
+        text += format("%-17s %13s %-10.3e %-10.3e [%.3e,%.3e]  %13s %-10.3e %-10.3e [%.3e,%.3e]\n",
+                       point_label(row.point).c_str(), grouped(row.counts.detected).c_str(),
+                       rate(row.counts.detected, row.frames), row.exact.detected, row.detected.low, row.detected.high,
+                       grouped(row.counts.miscorrected).c_str(), rate(row.counts.miscorrected, row.frames),
+                       row.exact.miscorrected, row.miscorrected.low, row.miscorrected.high);
+    }
     return text;
 }
 
