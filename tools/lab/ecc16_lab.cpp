@@ -117,6 +117,7 @@ struct OutputFile {
     FILE* file = nullptr;
 };
 std::vector<OutputFile> outputs;
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 volatile sig_atomic_t temporaries_to_remove = 0;
 char temporary_names[2][4096];
 
@@ -153,13 +154,21 @@ bool open_output(OutputFile& output) {
     }
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
+    // A signal between the file's creation and its note would leave it behind.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int signal_number : ENDING_SIGNALS) sigaddset(&ending, signal_number);
+    sigprocmask(SIG_BLOCK, &ending, &previous);
     int descriptor = mkstemp(buffer.data());
+    if (descriptor >= 0) {
+        memcpy(temporary_names[temporaries_to_remove], buffer.data(), buffer.size());
+        temporaries_to_remove = temporaries_to_remove + 1;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (descriptor < 0) return false;
     fchmod(descriptor, 0666 & ~[] { mode_t mask = umask(0); umask(mask); return mask; }());
     output.temporary = buffer.data();
     output.path = target;
-    memcpy(temporary_names[temporaries_to_remove], buffer.data(), buffer.size());
-    temporaries_to_remove = temporaries_to_remove + 1;
     output.file = fdopen(descriptor, "w");
     return output.file != nullptr;
 }
@@ -318,6 +327,10 @@ int main(int argc, char** argv) {
         for (int db = 0; db <= 10; ++db) points.push_back(lab::awgn_point(db));
     }
 
+    // Signals ignored at start stay ignored; the others first remove the
+    // temporary files.
+    for (int signal_number : ENDING_SIGNALS)
+        if (signal(signal_number, SIG_IGN) != SIG_IGN) signal(signal_number, remove_temporaries_and_end);
     // The outputs are opened first, so that a run is not spent on a file
     // that cannot be written.
     for (const std::string* path : {&tsv_path, &svg_path}) {
@@ -331,9 +344,6 @@ int main(int argc, char** argv) {
         }
         outputs.push_back(output);
     }
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-        if (signal(signal_number, SIG_IGN) != SIG_IGN) signal(signal_number, remove_temporaries_and_end);
-
     lab::build_code_tables(tables);
     int32_t disagreement = lab::first_disagreement(tables, core_decoder);
     if (disagreement >= 0) {

@@ -232,9 +232,9 @@ TEST_F(LabProgram, StoppedByASignalLeavesNoFile) {
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    // Wait for the temporary files, then stop the run.
-    for (int k = 0; k < 200 && files().size() < 2; ++k) usleep(10000);
-    EXPECT_EQ(files().size(), 2u);
+    // Stop the run as soon as the first temporary file shows.
+    for (int k = 0; k < 20000 && files().empty(); ++k) usleep(100);
+    EXPECT_FALSE(files().empty());
     kill(child, SIGTERM);
     int status;
     waitpid(child, &status, 0);
