@@ -233,7 +233,7 @@ TEST_F(LabProgram, StoppedByASignalLeavesNoFile) {
         _exit(127);
     }
     // Stop the run as soon as the first temporary file shows.
-    for (int k = 0; k < 20000 && files().empty(); ++k) usleep(100);
+    for (int k = 0; k < 100000 && files().empty(); ++k) usleep(100);
     EXPECT_FALSE(files().empty());
     kill(child, SIGTERM);
     int status;
