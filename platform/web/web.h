@@ -1,0 +1,26 @@
+// Services shared between the parts of the browser's model of the PC. The
+// core never includes this header.
+#pragma once
+#include <stdint.h>
+
+namespace web {
+
+// The console's output waits in a buffer until the program waits or ends.
+void console_flush();
+
+// The next byte of piped input, waiting for it; -1 at the end of the input.
+// A line that ended at CR swallows one LF that follows it.
+int read_piped_byte();
+
+// BIOS key values as the keyboard buffer holds them: the character (code
+// page 437) in the low byte. A key that types nothing is 0; a character
+// that code page 437 lacks cannot be typed on a PC and is held as
+// KEY_REFUSED, for the line editor to refuse with a bell.
+enum : uint16_t { BIOS_KEY_ENTER = 0x0D, BIOS_KEY_BACKSPACE = 0x08, BIOS_KEY_REFUSED = 0xFF00 };
+// Moves the keys pressed on the page into the keyboard buffer.
+void keyboard_collect_keys();
+// The next key of the buffer, waiting for one; the display shows the
+// frame of the moment meanwhile.
+uint16_t keyboard_wait_for_key();
+
+}  // namespace web
