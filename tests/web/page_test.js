@@ -1,0 +1,248 @@
+// The page in Debian's Chromium, driven by puppeteer-core, served from
+// 127.0.0.1 by the test itself, typed at as a person types. What it shows
+// is held against the native program: the text screen against the native
+// program's screen in a tmux pane of 80x25 given the same keys, the canvas
+// at the three key waits against the frames of the native headless run
+// (ecc16-states, read back by ImageMagick), compared as DAC levels.
+//
+//   ECC16_WEB_BUILD=DIR ECC16_NATIVE_BUILD=DIR node --test tests/web/
+//
+// The effects' pacing is printed as a figure, never asserted: only the
+// order and completeness of the frames and waits are.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web');
+const nativeBuild = path.resolve(process.env.ECC16_NATIVE_BUILD || 'build');
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'ecc16-page-'));
+const LIMIT_MS = 60000;
+
+// The typed line: é is in code page 437 (82h), € is not and is refused with
+// a bell, the x is taken back with Backspace.
+const TYPED = 'Aé€bx';
+
+// Serves the build folder; below /no-hubble/ hubble.pcx is missing.
+function serve() {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const missing = name.startsWith('/no-hubble/') ? 'hubble.pcx' : null;
+    name = path.basename(name) || 'index.html';
+    const file = path.join(webBuild, name);
+    if (name === missing || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let server;
+let browser;
+let base;
+
+before(async () => {
+  server = await serve();
+  base = `http://127.0.0.1:${server.address().port}`;
+  browser = await puppeteer.launch({
+    executablePath: process.env.ECC16_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--window-size=1280,800', '--autoplay-policy=no-user-gesture-required'],
+    defaultViewport: { width: 1280, height: 800 },
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+async function openPage(url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource'))
+      errors.push(`console: ${message.text()}`);
+  });
+  page.on('response', (response) => {
+    if (response.status() >= 400) errors.push(`${response.status()} ${response.url()}`);
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.ecc16Page && window.ecc16Page.state === 'running', { timeout: LIMIT_MS });
+  return { page, errors };
+}
+
+function nextFrames(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+// Waits until the program waits for input, with its text redrawn; returns
+// how many times it has waited.
+async function waitForIdle(page) {
+  await page.waitForFunction(() => ecc16Page.waitingForInput, { timeout: LIMIT_MS, polling: 20 });
+  await nextFrames(page);
+  return page.evaluate(() => ecc16Page.waits);
+}
+
+// Presses a key once the program waits, then waits for its next wait.
+async function pressAndWait(page, key) {
+  const waits = await waitForIdle(page);
+  await page.keyboard.press(key);
+  await page.waitForFunction((n) => ecc16Page.waitingForInput && ecc16Page.waits > n,
+    { timeout: LIMIT_MS, polling: 20 }, waits);
+  await nextFrames(page);
+}
+
+// Types as a person types: every character a key press, those outside
+// puppeteer's US layout sent as a key of a national layout sends them.
+async function typeLikeAPerson(page, text) {
+  const session = await page.createCDPSession();
+  for (const character of text) {
+    if (character.charCodeAt(0) < 0x80) {
+      await page.keyboard.press(character);
+      continue;
+    }
+    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: character, text: character, unmodifiedText: character });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: character });
+  }
+  await session.detach();
+}
+
+function textScreen(page) {
+  return page.$eval('#text-screen', (element) => element.textContent.split('\n').map((line) => line.trimEnd()));
+}
+
+async function canvasLevels(page) {
+  const rgba = await page.$eval('#graphics-screen', (canvas) =>
+    Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data));
+  const levels = new Uint8Array(320 * 200 * 3);
+  for (let k = 0; k < 320 * 200; k += 1)
+    for (let c = 0; c < 3; c += 1) levels[k * 3 + c] = rgba[k * 4 + c] >> 2;
+  return levels;
+}
+
+// The native program in an 80x25 tmux pane, given the same keys; its
+// screen once the text demonstration has ended.
+function nativeTextScreen() {
+  const socket = `ecc16-web-${process.pid}`;
+  const tmux = (...args) => execFileSync('tmux', ['-L', socket, ...args], { encoding: 'utf8' });
+  tmux('new-session', '-d', '-x', '80', '-y', '25', '-c', nativeBuild,
+    `env -u DISPLAY -u WAYLAND_DISPLAY ${path.join(nativeBuild, 'ecc16')}; sleep 60`);
+  try {
+    const screen = () => tmux('capture-pane', '-p').split('\n').slice(0, 25).map((line) => line.trimEnd());
+    const waitFor = (predicate) => {
+      for (const end = Date.now() + LIMIT_MS; Date.now() < end;) {
+        if (predicate(screen().join('\n'))) return;
+        execFileSync('sleep', ['0.05']);
+      }
+      throw new Error(`native screen:\n${screen().join('\n')}`);
+    };
+    waitFor((text) => text.includes('Saisir'));
+    tmux('send-keys', '-l', TYPED);
+    tmux('send-keys', 'BSpace', 'Enter');
+    waitFor((text) => text.split('Chaine apres correction').length === 2 && /binaire:.*\n.*\n*$/.test(text));
+    execFileSync('sleep', ['0.3']);
+    return screen();
+  } finally {
+    tmux('kill-server');
+  }
+}
+
+// The three frames of the native headless run, as DAC levels.
+function nativeFrames() {
+  const states = path.join(scratch, 'states.png');
+  execFileSync(path.join(nativeBuild, 'tools/states/ecc16-states'), [states], { cwd: nativeBuild });
+  const rgb = execFileSync('convert', [states, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 });
+  const width = 1936;
+  const frames = [];
+  for (let frame = 0; frame < 3; frame += 1) {
+    const levels = new Uint8Array(320 * 200 * 3);
+    for (let y = 0; y < 200; y += 1) {
+      const row = Math.ceil((y * 480) / 200);
+      for (let x = 0; x < 320; x += 1) {
+        const place = (row * width + frame * 648 + x * 2) * 3;
+        for (let c = 0; c < 3; c += 1) levels[(y * 320 + x) * 3 + c] = Math.round((rgb[place + c] * 63) / 255);
+      }
+    }
+    frames.push(levels);
+  }
+  return frames;
+}
+
+function differingPixels(a, b) {
+  let count = 0;
+  for (let k = 0; k < a.length; k += 3)
+    if (a[k] !== b[k] || a[k + 1] !== b[k + 1] || a[k + 2] !== b[k + 2]) count += 1;
+  return count;
+}
+
+test('the whole demonstration in the page, as the native program shows it', async () => {
+  const expectedText = nativeTextScreen();
+  const expectedFrames = nativeFrames();
+  const { page, errors } = await openPage(`${base}/index.html`);
+
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  await typeLikeAPerson(page, TYPED);
+  await page.keyboard.press('Backspace');
+  await pressAndWait(page, 'Enter');
+  assert.deepEqual(await textScreen(page), expectedText);
+
+  await pressAndWait(page, 'Space');
+  const keyWaitStates = ['original', 'damaged', 'corrected'];
+  for (let k = 0; k < 3; k += 1) {
+    assert.equal(await page.evaluate(() => ecc16Page.graphics), true);
+    const levels = await canvasLevels(page);
+    assert.equal(differingPixels(levels, expectedFrames[k]), 0, `the ${keyWaitStates[k]} picture`);
+    if (k === 1) await page.screenshot({ path: path.join(webBuild, 'page-damaged.png') });
+    if (k < 2) await pressAndWait(page, 'Enter');
+    else await page.keyboard.press('Enter');
+  }
+  await page.waitForFunction(() => ecc16Page.state === 'ended', { timeout: LIMIT_MS });
+  const result = await page.evaluate(() => ({
+    status: ecc16Page.status, graphics: ecc16Page.graphics, frames: ecc16Page.frames, keyWaits: ecc16Page.keyWaits,
+  }));
+  assert.equal(result.status, 0);
+  assert.equal(result.graphics, false);
+  assert.deepEqual((await textScreen(page)).filter((line) => line !== ''), [], 'text mode clears the screen');
+  assert.equal(result.keyWaits.length, 3);
+  for (let k = 1; k < result.frames.length; k += 1) assert.ok(result.frames[k] >= result.frames[k - 1]);
+  // Frames are shown between the waits: the fades after the first and the
+  // last, the flows to the end.
+  const framesAfter = (time) => result.frames.filter((shown) => shown > time).length;
+  assert.ok(framesAfter(result.keyWaits[2]) > 300, 'the fade to black and both flows');
+  assert.ok(framesAfter(result.keyWaits[0]) - framesAfter(result.keyWaits[1]) > 20, 'the two fades');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a missing picture gives the message and black, and the run goes on', async () => {
+  const { page, errors } = await openPage(`${base}/no-hubble/index.html`);
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  await page.keyboard.type('Ab');
+  await pressAndWait(page, 'Enter');
+  await pressAndWait(page, 'a');
+  const levels = await canvasLevels(page);
+  assert.equal(levels.every((level) => level === 0), true, 'the screen is black');
+  for (const key of ['a', 'b', 'c']) await page.keyboard.press(key);
+  await page.waitForFunction(() => ecc16Page.state === 'ended', { timeout: LIMIT_MS });
+  await nextFrames(page);
+  assert.equal(await page.evaluate(() => ecc16Page.status), 1);
+  assert.deepEqual((await textScreen(page)).filter((line) => line !== ''),
+    ['Impossible de charger hubble.pcx: fichier introuvable']);
+  // The failed fetch of hubble.pcx is the only error the page meets.
+  assert.deepEqual(errors, [`404 ${base}/no-hubble/hubble.pcx`]);
+  await page.close();
+});
