@@ -6,6 +6,8 @@ ecc16_install $ECC16_TEST_PACKAGES
 cmake -S . -B build >/dev/null && cmake --build build -j"$(nproc)" || exit 1
 status=0
 (cd build && ctest --output-on-failure -j"$(nproc)") || status=1
+# The web page: its program under node and the page in Chromium.
+sh scripts/test-web.sh build || status=1
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Leaks are left to the memcheck run: the display libraries that SDL loads
 # and unloads keep memory that LeakSanitizer cannot attribute.
