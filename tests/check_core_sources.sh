@@ -35,7 +35,7 @@ for file in platform/host/vga_model.h platform/host/vga_model.cpp platform/host/
 done
 for file in $(find platform -type f | sort); do
   case "$file" in
-    platform/host/entry.cpp) continue ;;
+    platform/host/entry.cpp|platform/web/entry.cpp) continue ;;
   esac
   if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(main|CODE|IO|VGA)/' "$file"; then
     echo "$file: a core header outside the entry point"

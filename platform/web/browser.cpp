@@ -19,8 +19,8 @@ EM_JS(void, ecc16_js_write_error, (const uint8_t* bytes, uint32_t count), {
 EM_JS(void, ecc16_js_clear_text_screen, (), { Module.ecc16Host.clearText(); });
 EM_JS(int, ecc16_js_has_display, (), { return Module.ecc16Host.hasDisplay() ? 1 : 0; });
 EM_JS(void, ecc16_js_show_graphics, (int on), { Module.ecc16Host.showGraphics(on !== 0); });
-EM_JS(void, ecc16_js_show_frame, (const uint8_t* rgba), {
-    Module.ecc16Host.showFrame(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+EM_JS(void, ecc16_js_show_frame, (const uint8_t* rgba, double model_ms), {
+    Module.ecc16Host.showFrame(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), model_ms);
 });
 EM_JS(int32_t, ecc16_js_file_size, (const char* name), {
     return Module.ecc16Host.fileSize(UTF8ToString(name));
@@ -40,7 +40,7 @@ void browser_write_error(const uint8_t* bytes, uint32_t count) { ecc16_js_write_
 void browser_clear_text_screen() { ecc16_js_clear_text_screen(); }
 bool browser_has_display() { return ecc16_js_has_display() != 0; }
 void browser_show_graphics(bool on) { ecc16_js_show_graphics(on ? 1 : 0); }
-void browser_show_frame(const uint8_t* rgba) { ecc16_js_show_frame(rgba); }
+void browser_show_frame(const uint8_t* rgba, double model_ms) { ecc16_js_show_frame(rgba, model_ms); }
 int32_t browser_file_size(const char* name) { return ecc16_js_file_size(name); }
 void browser_read_file(const char* name, uint32_t offset, uint8_t* place, uint32_t count) {
     ecc16_js_read_file(name, offset, place, count);

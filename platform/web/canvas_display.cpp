@@ -1,9 +1,9 @@
 // The page's display of mode 13h: each frame through the DAC as 320x200
 // RGBA pixels, handed to the page, which draws them on its canvas (sharp,
-// at the 4:3 shape, between black bars). Keys pressed on the page go to the
-// keyboard buffer at every frame. The runner under node has no display.
+// at the 4:3 shape, between black bars); the keys pressed on the page are
+// reported at every frame. The runner under node has no display.
 #include "platform/host/display.h"
-#include "platform/host/window_picture.h"
+#include "platform/host/machine_clock.h"
 #include "platform/web/browser.h"
 #include "platform/web/web.h"
 
@@ -23,10 +23,13 @@ public:
         }
         for (unsigned k = 0; k < SCREEN_WIDTH * SCREEN_HEIGHT; ++k)
             for (unsigned byte = 0; byte < 4; ++byte) rgba_[k * 4 + byte] = colours[pixels[k]][byte];
-        web::browser_show_frame(rgba_);
+        web::browser_show_frame(rgba_, static_cast<double>(model_time_to_ns(machine_time())) / 1e6);
     }
 
-    void handle_events(int) override { web::keyboard_collect_keys(); }
+    void handle_events(int, DisplayEvents& happened) override {
+        for (uint16_t key; happened.key_count < DisplayEvents::MOST_KEYS && web::take_page_key(&key);)
+            happened.add_key(key);
+    }
 
 private:
     uint8_t rgba_[SCREEN_WIDTH * SCREEN_HEIGHT * 4];

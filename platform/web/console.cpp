@@ -9,7 +9,8 @@
 // characters and the CR are echoed, a line ends at CR, LF or CR LF, what
 // does not fit is dropped, and the end of input ends the line.
 #include "platform/dos.h"
-#include "platform/host/host.h"
+#include "platform/host/console.h"
+#include "platform/host/cp437.h"
 #include "platform/web/browser.h"
 #include "platform/web/web.h"
 

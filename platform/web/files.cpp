@@ -7,12 +7,6 @@
 #include "platform/dos.h"
 #include "platform/web/browser.h"
 
-enum : uint16_t {
-    DOS_ERROR_FILE_NOT_FOUND = 2,
-    DOS_ERROR_TOO_MANY_OPEN_FILES = 4,
-    DOS_ERROR_INVALID_HANDLE = 6,
-    DOS_ERROR_SEEK = 25,
-};
 // DOS gives the program's own files the handles from 5 on.
 enum : uint16_t { FIRST_FILE_HANDLE = 5 };
 enum : unsigned { NAME_BYTES = 128 };
@@ -52,7 +46,7 @@ uint16_t dos_seek(uint16_t handle, DosSeekMethod method, int32_t distance, uint3
     OpenFile* file = file_of(handle);
     if (file == nullptr) return DOS_ERROR_INVALID_HANDLE;
     int64_t position = (method == DOS_SEEK_FROM_END ? int64_t{file->size} : 0) + distance;
-    if (position < 0) return DOS_ERROR_SEEK;  // the pointer stays where it was
+    if (position < 0) return DOS_ERROR_READ_FAULT;  // the pointer stays, as on Linux
     file->position = position > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(position);
     *new_position = file->position;
     return 0;

@@ -35,7 +35,8 @@
     graphics: false,
     waitingForInput: false,
     waits: 0,           // how many times the program has waited for input
-    frames: [],         // [wall ms, performance.now()] of each frame shown
+    frames: [],         // [performance.now(), modelled ms] of each frame shown
+    reportShownAt: null, // performance.now() when the first text arrived
     keyWaits: [],       // performance.now() of each wait that began in mode 13h
     errors: '',         // what the program wrote to standard error
     run: 0,
@@ -160,6 +161,7 @@
       }).then(() => { page.waitingForInput = false; });
     },
     writeConsole(bytes) {
+      if (page.reportShownAt === null) page.reportShownAt = performance.now();
       screen.write(bytes);
       queueRedraw();
     },
@@ -173,10 +175,10 @@
     },
     hasDisplay: () => true,
     showGraphics,
-    showFrame(rgba) {
+    showFrame(rgba, modelMs) {
       frame.data.set(rgba);
       context.putImageData(frame, 0, 0);
-      page.frames.push(performance.now());
+      page.frames.push([performance.now(), modelMs]);
     },
     fileSize: (name) => (name in files ? files[name].length : -1),
     readFile(name, offset, place) {

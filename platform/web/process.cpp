@@ -1,8 +1,11 @@
 // The process in the browser: the program segment prefix of the modelled
 // PC and DOS function 4Ch, which tells the page or the runner the status.
+// A page cannot end the run early (closing it ends everything at once), so
+// an end always comes from the program.
 #include <emscripten.h>
 
 #include "platform/dos.h"
+#include "platform/host/process.h"
 #include "platform/web/browser.h"
 #include "platform/web/web.h"
 
@@ -11,9 +14,11 @@ static const uint16_t MODELLED_PSP_SEGMENT = 0x0800;
 
 uint16_t dos_psp_segment() { return MODELLED_PSP_SEGMENT; }
 
-void dos_terminate(uint8_t return_code) {
+void host_end_program(int status) {
     web::console_flush();
-    web::browser_program_ended(return_code);
-    emscripten_force_exit(return_code);
+    web::browser_program_ended(status);
+    emscripten_force_exit(status);
     __builtin_unreachable();
 }
+
+void dos_terminate(uint8_t return_code) { host_end_program(return_code); }

@@ -17,10 +17,10 @@ int read_piped_byte();
 // that code page 437 lacks cannot be typed on a PC and is held as
 // KEY_REFUSED, for the line editor to refuse with a bell.
 enum : uint16_t { BIOS_KEY_ENTER = 0x0D, BIOS_KEY_BACKSPACE = 0x08, BIOS_KEY_REFUSED = 0xFF00 };
-// Moves the keys pressed on the page into the keyboard buffer.
-void keyboard_collect_keys();
-// The next key of the buffer, waiting for one; the display shows the
-// frame of the moment meanwhile.
+// Takes the next key pressed on the page, as its BIOS value; false when
+// none is waiting.
+bool take_page_key(uint16_t* key);
+// The next key of the type-ahead buffer, waiting for one.
 uint16_t keyboard_wait_for_key();
 
 }  // namespace web

@@ -159,10 +159,11 @@ function nativeTextScreen() {
   }
 }
 
-// The three frames of the native headless run, as DAC levels.
-function nativeFrames() {
+// The three frames of the native headless run in a folder (the native
+// build's by default), as DAC levels.
+function nativeFrames(folder = nativeBuild) {
   const states = path.join(scratch, 'states.png');
-  execFileSync(path.join(nativeBuild, 'tools/states/ecc16-states'), [states], { cwd: nativeBuild });
+  execFileSync(path.join(nativeBuild, 'tools/states/ecc16-states'), [states], { cwd: folder });
   const rgb = execFileSync('convert', [states, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 });
   const width = 1936;
   const frames = [];
@@ -200,6 +201,18 @@ test('the whole demonstration in the page, as the native program shows it', asyn
   assert.deepEqual(await textScreen(page), expectedText);
 
   await pressAndWait(page, 'Space');
+  // The picture alone, 4:3, enlarged by a whole step of 320x240, centred;
+  // fitted again when the window changes.
+  const placeOfCanvas = () => page.$eval('#graphics-screen', (canvas) => {
+    const { left, top, width, height } = canvas.getBoundingClientRect();
+    return [left, top, width, height, getComputedStyle(canvas).imageRendering];
+  });
+  assert.deepEqual(await placeOfCanvas(), [160, 40, 960, 720, 'pixelated']);
+  await page.setViewport({ width: 700, height: 500 });
+  await nextFrames(page);
+  assert.deepEqual(await placeOfCanvas(), [30, 10, 640, 480, 'pixelated']);
+  await page.setViewport({ width: 1280, height: 800 });
+  await nextFrames(page);
   const keyWaitStates = ['original', 'damaged', 'corrected'];
   for (let k = 0; k < 3; k += 1) {
     assert.equal(await page.evaluate(() => ecc16Page.graphics), true);
@@ -217,12 +230,34 @@ test('the whole demonstration in the page, as the native program shows it', asyn
   assert.equal(result.graphics, false);
   assert.deepEqual((await textScreen(page)).filter((line) => line !== ''), [], 'text mode clears the screen');
   assert.equal(result.keyWaits.length, 3);
-  for (let k = 1; k < result.frames.length; k += 1) assert.ok(result.frames[k] >= result.frames[k - 1]);
+  for (let k = 1; k < result.frames.length; k += 1) {
+    assert.ok(result.frames[k][0] >= result.frames[k - 1][0], 'frames in the order of real time');
+    assert.ok(result.frames[k][1] >= result.frames[k - 1][1], 'and of modelled time');
+  }
   // Frames are shown between the waits: the fades after the first and the
   // last, the flows to the end.
-  const framesAfter = (time) => result.frames.filter((shown) => shown > time).length;
+  const framesAfter = (time) => result.frames.filter(([shown]) => shown > time).length;
   assert.ok(framesAfter(result.keyWaits[2]) > 300, 'the fade to black and both flows');
   assert.ok(framesAfter(result.keyWaits[0]) - framesAfter(result.keyWaits[1]) > 20, 'the two fades');
+  assert.deepEqual(errors, []);
+
+  // A picture dropped on the page once the run has ended is hubble.pcx in
+  // the next run: here splash.pcx, as the native run shows it in its place.
+  const splash = fs.readFileSync(path.join(webBuild, 'splash.pcx'));
+  await page.evaluate((bytes) => {
+    const dropped = new DataTransfer();
+    dropped.items.add(new File([new Uint8Array(bytes)], 'mine.pcx'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, Array.from(splash));
+  await page.waitForFunction(() => ecc16Page.run === 2 && ecc16Page.state === 'running', { timeout: LIMIT_MS });
+  const swapped = fs.mkdtempSync(path.join(scratch, 'swapped-'));
+  fs.copyFileSync(path.join(webBuild, 'splash.pcx'), path.join(swapped, 'hubble.pcx'));
+  fs.copyFileSync(path.join(webBuild, 'splash.pcx'), path.join(swapped, 'splash.pcx'));
+  const swappedFrames = nativeFrames(swapped);
+  await page.keyboard.type('Ab');
+  await pressAndWait(page, 'Enter');
+  await pressAndWait(page, 'Space');
+  assert.equal(differingPixels(await canvasLevels(page), swappedFrames[0]), 0, 'the dropped picture');
   assert.deepEqual(errors, []);
   await page.close();
 });
