@@ -219,8 +219,26 @@ test('the whole demonstration in the page, as the native program shows it', asyn
     const levels = await canvasLevels(page);
     assert.equal(differingPixels(levels, expectedFrames[k]), 0, `the ${keyWaitStates[k]} picture`);
     if (k === 1) await page.screenshot({ path: path.join(webBuild, 'page-damaged.png') });
-    if (k < 2) await pressAndWait(page, 'Enter');
-    else await page.keyboard.press('Enter');
+    if (k === 0) {
+      // F11 is the browser's full screen, not a key; a key held down, its
+      // repeats coming, counts once.
+      const waits = await waitForIdle(page);
+      await page.keyboard.press('F11');
+      await nextFrames(page);
+      assert.equal(await page.evaluate(() => ecc16Page.waits), waits, 'F11 is no key');
+      await page.keyboard.down('a');
+      await page.keyboard.down('a');
+      await page.keyboard.down('a');
+      await page.waitForFunction((n) => ecc16Page.waitingForInput && ecc16Page.waits > n,
+        { timeout: LIMIT_MS, polling: 20 }, waits);
+      await page.keyboard.up('a');
+      await nextFrames(page);
+      assert.equal(await page.evaluate(() => ecc16Page.waits), waits + 1, 'a held key counts once');
+    } else if (k === 1) {
+      await pressAndWait(page, 'Enter');
+    } else {
+      await page.keyboard.press('Enter');
+    }
   }
   await page.waitForFunction(() => ecc16Page.state === 'ended', { timeout: LIMIT_MS });
   const result = await page.evaluate(() => ({
