@@ -15,6 +15,7 @@ enum : uint32_t {
     KEY_ENTER = 0x0D,
     KEY_BACKSPACE = 0x08,
     KEY_NO_CHARACTER = 0x110000,  // a key that types nothing (F1, a cursor key)
+    KEY_REPEATED = 0x80000000u,   // added: a repeat of a key held down
 };
 
 // pipedInput(): the input is a byte stream (the runner's standard input),

@@ -69,7 +69,7 @@ static void read_line_from_keys(uint8_t* line_buffer, unsigned most_characters) 
     uint8_t echo_widths[256];
     unsigned typed = 0;
     for (;;) {
-        uint16_t key = web::keyboard_wait_for_key();
+        uint16_t key = web::keyboard_wait_for_key(true);
         if (key == web::BIOS_KEY_ENTER) break;
         if (key == web::BIOS_KEY_BACKSPACE) {
             if (typed > 0) {

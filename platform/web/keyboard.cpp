@@ -2,7 +2,8 @@
 //
 // Keys pressed on the page go into the BIOS type-ahead buffer
 // (keyboard_buffer.h, 15 keys): at every frame the display shows, and while
-// the program waits for a key. The page counts a held key once. Piped input gives one byte a key, and once it has
+// the program waits for a key. A key held down counts once there; the line
+// editor takes its repeats. Piped input gives one byte a key, and once it has
 // ended the wait returns at once.
 //
 // With a display open, a wait first shows the frame of the moment. The
@@ -28,18 +29,21 @@ static uint16_t bios_key_of(uint32_t browser_key) {
     return static_cast<uint16_t>(character);
 }
 
-bool web::take_page_key(uint16_t* key) {
+bool web::take_page_key(uint16_t* key, bool with_repeats) {
     if (web::browser_input_is_piped()) return false;
-    uint32_t pressed = web::browser_take_input();
-    if (pressed == web::KEY_NONE) return false;
-    *key = bios_key_of(pressed);
-    return true;
+    for (;;) {
+        uint32_t pressed = web::browser_take_input();
+        if (pressed == web::KEY_NONE) return false;
+        if ((pressed & web::KEY_REPEATED) != 0 && !with_repeats) continue;
+        *key = bios_key_of(pressed & ~web::KEY_REPEATED);
+        return true;
+    }
 }
 
-uint16_t web::keyboard_wait_for_key() {
+uint16_t web::keyboard_wait_for_key(bool with_repeats) {
     uint16_t key = 0;
     for (;;) {
-        for (uint16_t pressed; web::take_page_key(&pressed);) keyboard_queue_key(pressed);
+        for (uint16_t pressed; web::take_page_key(&pressed, with_repeats);) keyboard_queue_key(pressed);
         if (keyboard_take_queued_key(&key)) return key;
         web::console_flush();
         web::browser_wait_for_input(-1);
@@ -53,7 +57,7 @@ uint16_t bios_read_key() {
         return byte < 0 ? 0 : static_cast<uint16_t>(byte);
     }
     present_frame_now();
-    uint16_t key = web::keyboard_wait_for_key();
+    uint16_t key = web::keyboard_wait_for_key(false);
     machine_clock_restart_pacing();
     return key;
 }

@@ -9,7 +9,8 @@
 //   sharp (image-rendering: pixelated), centred on the black page; fitted
 //   again on resize. The button and F11 switch full screen.
 // - A key pressed on the page is a key for the program; a held key counts
-//   once, keys with Ctrl or Meta stay the browser's (copying the text).
+//   once but in the line editor, keys with Ctrl or Meta stay the browser's
+//   (copying the text); F11 and Alt+Enter switch full screen.
 // - A PCX dropped on the page replaces hubble.pcx (and starts a new run once
 //   the last has ended).
 // - window.ecc16Page tells the tests what the program is doing.
@@ -19,6 +20,7 @@
 
   const KEY_NONE = 0xffffffff;
   const KEY_NO_CHARACTER = 0x110000;
+  const KEY_REPEATED = 0x80000000;
   const NAMED_KEYS = { Enter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b };
   const NOT_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
     'ScrollLock', 'Fn', 'OS', 'Dead', 'Compose', 'Process', 'Unidentified']);
@@ -129,7 +131,7 @@
   }
 
   document.addEventListener('keydown', (event) => {
-    if (event.key === 'F11') {
+    if (event.key === 'F11' || (event.key === 'Enter' && event.altKey)) {
       event.preventDefault();
       toggleFullScreen();
       return;
@@ -137,8 +139,8 @@
     const key = keyFor(event);
     if (key === null) return;
     event.preventDefault();
-    if (event.repeat || page.state !== 'running') return;
-    keys.push(key);
+    if (page.state !== 'running') return;
+    keys.push(event.repeat ? (key | KEY_REPEATED) >>> 0 : key);
     wake();
   });
   document.getElementById('full-screen').addEventListener('click', (event) => {

@@ -18,9 +18,10 @@ int read_piped_byte();
 // KEY_REFUSED, for the line editor to refuse with a bell.
 enum : uint16_t { BIOS_KEY_ENTER = 0x0D, BIOS_KEY_BACKSPACE = 0x08, BIOS_KEY_REFUSED = 0xFF00 };
 // Takes the next key pressed on the page, as its BIOS value; false when
-// none is waiting.
-bool take_page_key(uint16_t* key);
+// none is waiting. The repeats of a key held down are dropped, unless
+// `with_repeats` (the line editor takes them, as a terminal sends them).
+bool take_page_key(uint16_t* key, bool with_repeats);
 // The next key of the type-ahead buffer, waiting for one.
-uint16_t keyboard_wait_for_key();
+uint16_t keyboard_wait_for_key(bool with_repeats);
 
 }  // namespace web

@@ -25,7 +25,8 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'ecc16-page-'));
 const LIMIT_MS = 60000;
 
 // The typed line: é is in code page 437 (82h), € is not and is refused with
-// a bell, the x is taken back with Backspace.
+// a bell; Backspace held down (its repeat counts in the line) takes back the
+// x and the b, and the b is typed again.
 const TYPED = 'Aé€bx';
 
 // Serves the build folder; below /no-hubble/ hubble.pcx is missing.
@@ -150,7 +151,7 @@ function nativeTextScreen() {
     };
     waitFor((text) => text.includes('Saisir'));
     tmux('send-keys', '-l', TYPED);
-    tmux('send-keys', 'BSpace', 'Enter');
+    tmux('send-keys', 'BSpace', 'BSpace', 'b', 'Enter');
     waitFor((text) => text.split('Chaine apres correction').length === 2 && /binaire:.*\n.*\n*$/.test(text));
     execFileSync('sleep', ['0.3']);
     return screen();
@@ -196,7 +197,10 @@ test('the whole demonstration in the page, as the native program shows it', asyn
   await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
     { timeout: LIMIT_MS });
   await typeLikeAPerson(page, TYPED);
-  await page.keyboard.press('Backspace');
+  await page.keyboard.down('Backspace');
+  await page.keyboard.down('Backspace');
+  await page.keyboard.up('Backspace');
+  await page.keyboard.press('b');
   await pressAndWait(page, 'Enter');
   assert.deepEqual(await textScreen(page), expectedText);
 
