@@ -3,8 +3,8 @@
 // module an object `ecc16Host` with the functions named beside each call.
 // Byte runs are passed as a place and a length in the module's memory.
 //
-// Keys reach the program as BrowserKey values: a Unicode code point for a
-// key that types a character, or one of the values below.
+// Keys reach the program as a Unicode code point for a key that types a
+// character, or one of the values below.
 #pragma once
 #include <stdint.h>
 
@@ -14,6 +14,7 @@ enum : uint32_t {
     KEY_NONE = 0xFFFFFFFFu,   // no key is waiting
     KEY_ENTER = 0x0D,
     KEY_BACKSPACE = 0x08,
+    KEY_ESCAPE = 0x1B,
     KEY_NO_CHARACTER = 0x110000,  // a key that types nothing (F1, a cursor key)
     KEY_REPEATED = 0x80000000u,   // added: a repeat of a key held down
 };

@@ -27,7 +27,7 @@ public:
     }
 
     void handle_events(int, DisplayEvents& happened) override {
-        for (uint16_t key; happened.key_count < DisplayEvents::MOST_KEYS && web::take_page_key(&key, false);)
+        for (uint16_t key; happened.key_count < DisplayEvents::MOST_KEYS && web::take_page_key(&key);)
             happened.add_key(key);
     }
 

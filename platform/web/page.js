@@ -35,8 +35,8 @@
     state: 'loading',   // loading, running, ended
     status: null,       // the program's return code once ended
     graphics: false,
-    waitingForInput: false,
-    waits: 0,           // how many times the program has waited for input
+    waitingForInput: false, // the program waits for a key (in slices or not)
+    waits: 0,           // how many times it has begun to wait for a key
     frames: [],         // [performance.now(), modelled ms] of each frame shown
     reportShownAt: null, // performance.now() when the first text arrived
     keyWaits: [],       // performance.now() of each wait that began in mode 13h
@@ -151,16 +151,22 @@
 
   const host = {
     pipedInput: () => false,
-    takeInput: () => (keys.length > 0 ? keys.shift() : KEY_NONE),
+    takeInput() {
+      if (keys.length === 0) return KEY_NONE;
+      page.waitingForInput = false;
+      return keys.shift();
+    },
     waitForInput(timeoutMs) {
       if (keys.length > 0) return Promise.resolve();
-      page.waitingForInput = true;
-      page.waits += 1;
-      if (page.graphics && timeoutMs < 0) page.keyWaits.push(performance.now());
+      if (!page.waitingForInput) {
+        page.waitingForInput = true;
+        page.waits += 1;
+        if (page.graphics) page.keyWaits.push(performance.now());
+      }
       return new Promise((resolve) => {
         wakeUp = resolve;
         if (timeoutMs >= 0) setTimeout(wake, timeoutMs);
-      }).then(() => { page.waitingForInput = false; });
+      });
     },
     writeConsole(bytes) {
       if (page.reportShownAt === null) page.reportShownAt = performance.now();

@@ -7,7 +7,7 @@
 #include "platform/dos.h"
 #include "platform/host/process.h"
 #include "platform/web/browser.h"
-#include "platform/web/web.h"
+#include "platform/host/console.h"
 
 // Where DOS would load the program in the modelled PC.
 static const uint16_t MODELLED_PSP_SEGMENT = 0x0800;
@@ -15,7 +15,7 @@ static const uint16_t MODELLED_PSP_SEGMENT = 0x0800;
 uint16_t dos_psp_segment() { return MODELLED_PSP_SEGMENT; }
 
 void host_end_program(int status) {
-    web::console_flush();
+    console_flush();
     web::browser_program_ended(status);
     emscripten_force_exit(status);
     __builtin_unreachable();
