@@ -15,4 +15,4 @@ ECC16_WEB_PICTURES_DIR=$native scripts/build-web.sh "$web" || exit 1
 mkdir -p "$web/npm" && cp tests/web/package.json tests/web/package-lock.json "$web/npm/" &&
   (cd "$web/npm" && npm ci --no-audit --no-fund --loglevel=error) || exit 1
 NODE_PATH=$web/npm/node_modules ECC16_WEB_BUILD=$web ECC16_NATIVE_BUILD=$native \
-  node --test tests/web/
+  node --test tests/web/*_test.js

@@ -73,7 +73,7 @@
     const lines = screen.lines();
     const before = lines.slice(0, screen.row).join('\n') + (screen.row > 0 ? '\n' : '');
     const line = lines[screen.row];
-    const after = '\n' + lines.slice(screen.row + 1).join('\n');
+    const after = lines.slice(screen.row + 1).map((rest) => `\n${rest}`).join('');
     const cursor = document.createElement('span');
     cursor.className = 'cursor';
     cursor.textContent = line[screen.column];

@@ -120,8 +120,12 @@ async function typeLikeAPerson(page, text) {
   await session.detach();
 }
 
-function textScreen(page) {
-  return page.$eval('#text-screen', (element) => element.textContent.split('\n').map((line) => line.trimEnd()));
+// The 25 lines of the text screen, as a reader of the page gets them.
+async function textScreen(page) {
+  const lines = await page.$eval('#text-screen', (element) => element.textContent.split('\n'));
+  assert.equal(lines.length, 25);
+  assert.ok(lines.every((line) => [...line].length === 80), 'lines of 80 characters');
+  return lines.map((line) => line.trimEnd());
 }
 
 async function canvasLevels(page) {
@@ -133,15 +137,20 @@ async function canvasLevels(page) {
   return levels;
 }
 
-// The native program in an 80x25 tmux pane, given the same keys; its
-// screen once the text demonstration has ended.
-function nativeTextScreen() {
+// The native program in an 80x25 tmux pane, given the same keys (tmux
+// send-keys arguments); its screen once the text demonstration has ended
+// and the screen stays still.
+function nativeTextScreen(...keys) {
   const socket = `ecc16-web-${process.pid}`;
   const tmux = (...args) => execFileSync('tmux', ['-L', socket, ...args], { encoding: 'utf8' });
   tmux('new-session', '-d', '-x', '80', '-y', '25', '-c', nativeBuild,
     `env -u DISPLAY -u WAYLAND_DISPLAY ${path.join(nativeBuild, 'ecc16')}; sleep 60`);
   try {
-    const screen = () => tmux('capture-pane', '-p').split('\n').slice(0, 25).map((line) => line.trimEnd());
+    const screen = () => {
+      const lines = tmux('capture-pane', '-p').split('\n').slice(0, 25).map((line) => line.trimEnd());
+      while (lines.length < 25) lines.push('');
+      return lines;
+    };
     const waitFor = (predicate) => {
       for (const end = Date.now() + LIMIT_MS; Date.now() < end;) {
         if (predicate(screen().join('\n'))) return;
@@ -150,10 +159,15 @@ function nativeTextScreen() {
       throw new Error(`native screen:\n${screen().join('\n')}`);
     };
     waitFor((text) => text.includes('Saisir'));
-    tmux('send-keys', '-l', TYPED);
-    tmux('send-keys', 'BSpace', 'BSpace', 'b', 'Enter');
-    waitFor((text) => text.split('Chaine apres correction').length === 2 && /binaire:.*\n.*\n*$/.test(text));
-    execFileSync('sleep', ['0.3']);
+    const prompt = screen().join('\n');
+    for (const key of keys) tmux('send-keys', ...key);
+    let last = prompt;
+    waitFor((text) => {
+      const still = text !== prompt && text === last;
+      last = text;
+      execFileSync('sleep', ['0.2']);
+      return still;
+    });
     return screen();
   } finally {
     tmux('kill-server');
@@ -190,7 +204,7 @@ function differingPixels(a, b) {
 }
 
 test('the whole demonstration in the page, as the native program shows it', async () => {
-  const expectedText = nativeTextScreen();
+  const expectedText = nativeTextScreen(['-l', TYPED], ['BSpace', 'BSpace', 'b', 'Enter']);
   const expectedFrames = nativeFrames();
   const { page, errors } = await openPage(`${base}/index.html`);
 
@@ -280,6 +294,19 @@ test('the whole demonstration in the page, as the native program shows it', asyn
   await pressAndWait(page, 'Enter');
   await pressAndWait(page, 'Space');
   assert.equal(differingPixels(await canvasLevels(page), swappedFrames[0]), 0, 'the dropped picture');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the line holds 197 characters, the rest refused', async () => {
+  const line = Array.from({ length: 199 }, (_, k) => String.fromCharCode(0x21 + (k % 94))).join('');
+  const expectedText = nativeTextScreen(['-l', line], ['Enter']);
+  const { page, errors } = await openPage(`${base}/index.html`);
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  await page.keyboard.type(line);
+  await pressAndWait(page, 'Enter');
+  assert.deepEqual(await textScreen(page), expectedText);
   assert.deepEqual(errors, []);
   await page.close();
 });
