@@ -1,6 +1,5 @@
-// The process on Linux: the program segment prefix of the modelled PC, DOS
-// function 4Ch, and the way out when the user ends the run early (closing
-// the window).
+// The process on Linux: DOS function 4Ch, and the way out when the user
+// ends the run early (closing the window).
 #include <stdlib.h>
 
 #include "platform/dos.h"
@@ -8,13 +7,8 @@
 #include "platform/host/process.h"
 #include "platform/host/terminal.h"
 
-// Where DOS would load the program in the modelled PC.
-static const uint16_t MODELLED_PSP_SEGMENT = 0x0800;
-
 static const uint8_t* early_end_report;
 static const uint16_t* early_end_report_length;
-
-uint16_t dos_psp_segment() { return MODELLED_PSP_SEGMENT; }
 
 void host_set_early_end_report(const uint8_t* bytes, const uint16_t* length) {
     early_end_report = bytes;

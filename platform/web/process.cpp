@@ -1,5 +1,5 @@
-// The process in the browser: the program segment prefix of the modelled
-// PC and DOS function 4Ch, which tells the page or the runner the status.
+// The process in the browser: DOS function 4Ch, which tells the page or the
+// runner the status.
 // A page cannot end the run early (closing it ends everything at once), so
 // an end always comes from the program.
 #include <emscripten.h>
@@ -8,11 +8,6 @@
 #include "platform/host/process.h"
 #include "platform/web/browser.h"
 #include "platform/host/console.h"
-
-// Where DOS would load the program in the modelled PC.
-static const uint16_t MODELLED_PSP_SEGMENT = 0x0800;
-
-uint16_t dos_psp_segment() { return MODELLED_PSP_SEGMENT; }
 
 void host_end_program(int status) {
     console_flush();
