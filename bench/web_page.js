@@ -64,13 +64,18 @@ async function pressWhenWaiting(page, key, waits) {
   return now;
 }
 
-function segment(frames, from, to) {
-  const inside = frames.filter(([shown]) => shown > from && shown < to);
+// The frames shown after wall time `from` and before `to` whose modelled
+// time lies in [modelFrom, modelTo).
+function segment(frames, from, to, modelFrom = -Infinity, modelTo = Infinity) {
+  const inside = frames.filter(([shown, modelled]) => shown > from && shown < to && modelled >= modelFrom && modelled < modelTo);
   const first = inside[0];
   const last = inside[inside.length - 1];
   const wallMs = last[0] - first[0];
   const modelMs = last[1] - first[1];
-  return { frames: inside.length, wallMs, modelMs, offPercent: ((wallMs - modelMs) / modelMs) * 100 };
+  // How far any frame came from its modelled moment, reckoned from the
+  // first: every effect between two frames is off by twice that at most.
+  const driftMs = Math.max(...inside.map(([shown, modelled]) => Math.abs(shown - first[0] - (modelled - first[1]))));
+  return { frames: inside.length, wallMs, modelMs, offPercent: ((wallMs - modelMs) / modelMs) * 100, driftMs };
 }
 
 async function main() {
@@ -112,10 +117,24 @@ async function main() {
     const { frames, keyWaits } = await page.evaluate(() => ({ frames: ecc16Page.frames, keyWaits: ecc16Page.keyWaits }));
     const fades = segment(frames, keyWaits[0], keyWaits[1]);
     const rest = segment(frames, keyWaits[2], Infinity);
-    const show = (name, s) => `${name}: ${s.frames} frames, wall ${s.wallMs.toFixed(1)} ms, modelled ${s.modelMs.toFixed(1)} ms, ${s.offPercent >= 0 ? '+' : ''}${s.offPercent.toFixed(2)} %`;
+    // Each effect by its modelled times (core_tests), from the modelled
+    // moment of the key that starts it, which the frame shown at the wait
+    // gives (the clock stands while the program waits).
+    const atWait = (wait) => frames.filter(([shown]) => shown <= wait).pop()[1];
+    const effects = [];
+    for (const [wait, durations] of [[keyWaits[0], [['fade to white', 243.6], ['fade in damaged', 196.6]]],
+      [keyWaits[2], [['fade to black', 644.9], ['flow in', 2496.7], ['flow out', 2498.4]]]]) {
+      let start = atWait(wait);
+      for (const [name, modelledMs] of durations) {
+        effects.push([name, segment(frames, wait, Infinity, start, start + modelledMs + 0.001)]);
+        start += modelledMs;
+      }
+    }
+    const show = (name, s) => `${name}: ${s.frames} frames, wall ${s.wallMs.toFixed(1)} ms, modelled ${s.modelMs.toFixed(1)} ms, ${s.offPercent >= 0 ? '+' : ''}${s.offPercent.toFixed(2)} %, largest drift of a frame ${s.driftMs.toFixed(1)} ms`;
     console.log(`run ${run + 1}: report shown ${reportMs.toFixed(0)} ms after the page's start`);
     console.log(`  ${show('fade to white, damage, fade in', fades)}`);
     console.log(`  ${show('fade to black, load, flow in, flow out', rest)}`);
+    for (const [name, effect] of effects) console.log(`    ${show(name, effect)}`);
     console.log(`  picture demonstration: ${wall.toFixed(2)} s wall, ${cpu.toFixed(2)} s CPU of Chromium, ${((cpu / wall) * 100).toFixed(1)} %`);
     console.log(`  waiting for a key in mode 13h: ${idlePercent.toFixed(1)} % CPU of Chromium`);
     await page.close();

@@ -1,7 +1,9 @@
 // DOS file services (functions 3Dh, 42h, 3Fh and 3Eh) over the pictures
 // that the page or the runner holds by name: those beside the page, or one
 // the visitor dropped on it. Errors come back as DOS error codes. A few
-// files may be open at once; each handle keeps its name and its pointer.
+// files may be open at once; each handle keeps its name and its pointer,
+// and reads ahead 8 KB at a time, so that the loader's one-byte reads cost
+// no call into the page each (they took 27 ms of a picture's load).
 #include <string.h>
 
 #include "platform/dos.h"
@@ -16,6 +18,9 @@ struct OpenFile {
     char name[NAME_BYTES];
     uint32_t size;
     uint32_t position;
+    uint32_t ahead_position;  // where the bytes read ahead start in the file
+    uint32_t ahead_length;
+    uint8_t ahead[8192];
 };
 static OpenFile open_files[4];
 
@@ -36,6 +41,7 @@ uint16_t dos_open_read(const char* file_name, uint16_t* handle) {
         memcpy(file.name, file_name, length + 1);
         file.size = static_cast<uint32_t>(size);
         file.position = 0;
+        file.ahead_length = 0;
         *handle = static_cast<uint16_t>(FIRST_FILE_HANDLE + slot);
         return 0;
     }
@@ -58,11 +64,24 @@ uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* bytes
         *bytes_read = 0;
         return DOS_ERROR_INVALID_HANDLE;
     }
-    uint32_t left = file->position < file->size ? file->size - file->position : 0;
-    uint16_t taken = left < count ? static_cast<uint16_t>(left) : count;
-    if (taken > 0) web::browser_read_file(file->name, file->position, static_cast<uint8_t*>(buffer), taken);
-    file->position += taken;
-    *bytes_read = taken;
+    uint8_t* destination = static_cast<uint8_t*>(buffer);
+    uint16_t total = 0;
+    while (total < count && file->position < file->size) {
+        uint32_t into_ahead = file->position - file->ahead_position;
+        if (file->position < file->ahead_position || into_ahead >= file->ahead_length) {
+            uint32_t left = file->size - file->position;
+            file->ahead_position = file->position;
+            file->ahead_length = left < sizeof file->ahead ? left : sizeof file->ahead;
+            web::browser_read_file(file->name, file->position, file->ahead, file->ahead_length);
+            into_ahead = 0;
+        }
+        uint32_t available = file->ahead_length - into_ahead;
+        uint32_t taken = available < uint32_t{count} - total ? available : uint32_t{count} - total;
+        memcpy(destination + total, file->ahead + into_ahead, taken);
+        total = static_cast<uint16_t>(total + taken);
+        file->position += taken;
+    }
+    *bytes_read = total;
     return 0;
 }
 
