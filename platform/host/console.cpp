@@ -6,12 +6,12 @@
 // drawn as its code page 437 glyph in UTF-8, so no byte can act as a
 // terminal control sequence.
 
-#include <errno.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
 #include "platform/host/console.h"
 #include "platform/host/cp437.h"
+#include "platform/host/standard_streams.h"
 #include "platform/host/terminal.h"
 
 static uint8_t output_buffer[4096];
@@ -19,15 +19,11 @@ static unsigned output_length;
 static unsigned cursor_column;
 bool console_is_terminal() { return stream_is_terminal(STDOUT_FILENO); }
 
+// A write that fails ends the run (standard_streams.h).
 void console_flush() {
-    unsigned written = 0;
-    while (written < output_length) {
-        ssize_t done = write(STDOUT_FILENO, output_buffer + written, output_length - written);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) break;  // a closed pipe: the bytes have nowhere to go
-        written += static_cast<unsigned>(done);
-    }
+    const unsigned length = output_length;
     output_length = 0;
+    standard_output_write(output_buffer, length);
 }
 
 static void append_raw(uint8_t byte) {

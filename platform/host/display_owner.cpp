@@ -10,6 +10,7 @@
 #include "platform/host/keyboard_buffer.h"
 #include "platform/host/machine_clock.h"
 #include "platform/host/process.h"
+#include "platform/host/standard_streams.h"
 #include "platform/host/vga_model.h"
 
 static Display* display;
@@ -23,6 +24,7 @@ void present_frame_now() {
 }
 
 static void close_display() {
+    set_display_closer_for_failed_streams(nullptr);
     machine_clock_watch_frames(nullptr, false);
     if (display != display_for_tests) delete display;
     display = nullptr;
@@ -57,7 +59,10 @@ void bios_set_video_mode(uint8_t mode) {
     if (mode == VGA_MODE_GRAPHICS_13H) {
         if (display == nullptr) {
             display = open_display();
-            if (display != nullptr) machine_clock_watch_frames(frame_finished, display != display_for_tests);
+            if (display != nullptr) {
+                machine_clock_watch_frames(frame_finished, display != display_for_tests);
+                set_display_closer_for_failed_streams(close_display);
+            }
         }
         machine_clock_restart_pacing();
         return;

@@ -10,15 +10,23 @@
 // reads are served, so that reading a file one byte at a time costs no
 // system call per byte. A move of the file pointer drops what was read
 // ahead. Files beyond the few that read ahead are read directly.
+//
+// A file stays non-blocking once open: a regular file's reads never wait,
+// and one whose reads would (such as /proc/kmsg) waits at most
+// FILE_READ_WAIT_MS for each, then fails as a read fault.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
 #include "platform/host/console.h"
+#include "platform/host/standard_streams.h"
+
+enum : int { FILE_READ_WAIT_MS = 2000 };
 
 static uint16_t dos_error_of(int error_number) {
     switch (error_number) {
@@ -72,7 +80,6 @@ static int open_regular(const char* path, int* error_number) {
         *error_number = EISDIR;
         return -1;
     }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;
 }
 
@@ -120,12 +127,23 @@ uint16_t dos_seek(uint16_t handle, DosSeekMethod method, int32_t distance,
 }
 
 // One read() of up to count bytes: the count read, 0 at the end of the
-// file, or -1 with errno set.
+// file, or -1 with errno set (ETIMEDOUT after FILE_READ_WAIT_MS without a
+// byte).
 static ssize_t read_once(int descriptor, uint8_t* bytes, size_t count) {
-    ssize_t got;
-    do got = read(descriptor, bytes, count);
-    while (got < 0 && errno == EINTR);
-    return got;
+    for (;;) {
+        ssize_t got = read(descriptor, bytes, count);
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        pollfd watched = {descriptor, POLLIN, 0};
+        int ready;
+        do ready = poll(&watched, 1, FILE_READ_WAIT_MS);
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+    }
 }
 
 uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* bytes_read) {
@@ -176,11 +194,7 @@ void dos_write_handle(uint16_t handle, const uint8_t* bytes, uint16_t count) {
         return;
     }
     console_flush();  // what the console holds comes first
-    uint16_t written = 0;
-    while (written < count) {
-        ssize_t done = write(handle, bytes + written, count - written);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return;
-        written = static_cast<uint16_t>(written + done);
-    }
+    // Standard error's failures have nowhere to be reported.
+    int ignored_error;
+    write_all_waiting(handle, bytes, count, &ignored_error);
 }

@@ -3,10 +3,13 @@
 // small read-ahead buffer and never blocks longer than asked.
 #include <errno.h>
 #include <poll.h>
+#include <stdint.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/host/console.h"
 #include "platform/host/input.h"
+#include "platform/host/standard_streams.h"
 #include "platform/host/terminal.h"
 
 static uint8_t read_ahead[4096];
@@ -18,28 +21,56 @@ bool input_is_terminal() { return stream_is_terminal(STDIN_FILENO); }
 
 void input_skip_one_line_feed() { line_feed_to_skip = true; }
 
+static int64_t monotonic_ms() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A read that fails (a folder, a closed stream) ends the run with its
+// report, on a line of its own on a terminal.
+[[noreturn]] static void end_for_unreadable_input(int error_number) {
+    if (console_is_terminal() && console_column() != 0) {
+        console_put_byte(0x0A);
+        console_put_byte(0x0D);
+        console_flush();
+    }
+    end_for_failed_stream(StandardStream::INPUT, error_number);
+}
+
+// Waits with poll, so that a non-blocking input (as some parents leave it)
+// is waited on as a blocking one is, and never taken for its end.
 static bool fill_read_ahead(int timeout_ms) {
     if (input_ended) return false;
     // What the program wrote before it waits for input is shown first,
     // as a prompt on DOS is, also when the output is a pipe.
     console_flush();
-    if (timeout_ms >= 0) {
+    const int64_t deadline_ms = monotonic_ms() + (timeout_ms > 0 ? timeout_ms : 0);
+    for (;;) {
+        int wait_ms = timeout_ms;
+        if (timeout_ms > 0) {
+            int64_t left_ms = deadline_ms - monotonic_ms();
+            wait_ms = left_ms > 0 ? static_cast<int>(left_ms) : 0;
+        }
         pollfd watched = {STDIN_FILENO, POLLIN, 0};
-        int ready;
-        do ready = poll(&watched, 1, timeout_ms);
-        while (ready < 0 && errno == EINTR);
+        int ready = poll(&watched, 1, wait_ms);
+        if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) return false;
+        ssize_t got = read(STDIN_FILENO, read_ahead, sizeof read_ahead);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (timeout_ms == 0) return false;
+            continue;
+        }
+        if (got < 0) end_for_unreadable_input(errno);
+        if (got == 0) {
+            input_ended = true;
+            return false;
+        }
+        read_ahead_start = 0;
+        read_ahead_end = static_cast<unsigned>(got);
+        return true;
     }
-    ssize_t got;
-    do got = read(STDIN_FILENO, read_ahead, sizeof read_ahead);
-    while (got < 0 && errno == EINTR);
-    if (got <= 0) {
-        input_ended = true;
-        return false;
-    }
-    read_ahead_start = 0;
-    read_ahead_end = static_cast<unsigned>(got);
-    return true;
 }
 
 // The next byte without taking it, or INPUT_END / INPUT_TIMEOUT.

@@ -5,7 +5,8 @@
 enum : int { INPUT_END = -1, INPUT_TIMEOUT = -2 };
 bool input_is_terminal();
 // Waits up to timeout_ms for a byte (-1: without limit). Returns the byte,
-// INPUT_END at end of input, or INPUT_TIMEOUT.
+// INPUT_END at end of input, or INPUT_TIMEOUT. An input that cannot be
+// read ends the run with its report (standard_streams.h).
 int input_read_byte(int timeout_ms);
 // The next byte, left for the next read; the same results as a read.
 int input_peek_byte(int timeout_ms);

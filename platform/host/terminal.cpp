@@ -7,10 +7,12 @@
 // (when standard output is a terminal): LF is sent as a plain line feed, as
 // on DOS, instead of CR LF.
 //
-// The saved modes are put back at the normal end, on SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT, on a crash signal, around a suspension (Ctrl-Z), and
-// at any other exit() (a library that ends the process, as Xlib does when
-// the X server goes away).
+// The saved modes are put back at the normal end, on every signal whose
+// default action ends the process (SIGINT, SIGTERM, SIGHUP, a crash signal,
+// SIGUSR1, SIGALRM, SIGXFSZ, a real-time signal...), which then ends it as
+// that signal would, around a suspension (Ctrl-Z), and at any other exit()
+// (a library that ends the process, as Xlib does when the X server goes
+// away).
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -117,9 +119,16 @@ void terminal_take_over() {
         input_modes_saved = 1;
     if (stream_is_terminal(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &saved_output_modes) == 0)
         output_modes_saved = 1;
-    const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                  SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    // Every signal whose default action ends the process, but SIGPIPE,
+    // ignored so that a write to a pipe whose reader has gone fails
+    // (standard_streams.h), and SIGKILL, which cannot be caught.
+    const int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM, SIGTERM,
+                                  SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+                                  SIGPWR, SIGSYS};
     for (int signal_number : ending_signals) catch_signal(signal_number, end_by_signal);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        catch_signal(signal_number, end_by_signal);
     catch_signal(SIGTSTP, suspend);
     signal(SIGPIPE, SIG_IGN);
     atexit(restore_at_exit);

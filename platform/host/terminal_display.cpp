@@ -10,7 +10,6 @@
 // not read here: they come through the input reader as in text mode.
 // Pacing is the model's, as for any display; a terminal slower than the
 // frames holds the run back at each write, as a slow card would.
-#include <errno.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -23,6 +22,7 @@
 
 #include "platform/host/display.h"
 #include "platform/host/console.h"
+#include "platform/host/standard_streams.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_picture.h"
 
@@ -44,16 +44,6 @@ static void catch_signal(int signal_number, void (*handler)(int), struct sigacti
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, previous);
-}
-
-static void write_all(const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t done = write(STDOUT_FILENO, bytes, length);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return;  // the terminal is gone
-        bytes += done;
-        length -= static_cast<size_t>(done);
-    }
 }
 
 static void terminal_size(unsigned* columns, unsigned* rows) {
@@ -85,7 +75,7 @@ public:
     }
 
     ~TerminalDisplay() override {
-        write_all(LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+        standard_output_write(LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
         give_back_output_processing();
         terminal_set_restore_sequence(nullptr);
         sigaction(SIGWINCH, &previous_resize_action_, nullptr);
@@ -168,7 +158,7 @@ private:
     }
 
     void send() {
-        write_all(bytes_.data(), bytes_.size());
+        standard_output_write(bytes_.data(), bytes_.size());
         bytes_.clear();
     }
 
