@@ -339,6 +339,30 @@ TEST(TerminalPictureWayOut, InterruptOrTerminationLeavesTheNormalScreenWithTheCu
     }
 }
 
+// A terminal left non-blocking by a parent: the line typed is kept, and
+// every frame arrives whole (at 160x50 a frame is larger than the
+// terminal's buffer), so the key waits show the expected pictures.
+TEST(TerminalPictureWayOut, NonBlockingTerminalGetsTheLineAndWholeFrames) {
+    PictureFolder folder;
+    TmuxPane pane(160, 50, "trap : INT; cd " + folder.path() +
+                               " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                               ECC16_BUILD_DIR "/nonblocking_streams " ECC16_PROGRAM
+                               " 0<>/dev/tty 1>&0; echo END:$?; exec sleep 600");
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
+    pane.keys("-l Ab");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for_text("Chaine apres correction: Ab", 30)) << pane.text();
+    pane.keys("x");
+    const std::vector<uint8_t> first = block_pixels(), palette = vivid_palette();
+    EXPECT_EQ(pane.wait_for_picture(expected_picture(first, palette, 160, 50), 30), 0u) << "original";
+    pane.keys("y");
+    EXPECT_EQ(pane.wait_for_picture(expected_picture(damaged(first), palette, 160, 50), 30), 0u) << "damaged";
+    pane.keys("z w");
+    ASSERT_TRUE(pane.wait_for_text("END:0", 60)) << pane.text();
+    EXPECT_EQ(pane.modes(), "0 1\n");
+}
+
 // Suspension needs a shell with job control, as a user has.
 TEST(TerminalPictureWayOut, SuspendedTheTerminalIsGivenBackAndResumedThePictureReturns) {
     PictureFolder folder;

@@ -1,11 +1,12 @@
 // The built program in a real terminal (tmux), ended in every way a run can
 // end: at its normal end, by Ctrl-C while the line is typed and while the
-// picture fades, by SIGTERM, SIGHUP and a crash signal (SIGSEGV) while the
-// line is typed or while the picture shows in the terminal (no window can
-// open: the pane has no display). Each time the
-// terminal's settings (stty -g) and the modes that the picture display
-// changes (alternate screen, hidden cursor, wrap) are as they were before
-// the run, and the shell goes on below the program's text.
+// picture fades, by SIGTERM, SIGHUP, a crash signal (SIGSEGV) and every
+// other signal whose default action ends a process while the line is typed
+// or while the picture shows in the terminal (no window can open: the pane
+// has no display). Each time the terminal's settings (stty -g) and the
+// modes that the picture display changes (alternate screen, hidden cursor,
+// wrap) are as they were before the run, the status is the signal's, and
+// the shell goes on below the program's text.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -42,6 +43,21 @@ const WayOut WAYS_OUT[] = {
     {"SighupWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGHUP, 128 + SIGHUP},
     {"SigsegvWhileTyping", Stage::TYPING_THE_LINE, nullptr, SIGSEGV, 128 + SIGSEGV},
     {"SigsegvWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGSEGV, 128 + SIGSEGV},
+    // Every other signal whose default action ends the process.
+    {"SigusrOneWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGUSR1, 128 + SIGUSR1},
+    {"SigusrTwoWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGUSR2, 128 + SIGUSR2},
+    {"SigalrmWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGALRM, 128 + SIGALRM},
+    {"SigvtalrmWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGVTALRM, 128 + SIGVTALRM},
+    {"SigprofWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGPROF, 128 + SIGPROF},
+    {"SigxcpuWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGXCPU, 128 + SIGXCPU},
+    {"SigxfszWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGXFSZ, 128 + SIGXFSZ},
+    {"SigsysWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGSYS, 128 + SIGSYS},
+    {"SigtrapWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGTRAP, 128 + SIGTRAP},
+    {"SigpwrWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGPWR, 128 + SIGPWR},
+    {"SigioWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGIO, 128 + SIGIO},
+    {"SigstkfltWhileTyping", Stage::TYPING_THE_LINE, nullptr, SIGSTKFLT, 128 + SIGSTKFLT},
+    {"FirstRealTimeSignalWhileThePictureShows", Stage::PICTURE_KEY_WAIT, nullptr, SIGRTMIN, 128 + SIGRTMIN},
+    {"LastRealTimeSignalWhileTyping", Stage::TYPING_THE_LINE, nullptr, SIGRTMAX, 128 + SIGRTMAX},
 };
 
 void pause_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
@@ -56,6 +72,7 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsItWas) {
     // The shell that runs the program survives Ctrl-C (its trap) to report.
     write_file(folder + "/run.sh",
                "trap : INT\n"
+               "ulimit -c 0\n"  // no core file from the signals that dump one
                "stty -g > " + folder + "/before\n"
                "cd " ECC16_BUILD_DIR " || exit\n"
                "sh -c 'echo $$ > " + folder + "/pid; exec " ECC16_PROGRAM "'\n"
