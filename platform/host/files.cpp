@@ -25,6 +25,7 @@
 #include "platform/dos.h"
 #include "platform/host/console.h"
 #include "platform/host/standard_streams.h"
+#include "platform/host/wall_clock.h"
 
 enum : int { FILE_READ_WAIT_MS = 2000 };
 
@@ -127,22 +128,23 @@ uint16_t dos_seek(uint16_t handle, DosSeekMethod method, int32_t distance,
 }
 
 // One read() of up to count bytes: the count read, 0 at the end of the
-// file, or -1 with errno set (ETIMEDOUT after FILE_READ_WAIT_MS without a
-// byte).
+// file, or -1 with errno set (ETIMEDOUT when FILE_READ_WAIT_MS passed
+// without a byte, also for a file that polls ready and still has none).
 static ssize_t read_once(int descriptor, uint8_t* bytes, size_t count) {
+    uint64_t deadline_ns = 0;
     for (;;) {
         ssize_t got = read(descriptor, bytes, count);
         if (got >= 0) return got;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-        pollfd watched = {descriptor, POLLIN, 0};
-        int ready;
-        do ready = poll(&watched, 1, FILE_READ_WAIT_MS);
-        while (ready < 0 && errno == EINTR);
-        if (ready == 0) {
+        const uint64_t now_ns = wall_ns();
+        if (deadline_ns == 0) deadline_ns = now_ns + FILE_READ_WAIT_MS * 1'000'000ull;
+        if (now_ns >= deadline_ns) {
             errno = ETIMEDOUT;
             return -1;
         }
+        pollfd watched = {descriptor, POLLIN, 0};
+        poll(&watched, 1, static_cast<int>((deadline_ns - now_ns) / 1'000'000u) + 1);
     }
 }
 

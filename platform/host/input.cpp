@@ -3,14 +3,13 @@
 // small read-ahead buffer and never blocks longer than asked.
 #include <errno.h>
 #include <poll.h>
-#include <stdint.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/host/console.h"
 #include "platform/host/input.h"
 #include "platform/host/standard_streams.h"
 #include "platform/host/terminal.h"
+#include "platform/host/wall_clock.h"
 
 static uint8_t read_ahead[4096];
 static unsigned read_ahead_start;
@@ -20,12 +19,6 @@ static bool line_feed_to_skip;
 bool input_is_terminal() { return stream_is_terminal(STDIN_FILENO); }
 
 void input_skip_one_line_feed() { line_feed_to_skip = true; }
-
-static int64_t monotonic_ms() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // A read that fails (a folder, a closed stream) ends the run with its
 // report, on a line of its own on a terminal.
@@ -45,12 +38,12 @@ static bool fill_read_ahead(int timeout_ms) {
     // What the program wrote before it waits for input is shown first,
     // as a prompt on DOS is, also when the output is a pipe.
     console_flush();
-    const int64_t deadline_ms = monotonic_ms() + (timeout_ms > 0 ? timeout_ms : 0);
+    const uint64_t deadline_ns = wall_ns() + (timeout_ms > 0 ? timeout_ms * 1'000'000ull : 0);
     for (;;) {
         int wait_ms = timeout_ms;
         if (timeout_ms > 0) {
-            int64_t left_ms = deadline_ms - monotonic_ms();
-            wait_ms = left_ms > 0 ? static_cast<int>(left_ms) : 0;
+            const uint64_t now_ns = wall_ns();
+            wait_ms = now_ns < deadline_ns ? static_cast<int>((deadline_ns - now_ns + 999'999) / 1'000'000) : 0;
         }
         pollfd watched = {STDIN_FILENO, POLLIN, 0};
         int ready = poll(&watched, 1, wait_ms);

@@ -1,16 +1,18 @@
 // The built program with a first picture file of every kind that can go
 // wrong (cut at each place that matters, far too long, a folder,
-// unreadable, a named pipe, a symbolic link loop) beside a valid second
-// one: each gives its one message on standard error, the run still goes to
-// its end, and the status says whether every picture loaded. The program
-// is copied into a folder of its own, so no picture beside the real one is
-// found.
+// unreadable, a named pipe, a symbolic link loop, a file whose reads wait
+// for ever) beside a valid second one: each gives its one message on
+// standard error, the run still goes to its end, and the status says
+// whether every picture loaded. The program is copied into a folder of its
+// own, so no picture beside the real one is found.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -56,6 +58,33 @@ const std::string NO_PIXELS = message("fichier trop court pour ses pixels");
 const std::string NO_PALETTE = message("fichier trop court pour sa palette");
 const std::string DENIED = message("acces refuse");
 const std::string NO_PATH = message("chemin introuvable");
+const std::string READ_ERROR = message("erreur de lecture");
+
+// A link to a regular file whose reads wait for ever, as those of
+// /proc/kmsg do (tests/tools/waiting_file_system), mounted on /mnt in a
+// mount namespace of the test process's own; skips without the rights.
+pid_t waiting_file_system = -1;
+void link_to_a_file_whose_reads_wait(const std::string& path) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of the test's own here (it needs root)";
+    waiting_file_system = fork();
+    if (waiting_file_system == 0) {
+        execl(ECC16_BUILD_DIR "/waiting_file_system", "waiting_file_system", "/mnt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string file = "/mnt/waits.pcx";
+    struct stat status;
+    for (int tries = 0; tries < 500 && (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)); ++tries)
+        usleep(10000);
+    if (stat(file.c_str(), &status) != 0) GTEST_SKIP() << "no FUSE file system here";
+    ASSERT_EQ(symlink(file.c_str(), path.c_str()), 0);
+}
+void end_waiting_file_system() {
+    if (waiting_file_system <= 0) return;
+    kill(waiting_file_system, SIGKILL);
+    waitpid(waiting_file_system, nullptr, 0);
+    waiting_file_system = -1;
+}
 
 struct FileClass {
     const char* name;
@@ -64,6 +93,7 @@ struct FileClass {
     std::string messages;
     int status;
     bool unreadable_to_its_owner;  // needs a user that permissions stop
+    std::function<void()> clean_up = [] {};  // what `make` left outside the test's folder
 };
 
 void PrintTo(const FileClass& file_class, std::ostream* out) { *out << file_class.name; }
@@ -100,6 +130,8 @@ const FileClass FILE_CLASSES[] = {
     {"NamedPipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, DENIED, 1, false},
     {"SymbolicLinkLoop", [](const std::string& path) { ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0); },
      NO_PATH, 1, false},
+    // A read waits 2 s at most.
+    {"ReadsThatWaitForEver", link_to_a_file_whose_reads_wait, READ_ERROR, 1, false, end_waiting_file_system},
 };
 
 class PictureFileClass : public ::testing::TestWithParam<FileClass> {
@@ -117,7 +149,10 @@ protected:
         ASSERT_EQ(system(("cp '" ECC16_PROGRAM "' '" + options_.program + "'").c_str()), 0);
         write_bytes(good_picture(2), options_.working_directory + "/splash.pcx");
     }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0); }
+    void TearDown() override {
+        GetParam().clean_up();
+        ASSERT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0);
+    }
 
     std::string root_;
     ProgramOptions options_;
@@ -126,6 +161,7 @@ protected:
 TEST_P(PictureFileClass, GivesItsMessageRunsToTheEndAndEndsWithItsStatus) {
     const FileClass& file_class = GetParam();
     file_class.make(options_.working_directory + "/hubble.pcx");
+    if (IsSkipped() || HasFatalFailure()) return;
     ProgramRun run;
     if (file_class.unreadable_to_its_owner && geteuid() == 0) {
         // Permissions do not stop root: the program runs as nobody.

@@ -309,14 +309,14 @@ TEST_P(TerminalPicture, KeyWaitsShowTheDownScaledFramesAndTheEndRestoresTheTermi
 }
 
 // Reaches the first key wait of the picture demonstration.
-void reach_first_picture(TmuxPane& pane) {
+void reach_first_picture(TmuxPane& pane, unsigned columns = 80, unsigned rows = 24) {
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
     pane.keys("-l Ab");
     pane.keys("Enter");
     ASSERT_TRUE(pane.wait_for_text("Chaine apres correction: Ab", 30)) << pane.text();
     pane.keys("x");
-    ExpectedPicture original = expected_picture(block_pixels(), vivid_palette(), 80, 24);
+    ExpectedPicture original = expected_picture(block_pixels(), vivid_palette(), columns, rows);
     ASSERT_EQ(pane.wait_for_picture(original, 30), 0u);
     ASSERT_EQ(pane.modes(), "1 0\n");
 }
@@ -348,14 +348,8 @@ TEST(TerminalPictureWayOut, NonBlockingTerminalGetsTheLineAndWholeFrames) {
                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
                                ECC16_BUILD_DIR "/nonblocking_streams " ECC16_PROGRAM
                                " 0<>/dev/tty 1>&0; echo END:$?; exec sleep 600");
-    ASSERT_TRUE(pane.started());
-    ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
-    pane.keys("-l Ab");
-    pane.keys("Enter");
-    ASSERT_TRUE(pane.wait_for_text("Chaine apres correction: Ab", 30)) << pane.text();
-    pane.keys("x");
+    ASSERT_NO_FATAL_FAILURE(reach_first_picture(pane, 160, 50));
     const std::vector<uint8_t> first = block_pixels(), palette = vivid_palette();
-    EXPECT_EQ(pane.wait_for_picture(expected_picture(first, palette, 160, 50), 30), 0u) << "original";
     pane.keys("y");
     EXPECT_EQ(pane.wait_for_picture(expected_picture(damaged(first), palette, 160, 50), 30), 0u) << "damaged";
     pane.keys("z w");
