@@ -10,7 +10,6 @@
 #include "platform/host/keyboard_buffer.h"
 #include "platform/host/machine_clock.h"
 #include "platform/host/process.h"
-#include "platform/host/standard_streams.h"
 #include "platform/host/vga_model.h"
 
 static Display* display;
@@ -23,8 +22,7 @@ void present_frame_now() {
     if (display != nullptr) display->present(vga_model_video_memory(), vga_model_dac_rgb());
 }
 
-static void close_display() {
-    set_display_closer_for_failed_streams(nullptr);
+void close_shown_display() {
     machine_clock_watch_frames(nullptr, false);
     if (display != display_for_tests) delete display;
     display = nullptr;
@@ -36,7 +34,7 @@ void handle_display_events(int timeout_ms) {
     display->handle_events(timeout_ms, happened);
     for (unsigned k = 0; k < happened.key_count; ++k) keyboard_queue_key(happened.keys[k]);
     if (happened.closed) {
-        close_display();
+        close_shown_display();
         host_end_program(0);
     }
 }
@@ -59,14 +57,11 @@ void bios_set_video_mode(uint8_t mode) {
     if (mode == VGA_MODE_GRAPHICS_13H) {
         if (display == nullptr) {
             display = open_display();
-            if (display != nullptr) {
-                machine_clock_watch_frames(frame_finished, display != display_for_tests);
-                set_display_closer_for_failed_streams(close_display);
-            }
+            if (display != nullptr) machine_clock_watch_frames(frame_finished, display != display_for_tests);
         }
         machine_clock_restart_pacing();
         return;
     }
-    close_display();
+    close_shown_display();
     console_clear_screen();
 }

@@ -10,6 +10,10 @@ class Display;
 // The display open while mode 13h shows on a screen, or nullptr (headless).
 Display* shown_display();
 
+// Closes the open display, if any, without leaving mode 13h (the run is
+// ending early).
+void close_shown_display();
+
 // Hands the open display the frame that video memory and the DAC show now.
 void present_frame_now();
 

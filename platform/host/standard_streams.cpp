@@ -20,7 +20,8 @@ static bool pipe_signal_came_ignored;
 static bool ending;  // the report is under way: later failures are not reported
 static void (*display_closer)();
 
-void standard_streams_hold_closed() {
+void standard_streams_hold_closed(void (*close_display)()) {
+    display_closer = close_display;
     struct sigaction pipe_action;
     pipe_signal_came_ignored = sigaction(SIGPIPE, nullptr, &pipe_action) == 0 &&
                                pipe_action.sa_handler == SIG_IGN;
@@ -62,8 +63,6 @@ void standard_output_write(const void* bytes, size_t count) {
     if (!write_all_waiting(STDOUT_FILENO, bytes, count, &error_number) && !ending)
         end_for_failed_stream(StandardStream::OUTPUT, error_number);
 }
-
-void set_display_closer_for_failed_streams(void (*close_display)()) { display_closer = close_display; }
 
 static size_t append(char* line, size_t length, size_t line_size, const char* text) {
     for (; *text != '\0' && length < line_size; ++text) line[length++] = *text;

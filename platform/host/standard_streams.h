@@ -9,8 +9,10 @@ enum class StandardStream { INPUT, OUTPUT };
 
 // At start: a standard stream that is closed gets a placeholder that fails
 // every read or write (as a closed stream does), so that no file the
-// program opens takes its number. Notes too whether SIGPIPE came ignored.
-void standard_streams_hold_closed();
+// program opens takes its number. Notes too whether SIGPIPE came ignored,
+// and what closes the display before a report, which must show in text
+// mode.
+void standard_streams_hold_closed(void (*close_display)());
 
 // Writes every byte, waiting (poll) while a non-blocking descriptor is
 // full; false with *error_number set when a write fails.
@@ -25,10 +27,6 @@ void standard_output_write(const void* bytes, size_t count);
 // it quietly by SIGPIPE, as other programs end, unless SIGPIPE came
 // ignored.
 [[noreturn]] void end_for_failed_stream(StandardStream stream, int error_number);
-
-// Set by the display's owner while a display is open: closes it before
-// the report, which must show in text mode.
-void set_display_closer_for_failed_streams(void (*close_display)());
 
 // The report's line in the program's French, LF CR at its end, such as
 // "Impossible d'ecrire sur la sortie standard: disque plein": the bytes
