@@ -10,11 +10,25 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "convert.h"
 #include "pnm.h"
+
+// stb_image does not always give a reason when an allocation fails; its
+// allocations are watched here instead.
+namespace {
+bool decoder_out_of_memory = false;
+void* watched(void* allocated) {
+    if (allocated == nullptr) decoder_out_of_memory = true;
+    return allocated;
+}
+}  // namespace
+#define STBI_MALLOC(size) watched(std::malloc(size))
+#define STBI_REALLOC(pointer, size) watched(std::realloc(pointer, size))
+#define STBI_FREE(pointer) std::free(pointer)
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -117,13 +131,14 @@ LinearPicture decode_picture(const std::string& file_bytes, const std::string& n
     // stb_image keeps its last reason until another failure replaces it.
     auto unreadable = [&name] {
         const char* reason = stbi_failure_reason();
-        if (reason != nullptr && std::strcmp(reason, "outofmem") == 0)
+        if (decoder_out_of_memory || (reason != nullptr && std::strcmp(reason, "outofmem") == 0))
             return ConversionError(name + ": not enough memory to decode this picture");
         return ConversionError(name + ": not a " + READ_FORMATS + " picture that can be read" +
                                (reason != nullptr && *reason != '\0' ? std::string(" (") + reason + ")" : ""));
     };
     int width = 0, height = 0, channels_in_file = 0;
     stbi__g_failure_reason = nullptr;
+    decoder_out_of_memory = false;
     if (!stbi_info_from_memory(bytes, size, &width, &height, &channels_in_file)) throw unreadable();
     refuse_beyond_pixel_cap(width, height, name);
     // 16-bit pictures keep their precision; others take half the memory.

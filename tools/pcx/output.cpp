@@ -129,21 +129,39 @@ std::string folder_of(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The path with every symbolic link at its end followed, the target
-// resolved from the link's folder; the path itself when it is no link or
-// does not exist.
-std::string follow_links(std::string path) {
+// Where the output goes: a path to open and write directly (a device, a
+// named pipe, a descriptor of this process such as /dev/stdout), or the
+// regular file, existing or not, to replace.
+struct Destination {
+    std::string path;
+    bool direct;
+};
+
+// Follows the links at the path's end, each target taken from its link's
+// folder. The links of /proc (/dev/stdout leads to /proc/self/fd/1) name
+// open files, not paths: they are opened as they are.
+Destination destination_of(std::string path) {
     constexpr int MOST_LINKS = 40;  // as the kernel's own limit
+    const std::string original = path;
+    auto refuse = [&original](const std::string& cause) { return ConversionError("cannot write " + original + ": " + cause); };
     for (int links = 0;; ++links) {
         struct stat status;
-        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-        if (links == MOST_LINKS) throw ConversionError("cannot write " + path + ": " + std::strerror(ELOOP));
+        if (lstat(path.c_str(), &status) != 0) return {path, false};
+        if (S_ISREG(status.st_mode)) return {path, false};
+        if (S_ISDIR(status.st_mode)) throw refuse("it is a folder");
+        if (!S_ISLNK(status.st_mode)) return {path, true};
+        if (links == MOST_LINKS) throw refuse(std::strerror(ELOOP));
+        const std::string folder = folder_of(path);
+        char canonical_folder[PATH_MAX];
+        if (realpath(folder.empty() ? "." : folder.c_str(), canonical_folder) != nullptr &&
+            std::strncmp(canonical_folder, "/proc/", 6) == 0)
+            return {path, true};
         char target[PATH_MAX];
         const ssize_t length = readlink(path.c_str(), target, sizeof target);
-        if (length < 0 || static_cast<size_t>(length) == sizeof target)
-            throw ConversionError("cannot write " + path + ": " + std::strerror(length < 0 ? errno : ENAMETOOLONG));
+        if (length < 0) throw refuse(std::strerror(errno));
+        if (static_cast<size_t>(length) == sizeof target) throw refuse(std::strerror(ENAMETOOLONG));
         const std::string resolved(target, static_cast<size_t>(length));
-        path = resolved[0] == '/' ? resolved : folder_of(path) + resolved;
+        path = resolved[0] == '/' ? resolved : folder + resolved;
     }
 }
 
@@ -188,22 +206,17 @@ bool same_regular_file(const std::string& input_path, const std::string& output_
 
 void write_output(const std::string& path, const std::string& bytes) {
     if (path == "-") return write_directly(STDOUT_FILENO, "standard output", bytes);
-    const std::string destination = follow_links(path);
-    struct stat status;
-    if (stat(destination.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        if (S_ISDIR(status.st_mode)) throw ConversionError("cannot write " + path + ": it is a folder");
-        const int descriptor = open(destination.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (descriptor < 0) throw ConversionError("cannot write " + path + ": " + std::strerror(errno));
-        try {
-            write_directly(descriptor, path, bytes);
-        } catch (...) {
-            close(descriptor);
-            throw;
-        }
-        if (close(descriptor) != 0) throw ConversionError("cannot write " + path + ": " + std::strerror(errno));
-        return;
+    const Destination destination = destination_of(path);
+    if (!destination.direct) return write_beside_and_rename(destination.path, bytes);
+    const int descriptor = open(destination.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) throw ConversionError("cannot write " + path + ": " + std::strerror(errno));
+    try {
+        write_directly(descriptor, path, bytes);
+    } catch (...) {
+        close(descriptor);
+        throw;
     }
-    write_beside_and_rename(destination, bytes);
+    if (close(descriptor) != 0) throw ConversionError("cannot write " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace ecc16pcx

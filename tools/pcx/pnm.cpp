@@ -41,7 +41,8 @@ bool read_number(const std::string& file, size_t& position, int& value) {
 }  // namespace
 
 bool looks_like_pnm(const std::string& file) {
-    return file.size() >= 3 && file[0] == 'P' && (file[1] == '5' || file[1] == '6') && is_pnm_space(file[2]);
+    return file.size() >= 3 && file[0] == 'P' && (file[1] == '5' || file[1] == '6') &&
+           (is_pnm_space(file[2]) || file[2] == '#');
 }
 
 std::string read_pnm_header(const std::string& file, PnmHeader& header) {

@@ -19,7 +19,7 @@ struct PnmHeader {
 };
 
 // Whether the bytes start as a binary PGM or PPM does ("P5" or "P6" then
-// whitespace), so that no other decoder is tried on them.
+// whitespace or a comment), so that no other decoder is tried on them.
 bool looks_like_pnm(const std::string& file);
 
 // Reads the header; returns an empty string, or why it cannot be read.

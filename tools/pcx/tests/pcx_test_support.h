@@ -88,8 +88,9 @@ inline CommandResult run(const std::string& command_line, const TemporaryFolder&
     return result;
 }
 
+// The converter is stopped after 60 s: a hang fails a test, not the suite.
 inline CommandResult run_converter(const std::string& arguments, const TemporaryFolder& scratch) {
-    return run(std::string("'") + ECC16_PCX + "' " + arguments, scratch);
+    return run(std::string("timeout -s KILL 60 '") + ECC16_PCX + "' " + arguments, scratch);
 }
 
 // A picture as read back: colour indices and the 768-byte palette.
