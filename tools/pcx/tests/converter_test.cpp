@@ -244,6 +244,16 @@ std::vector<std::string> folder_entries(const std::string& path) {
     return names;
 }
 
+bool is_link(const std::string& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+mode_t file_type(const std::string& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
 uint32_t big_endian_at(const std::string& bytes, size_t k) {
     uint32_t value = 0;
     for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<uint8_t>(bytes[k + i]);
@@ -288,6 +298,8 @@ TEST(Converter, BadInputsEndWithStatusOneAMessageAndNoOutput) {
     const std::string hdr = read_file(folder / "good.hdr");
     write_file(folder / "cut.hdr", hdr.substr(0, hdr.size() - 5));
     mkdir((folder / "locked").c_str(), 0555);
+    mkdir((folder / "devices").c_str(), 0755);
+    const std::string full = own_device(folder, "devices/full", 1, 7);
 
     const struct {
         const char* name;
@@ -311,7 +323,7 @@ TEST(Converter, BadInputsEndWithStatusOneAMessageAndNoOutput) {
         {"output folder missing", folder / "good.png", folder / "absent/out.pcx", folder / "absent/out.pcx", "", false},
         {"output under a file", folder / "good.png", folder / "a-file/out.pcx", folder / "a-file/out.pcx", "", false},
         {"output is a folder", folder / "good.png", folder / "locked", folder / "locked", "it is a folder", false},
-        {"output is a full device", folder / "good.png", "/dev/full", "/dev/full", "No space left on device", false},
+        {"output is a full device", folder / "good.png", full, full, "No space left on device", false},
         // Root may write anywhere, so a folder without write permission stops only others.
         {"output folder not writable", folder / "good.png", folder / "locked/out.pcx", folder / "locked/out.pcx", "",
          true},
@@ -319,7 +331,7 @@ TEST(Converter, BadInputsEndWithStatusOneAMessageAndNoOutput) {
     const std::vector<std::string> before = folder_entries(folder.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.only_without_root && geteuid() == 0) continue;
+        if ((c.only_without_root && geteuid() == 0) || c.output.empty()) continue;
         const CommandResult result = run_converter("'" + c.input + "' '" + c.output + "'", folder);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.output, "");
@@ -327,9 +339,10 @@ TEST(Converter, BadInputsEndWithStatusOneAMessageAndNoOutput) {
         EXPECT_NE(result.errors.find(c.named_in_message), std::string::npos) << result.errors;
         EXPECT_NE(result.errors.find(c.cause), std::string::npos) << result.errors;
         EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
-        if (c.output != "/dev/full" && c.output != folder / "locked") EXPECT_FALSE(file_exists(c.output));
+        if (c.output != full && c.output != folder / "locked") EXPECT_FALSE(file_exists(c.output));
         EXPECT_EQ(folder_entries(folder.path()), before) << "something was left behind";
         EXPECT_EQ(folder_entries(folder / "locked"), std::vector<std::string>{});
+        if (!full.empty()) EXPECT_EQ(file_type(full), S_IFCHR);
     }
     // A failed conversion leaves an earlier output as it was.
     write_file(folder / "kept.pcx", "earlier");
@@ -360,16 +373,6 @@ TEST(Converter, NamesMemoryAsTheCauseWhenThereIsTooLittle) {
     }
 }
 
-bool is_link(const std::string& path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-}
-
-mode_t file_type(const std::string& path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
-}
-
 // Runs the converter with the arguments, which may carry redirections of
 // their own, in the folder.
 CommandResult run_converter_in(const TemporaryFolder& folder, const std::string& arguments) {
@@ -387,6 +390,8 @@ TEST(Converter, WritesALinksTargetAndWritesDevicesPipesAndStandardOutputDirectly
     ASSERT_EQ(symlink("../made.pcx", (folder / "sub/dangling.pcx").c_str()), 0);
     ASSERT_EQ(symlink("link.pcx", (folder / "chain.pcx").c_str()), 0);
     ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    // As /dev/stdout is, where a converter that replaced it would harm nothing.
+    ASSERT_EQ(symlink("/proc/self/fd/1", (folder / "stdout").c_str()), 0);
     const struct {
         const char* name;
         std::string arguments;
@@ -397,8 +402,8 @@ TEST(Converter, WritesALinksTargetAndWritesDevicesPipesAndStandardOutputDirectly
         {"a link to a link", "in.png chain.pcx", "target.pcx"},
         {"a named pipe", "in.png fifo & timeout -s KILL 60 cat fifo > from-fifo; wait", "from-fifo"},
         {"standard output", "in.png -", ""},
-        {"/dev/stdout to a file", "in.png /dev/stdout", ""},
-        {"/dev/stdout to a pipe", "in.png /dev/stdout | cat > from-pipe", "from-pipe"},
+        {"a link such as /dev/stdout, to a file", "in.png stdout", ""},
+        {"a link such as /dev/stdout, to a pipe", "in.png stdout | cat > from-pipe", "from-pipe"},
         {"/dev/fd/1", "in.png /dev/fd/1", ""},
         {"standard input", "- from-stdin.pcx < in.png", "from-stdin.pcx"},
     };
@@ -410,14 +415,19 @@ TEST(Converter, WritesALinksTargetAndWritesDevicesPipesAndStandardOutputDirectly
         EXPECT_EQ(result.errors, "");
         EXPECT_TRUE(c.written.empty() ? result.output == expected : read_file(folder / c.written) == expected);
     }
-    EXPECT_TRUE(is_link(folder / "link.pcx") && is_link(folder / "chain.pcx") && is_link(folder / "sub/dangling.pcx"));
+    EXPECT_TRUE(is_link(folder / "link.pcx") && is_link(folder / "chain.pcx") && is_link(folder / "sub/dangling.pcx") &&
+                is_link(folder / "stdout"));
     EXPECT_EQ(file_type(folder / "fifo"), S_IFIFO);
-    EXPECT_TRUE(is_link("/dev/stdout"));
-    const CommandResult to_null = run_converter_in(folder, "in.png /dev/null");
-    EXPECT_EQ(to_null.status, 0) << to_null.errors;
-    EXPECT_EQ(file_type("/dev/null"), S_IFCHR);
-    const std::vector<std::string> expected_entries = {"chain.pcx", "fifo", "from-fifo", "from-pipe", "from-stdin.pcx",
-                                                       "in.png", "link.pcx", "made.pcx", "plain.pcx", "sub", "target.pcx"};
+    mkdir((folder / "devices").c_str(), 0755);
+    const std::string null = own_device(folder, "devices/null", 1, 3);
+    if (!null.empty()) {
+        const CommandResult to_null = run_converter_in(folder, "in.png '" + null + "'");
+        EXPECT_EQ(to_null.status, 0) << to_null.errors;
+        EXPECT_EQ(file_type(null), S_IFCHR);
+    }
+    const std::vector<std::string> expected_entries = {"chain.pcx", "devices",  "fifo",   "from-fifo",  "from-pipe",
+                                                       "from-stdin.pcx", "in.png", "link.pcx", "made.pcx", "plain.pcx",
+                                                       "stdout", "sub", "target.pcx"};
     EXPECT_EQ(folder_entries(folder.path()), expected_entries) << "no temporary file left";
     // A terminal gets no picture's bytes.
     const CommandResult to_terminal =
@@ -433,8 +443,9 @@ TEST(Converter, RefusesToWriteOverItsOwnInput) {
     const std::string picture = read_file(folder / "b.png");
     ASSERT_EQ(symlink("b.png", (folder / "link.png").c_str()), 0);
     ASSERT_EQ(link((folder / "b.png").c_str(), (folder / "hard.png").c_str()), 0);
+    ASSERT_EQ(symlink("/proc/self/fd/1", (folder / "stdout").c_str()), 0);
     for (const char* arguments : {"b.png b.png", "b.png ./b.png", "b.png link.png", "link.png b.png", "b.png hard.png",
-                                  "- b.png < b.png", "b.png - >> b.png", "b.png /dev/stdout >> b.png"}) {
+                                  "- b.png < b.png", "b.png - >> b.png", "b.png stdout >> b.png"}) {
         SCOPED_TRACE(arguments);
         const CommandResult result = run_converter_in(folder, arguments);
         EXPECT_EQ(result.status, 2);
@@ -442,7 +453,7 @@ TEST(Converter, RefusesToWriteOverItsOwnInput) {
         EXPECT_EQ(read_file(folder / "b.png"), picture);
         EXPECT_TRUE(is_link(folder / "link.png"));
     }
-    EXPECT_EQ(folder_entries(folder.path()), (std::vector<std::string>{"b.png", "hard.png", "link.png"}));
+    EXPECT_EQ(folder_entries(folder.path()), (std::vector<std::string>{"b.png", "hard.png", "link.png", "stdout"}));
 }
 
 // A signal that ends the converter between the writing of its temporary
