@@ -12,11 +12,6 @@
 
 namespace ecc16pcx {
 
-static float srgb_of_linear(float linear) {
-    linear = std::clamp(linear, 0.0f, 1.0f);
-    return linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
-}
-
 LinearPicture resize_to_screen(const LinearPicture& picture, Placement placement) {
     const ScreenGeometry geometry = place_on_screen(picture.width, picture.height, placement);
     LinearPicture screen;
@@ -41,16 +36,7 @@ LinearPicture resize_to_screen(const LinearPicture& picture, Placement placement
     return screen;
 }
 
-std::vector<uint8_t> to_srgb_rgba(const LinearPicture& picture) {
-    const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
-    std::vector<uint8_t> rgba(pixels * 4);
-    for (size_t k = 0; k < pixels; ++k) {
-        for (int c = 0; c < 3; ++c)
-            rgba[4 * k + c] = static_cast<uint8_t>(std::lround(srgb_of_linear(picture.rgb[3 * k + c]) * 255.0f));
-        rgba[4 * k + 3] = 255;
-    }
-    return rgba;
-}
+std::vector<uint8_t> to_srgb_rgba(const LinearPicture& picture) { return srgb_rgba_of_linear_rgb(picture.rgb); }
 
 IndexedPicture quantise(const std::vector<uint8_t>& screen_rgba, bool dither, bool keep_black) {
     // The DAC keeps the top 6 bits of each component; libimagequant, told

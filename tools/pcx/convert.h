@@ -41,6 +41,10 @@ constexpr const char* READ_FORMATS = "png, jpg, bmp, gif, tga, pgm or ppm";
 // the converter reads input.
 std::string read_input(const std::string& path);
 
+// The width and height that the file's header declares, if it has one that
+// a decoder here reads.
+bool declared_size(const std::string& file_bytes, int& width, int& height);
+
 // Decodes png, jpg, bmp, gif (first frame), tga or binary pgm and ppm;
 // name is for messages.
 LinearPicture decode_picture(const std::string& file_bytes, const std::string& name);

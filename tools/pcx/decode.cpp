@@ -1,9 +1,11 @@
-// Reading the input and decoding it to linear light: png, jpg, bmp, gif
-// (its first frame) and tga through stb_image, compiled here with those
-// formats alone, and binary pgm and ppm through pnm.h. Input is capped in
-// bytes and in declared pixels before anything large is allocated. What it
-// leaves out: colour profiles (pictures are taken as sRGB), animation, and
-// every other format stb_image knows (psd, hdr, pic).
+// Reading the input and decoding it to linear light: jpg through
+// libjpeg-turbo, png, bmp, gif (its first frame) and tga through stb_image,
+// compiled here with those formats alone, and binary pgm and ppm through
+// pnm.h. Input is capped in bytes and in declared pixels before anything
+// large is allocated. What it leaves out: colour profiles (pictures are
+// taken as sRGB), CMYK JPEGs, animation, and every other format stb_image
+// knows (psd, hdr, pic; its JPEG decoder, which writes past its tables on
+// some corrupt files).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 
 #include "convert.h"
 #include "pnm.h"
+#include "turbojpeg.h"
 
 // stb_image does not always give a reason when an allocation fails; its
 // allocations are watched here instead.
@@ -33,7 +36,6 @@ void* watched(void* allocated) {
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
 #define STBI_ONLY_TGA
@@ -84,7 +86,7 @@ static float linear_of_srgb(float encoded) {
 // Red, green, blue, alpha of 8 or 16 bits each to linear light over black.
 template <typename Component>
 LinearPicture linear_over_black(const Component* decoded, int width, int height) {
-    constexpr size_t LEVELS = size_t{1} << (8 * sizeof(Component));
+    static constexpr size_t LEVELS = size_t{1} << (8 * sizeof(Component));
     static const std::vector<float> linear_of = [] {
         std::vector<float> table(LEVELS);
         for (size_t k = 0; k < LEVELS; ++k) table[k] = linear_of_srgb(static_cast<float>(k) / (LEVELS - 1));
@@ -101,6 +103,65 @@ LinearPicture linear_over_black(const Component* decoded, int width, int height)
         for (int c = 0; c < 3; ++c) picture.rgb[3 * k + c] = linear_of[source[c]] * alpha;
     }
     return picture;
+}
+
+// stb_image reserves the room an IDAT chunk declares before it reads the
+// chunk, up to 4 GB for a file of a hundred bytes: such a chunk, longer
+// than what is left of the file, is refused first. The walk through the
+// chunks by their lengths is stb_image's own.
+static bool png_chunks_fit(const std::string& file) {
+    if (file.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return true;
+    auto word_at = [&file](size_t k) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(file[k + i]);
+        return value;
+    };
+    for (size_t k = 8; k + 8 <= file.size();) {
+        const uint32_t length = word_at(k);
+        const std::string type = file.substr(k + 4, 4);
+        if (type == "IEND") break;
+        if (type == "IDAT" && length > file.size() - (k + 8)) return false;
+        k += 12 + static_cast<size_t>(length);
+    }
+    return true;
+}
+
+static bool looks_like_jpeg(const std::string& file) { return file.compare(0, 3, "\xFF\xD8\xFF") == 0; }
+
+using JpegDecoder = std::unique_ptr<void, int (*)(tjhandle)>;
+
+static JpegDecoder jpeg_decoder() {
+    JpegDecoder decoder(tjInitDecompress(), tjDestroy);
+    if (!decoder) throw std::bad_alloc();
+    return decoder;
+}
+
+static bool jpeg_size(tjhandle decoder, const std::string& file, int& width, int& height) {
+    int subsampling = 0, colour_space = 0;
+    return tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(file.data()),
+                               static_cast<unsigned long>(file.size()), &width, &height, &subsampling,
+                               &colour_space) == 0;
+}
+
+bool declared_size(const std::string& file_bytes, int& width, int& height) {
+    if (looks_like_jpeg(file_bytes)) return jpeg_size(jpeg_decoder().get(), file_bytes, width, height);
+    if (looks_like_pnm(file_bytes)) {
+        PnmHeader header;
+        if (!read_pnm_header(file_bytes, header).empty()) return false;
+        width = header.width;
+        height = header.height;
+        return true;
+    }
+    int channels_in_file = 0;
+    if (file_bytes.size() > static_cast<size_t>(INT32_MAX) ||
+        !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(file_bytes.data()), static_cast<int>(file_bytes.size()),
+                               &width, &height, &channels_in_file))
+        return false;
+    // stb_image gives a bmp stored top row first its height as the file has
+    // it, negative, and decodes all of its rows.
+    for (int* size : {&width, &height})
+        if (*size < 0) *size = *size == INT32_MIN ? INT32_MAX : -*size;
+    return true;
 }
 
 static void refuse_beyond_pixel_cap(int width, int height, const std::string& name) {
@@ -122,7 +183,27 @@ static LinearPicture decode_pnm(const std::string& file_bytes, const std::string
     throw ConversionError(name + ": not a picture that can be read (" + problem + ")");
 }
 
+// A corrupt or cut JPEG is refused, not shown in part: libjpeg-turbo's
+// warnings stop the decoding.
+static LinearPicture decode_jpeg(const std::string& file_bytes, const std::string& name) {
+    const JpegDecoder decoder = jpeg_decoder();
+    auto unreadable = [&] {
+        return ConversionError(name + ": not a " + READ_FORMATS + " picture that can be read (" +
+                               tjGetErrorStr2(decoder.get()) + ")");
+    };
+    int width = 0, height = 0;
+    if (!jpeg_size(decoder.get(), file_bytes, width, height)) throw unreadable();
+    refuse_beyond_pixel_cap(width, height, name);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (tjDecompress2(decoder.get(), reinterpret_cast<const unsigned char*>(file_bytes.data()),
+                      static_cast<unsigned long>(file_bytes.size()), rgba.data(), width, 0, height, TJPF_RGBA,
+                      TJFLAG_STOPONWARNING | TJFLAG_ACCURATEDCT) != 0)
+        throw unreadable();
+    return linear_over_black(rgba.data(), width, height);
+}
+
 LinearPicture decode_picture(const std::string& file_bytes, const std::string& name) {
+    if (looks_like_jpeg(file_bytes)) return decode_jpeg(file_bytes, name);
     if (looks_like_pnm(file_bytes)) return decode_pnm(file_bytes, name);
     if (file_bytes.size() > static_cast<size_t>(INT32_MAX))
         throw ConversionError(name + ": the file is too large to be a picture this converter reads");
@@ -136,10 +217,12 @@ LinearPicture decode_picture(const std::string& file_bytes, const std::string& n
         return ConversionError(name + ": not a " + READ_FORMATS + " picture that can be read" +
                                (reason != nullptr && *reason != '\0' ? std::string(" (") + reason + ")" : ""));
     };
+    if (!png_chunks_fit(file_bytes))
+        throw ConversionError(name + ": not a " + READ_FORMATS + " picture that can be read (cut short)");
     int width = 0, height = 0, channels_in_file = 0;
     stbi__g_failure_reason = nullptr;
     decoder_out_of_memory = false;
-    if (!stbi_info_from_memory(bytes, size, &width, &height, &channels_in_file)) throw unreadable();
+    if (!declared_size(file_bytes, width, height)) throw unreadable();
     refuse_beyond_pixel_cap(width, height, name);
     // 16-bit pictures keep their precision; others take half the memory.
     // stb_image gives 16 bits a component when asked for them, whatever
@@ -151,6 +234,8 @@ LinearPicture decode_picture(const std::string& file_bytes, const std::string& n
                      : static_cast<void*>(stbi_load_from_memory(bytes, size, &width, &height, &channels_in_file, 4)),
         stbi_image_free);
     if (!decoded) throw unreadable();
+    // stb_image takes a bmp of no columns.
+    if (width < 1 || height < 1) throw ConversionError(name + ": a picture of no pixels");
     return sixteen_bits ? linear_over_black(static_cast<const stbi_us*>(decoded.get()), width, height)
                         : linear_over_black(static_cast<const stbi_uc*>(decoded.get()), width, height);
 }

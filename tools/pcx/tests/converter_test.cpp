@@ -291,6 +291,17 @@ TEST(Converter, BadInputsEndWithStatusOneAMessageAndNoOutput) {
     write_file(folder / "a-file", "x");
     write_file(folder / "endless-idat.png", png_with_endless_second_idat(read_file(folder / "tiny.png")));
     write_file(folder / "huge.png", png_declaring(good, 12000, 12000));
+    // A bmp stored top row first declares its height negative.
+    ASSERT_TRUE(stbi_write_bmp((folder / "top-down.bmp").c_str(), 6, 4, 3, std::string(72, '\x40').data()));
+    const std::string bmp = read_file(folder / "top-down.bmp");
+    write_file(folder / "huge-top-down.bmp", bmp.substr(0, 22) + std::string("\x04\x00\x00\xFF", 4) + bmp.substr(26));
+    const std::string jpeg_cut = [&] {
+        EXPECT_TRUE(stbi_write_jpg((folder / "whole.jpg").c_str(), 64, 48, 3, std::string(64 * 48 * 3, '\x70').data(), 90));
+        const std::string jpeg = read_file(folder / "whole.jpg");
+        unlink((folder / "whole.jpg").c_str());
+        return jpeg.substr(0, jpeg.size() * 3 / 4);
+    }();
+    write_file(folder / "cut.jpg", jpeg_cut);
     write_file(folder / "cut16.pgm", "P5 64 48 65535\n" + std::string(64 * 48 * 2 - 1, '\x40'));
     for (const char* format : {"psd", "hdr"})
         ASSERT_EQ(run(std::string("convert '") + (folder / "good.png") + "' '" + (folder / "good.") + format + "'",
@@ -314,6 +325,9 @@ TEST(Converter, BadInputsEndWithStatusOneAMessageAndNoOutput) {
          folder / "endless-idat.png", "not a png, jpg, bmp, gif, tga, pgm or ppm picture", false},
         {"png declaring 12000x12000", folder / "huge.png", folder / "out.pcx", folder / "huge.png",
          "12000x12000 pixels, more than the 100 megapixels", false},
+        {"bmp declaring 6x16777212 pixels, top row first", folder / "huge-top-down.bmp", folder / "out.pcx",
+         folder / "huge-top-down.bmp", "6x16777212 pixels, more than the 100 megapixels", false},
+        {"jpg cut short", folder / "cut.jpg", folder / "out.pcx", folder / "cut.jpg", "not a png, jpg", false},
         {"endless input", "/dev/zero", folder / "out.pcx", "/dev/zero", "more than 256 MB", false},
         {"16-bit pgm cut short", folder / "cut16.pgm", folder / "out.pcx", folder / "cut16.pgm", "cut short", false},
         {"psd, not a format taken", folder / "good.psd", folder / "out.pcx", folder / "good.psd", "not a png", false},

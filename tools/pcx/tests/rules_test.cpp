@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
 
 #include "CODE/code.h"
@@ -159,6 +161,35 @@ TEST(DacLevels, EachSnappedComponentShowsItsLevelExactly) {
     }
     EXPECT_EQ(component_of_dac_level(0), 0);
     EXPECT_EQ(component_of_dac_level(63), 255);
+}
+
+// The table gives what the formula gives: at every 1024th float from 0 to 1,
+// at each side of every change of byte, and beyond the range.
+TEST(SrgbBytes, TheTableGivesWhatTheFormulaGives) {
+    const float one = 1.0f;
+    uint32_t bits_of_one;
+    std::memcpy(&bits_of_one, &one, sizeof bits_of_one);
+    for (uint32_t bits = 0;; bits = std::min(bits + 1024, bits_of_one)) {
+        float linear;
+        std::memcpy(&linear, &bits, sizeof linear);
+        ASSERT_EQ(srgb_byte_of_linear(linear), srgb_byte_of_linear_by_formula(linear)) << linear;
+        if (bits == bits_of_one) break;
+    }
+    for (int byte = 1; byte < 256; ++byte) {
+        // The change lies where the formula first gives this byte.
+        float low = 0.0f, high = 1.0f;
+        for (int k = 0; k < 40; ++k) {
+            const float middle = (low + high) / 2;
+            (srgb_byte_of_linear_by_formula(middle) < byte ? low : high) = middle;
+        }
+        for (float linear = std::nextafter(low, -1.0f), end = std::nextafter(high, 2.0f); linear <= end;
+             linear = std::nextafter(linear, 2.0f))
+            ASSERT_EQ(srgb_byte_of_linear(linear), srgb_byte_of_linear_by_formula(linear)) << byte << " at " << linear;
+    }
+    for (float odd : {-1.0f, -0.0f, 1.5f, INFINITY, -INFINITY, NAN})
+        EXPECT_EQ(srgb_byte_of_linear(odd), srgb_byte_of_linear_by_formula(odd)) << odd;
+    EXPECT_EQ(srgb_rgba_of_linear_rgb({0.0f, 0.5f, 1.0f, 0.2f, NAN, 2.0f}),
+              (std::vector<uint8_t>{0, 188, 255, 255, 124, 0, 255, 255}));
 }
 
 // The title picture prints codewords; they must be the program's own.
