@@ -183,8 +183,8 @@ static LinearPicture decode_pnm(const std::string& file_bytes, const std::string
     throw ConversionError(name + ": not a picture that can be read (" + problem + ")");
 }
 
-// A corrupt or cut JPEG is refused, not shown in part: libjpeg-turbo's
-// warnings stop the decoding.
+// A corrupt or cut JPEG is refused, not shown in part; the warnings that
+// cameras' files often give (extraneous bytes before a marker) are not.
 static LinearPicture decode_jpeg(const std::string& file_bytes, const std::string& name) {
     const JpegDecoder decoder = jpeg_decoder();
     auto unreadable = [&] {
@@ -197,7 +197,9 @@ static LinearPicture decode_jpeg(const std::string& file_bytes, const std::strin
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     if (tjDecompress2(decoder.get(), reinterpret_cast<const unsigned char*>(file_bytes.data()),
                       static_cast<unsigned long>(file_bytes.size()), rgba.data(), width, 0, height, TJPF_RGBA,
-                      TJFLAG_STOPONWARNING | TJFLAG_ACCURATEDCT) != 0)
+                      TJFLAG_ACCURATEDCT) != 0 &&
+        (tjGetErrorCode(decoder.get()) == TJERR_FATAL ||
+         std::strstr(tjGetErrorStr2(decoder.get()), "Premature end") != nullptr))
         throw unreadable();
     return linear_over_black(rgba.data(), width, height);
 }
