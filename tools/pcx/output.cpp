@@ -36,8 +36,7 @@ constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM,
                                   SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGPIPE};
 
 // While it lives, an ending signal removes the recorded temporary file
-// (signals ignored on entry stay ignored) and SIGXFSZ is ignored, so that
-// the file size limit makes write() fail with EFBIG.
+// (signals ignored on entry stay ignored).
 class TemporaryFileGuard {
 public:
     TemporaryFileGuard() {
@@ -51,9 +50,6 @@ public:
             sigaction(ENDING_SIGNALS[k], &removing, nullptr);
             sigaddset(&ending_, ENDING_SIGNALS[k]);
         }
-        struct sigaction ignoring {};
-        ignoring.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignoring, &previous_file_size_);
     }
     ~TemporaryFileGuard() {
         unsignalled([] {
@@ -61,7 +57,6 @@ public:
             return 0;
         });
         for (size_t k = 0; k < std::size(ENDING_SIGNALS); ++k) sigaction(ENDING_SIGNALS[k], &previous_[k], nullptr);
-        sigaction(SIGXFSZ, &previous_file_size_, nullptr);
     }
     TemporaryFileGuard(const TemporaryFileGuard&) = delete;
     TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
@@ -105,7 +100,6 @@ private:
         return result;
     }
     struct sigaction previous_[std::size(ENDING_SIGNALS)];
-    struct sigaction previous_file_size_;
     sigset_t ending_;
 };
 
@@ -194,6 +188,23 @@ void write_beside_and_rename(const std::string& path, const std::string& bytes) 
     }
 }
 
+// While it lives SIGXFSZ is ignored, so that the file size limit makes
+// write() fail with EFBIG, a write error like any other.
+class FileSizeLimitAsWriteError {
+public:
+    FileSizeLimitAsWriteError() {
+        struct sigaction ignoring {};
+        ignoring.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignoring, &previous_);
+    }
+    ~FileSizeLimitAsWriteError() { sigaction(SIGXFSZ, &previous_, nullptr); }
+    FileSizeLimitAsWriteError(const FileSizeLimitAsWriteError&) = delete;
+    FileSizeLimitAsWriteError& operator=(const FileSizeLimitAsWriteError&) = delete;
+
+private:
+    struct sigaction previous_;
+};
+
 }  // namespace
 
 bool same_regular_file(const std::string& input_path, const std::string& output_path) {
@@ -205,6 +216,7 @@ bool same_regular_file(const std::string& input_path, const std::string& output_
 }
 
 void write_output(const std::string& path, const std::string& bytes) {
+    const FileSizeLimitAsWriteError file_size_limit;
     if (path == "-") return write_directly(STDOUT_FILENO, "standard output", bytes);
     const Destination destination = destination_of(path);
     if (!destination.direct) return write_beside_and_rename(destination.path, bytes);

@@ -492,6 +492,8 @@ TEST(Converter, SignalsAndTheFileSizeLimitLeaveNoTemporaryFile) {
         {"SIGUSR1", raising + "ECC16_TEST_RAISE_IN_FCHMOD=10 '" ECC16_PCX "' in.png out.pcx", 128 + SIGUSR1, ""},
         {"SIGALRM", raising + "ECC16_TEST_RAISE_IN_FCHMOD=14 '" ECC16_PCX "' in.png out.pcx", 128 + SIGALRM, ""},
         {"file size limit", "ulimit -f 1; '" ECC16_PCX "' in.png out.pcx", 1, "cannot write out.pcx: File too large"},
+        {"file size limit, standard output", "ulimit -f 1; '" ECC16_PCX "' in.png - > partial.pcx", 1,
+         "cannot write standard output: File too large"},
         {"SIGINT ignored from the start",
          "trap '' INT; " + raising + "ECC16_TEST_RAISE_IN_FCHMOD=2 '" ECC16_PCX "' in.png out.pcx", 0, ""},
     };
@@ -504,6 +506,7 @@ TEST(Converter, SignalsAndTheFileSizeLimitLeaveNoTemporaryFile) {
         EXPECT_EQ(file_exists(folder / "out.pcx"), c.status == 0);
         if (c.status == 0) EXPECT_EQ(read_file(folder / "out.pcx"), expected);
         unlink((folder / "out.pcx").c_str());
+        unlink((folder / "partial.pcx").c_str());  // the shell's, for standard output
         EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"in.png"});
     }
 }
