@@ -1,6 +1,7 @@
-// ecc16-pcx: turns a picture (png, jpg, bmp, gif, tga, pgm, ppm) into the 320x200,
-// 256-colour PCX file that the ecc16 demonstration shows in mode 13h. This
-// file reads the command line and reports; the work is in convert.cpp.
+// ecc16-pcx: turns a picture (png, jpg, bmp, gif, tga, pgm, ppm) into the
+// 320x200, 256-colour PCX file that the ecc16 demonstration shows in mode
+// 13h. This file reads the command line and reports; the work is in
+// decode.cpp, convert.cpp and output.cpp.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -21,9 +22,9 @@ constexpr int STATUS_FAILED = 1, STATUS_BAD_COMMAND_LINE = 2;
 
 const char USAGE[] =
     "Usage: ecc16-pcx [OPTION]... INPUT OUTPUT.pcx\n"
-    "Turn a picture (png, jpg, bmp, gif, tga, pgm or ppm) into a 320x200 PCX file of\n"
-    "256 colours that the ecc16 demonstration shows in VGA mode 13h, such as\n"
-    "hubble.pcx or splash.pcx.\n"
+    "Turn a picture (png, jpg, bmp, gif, tga, pgm or ppm) into a 320x200 PCX\n"
+    "file of 256 colours that the ecc16 demonstration shows in VGA mode 13h,\n"
+    "such as hubble.pcx or splash.pcx.\n"
     "\n"
     "  --fit        show the whole picture, centred between black bars (default)\n"
     "  --crop       fill the screen, cutting what overflows evenly from both sides\n"
