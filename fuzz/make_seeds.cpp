@@ -1,11 +1,20 @@
 // Writes the seed corpora of the fuzz targets: for LOADPCX small pictures
 // that load and files cut at the interesting places, for READ typed lines
-// from a pipe and from a terminal. Takes the two folders to fill.
+// from a pipe and from a terminal, for ecc16-pcx's read path a small file
+// of each form of each format it takes. Takes the three folders to fill.
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include "stb_image_write.h"
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -79,14 +88,123 @@ void write_line_seeds(const std::string& folder) {
     write_seed(folder, "terminal-long", terminal_200 + std::string(250, 'y') + "\x08\x08\r\x1B[Aq");
 }
 
+std::string big_endian(uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+uint32_t crc32_of(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string png_chunk(const char* type, const std::string& data) {
+    const std::string typed = type + data;
+    return big_endian(static_cast<uint32_t>(data.size())) + typed + big_endian(crc32_of(typed));
+}
+
+// A png of the given header fields whose filtered rows (raw) are stored in
+// one uncompressed deflate block; extra chunks go before the IDAT.
+std::string stored_png(uint32_t width, uint32_t height, int depth, int colour_type, bool interlaced,
+                       const std::string& raw, const std::string& extra_chunks = "") {
+    std::string header = big_endian(width) + big_endian(height);
+    header += static_cast<char>(depth);
+    header += static_cast<char>(colour_type);
+    header += std::string(2, '\0');
+    header += static_cast<char>(interlaced);
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    const uint16_t length = static_cast<uint16_t>(raw.size());
+    std::string zlib = "\x78\x01\x01";
+    zlib += static_cast<char>(length & 0xFF);
+    zlib += static_cast<char>(length >> 8);
+    zlib += static_cast<char>(~length & 0xFF);
+    zlib += static_cast<char>((~length >> 8) & 0xFF);
+    zlib += raw + big_endian((b << 16) | a);
+    return std::string("\x89PNG\r\n\x1A\n", 8) + png_chunk("IHDR", header) + extra_chunks +
+           png_chunk("IDAT", zlib) + png_chunk("IEND", "");
+}
+
+std::string bytes_of(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) bytes += static_cast<char>(value);
+    return bytes;
+}
+
+void append_to_string(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+// A small picture of changing colours, red, green, blue and alpha.
+std::vector<uint8_t> small_rgba(int width, int height) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) rgba.push_back(static_cast<uint8_t>(c == 3 ? 255 - 40 * x : x * 50 + y * 30 + c * 70));
+    return rgba;
+}
+
+// Each seed starts with the placement byte of the read path's fuzz target:
+// 0 fit, 1 crop.
+void write_converter_seeds(const std::string& folder) {
+    auto seed = [&](const char* name, int placement, const std::string& file) {
+        write_seed(folder, name, std::string(1, static_cast<char>(placement)) + file);
+    };
+    auto written = [](auto writer) {
+        std::string bytes;
+        writer(&bytes);
+        return bytes;
+    };
+    const std::vector<uint8_t> rgba = small_rgba(6, 4);
+    seed("png-rgba", 0, written([&](std::string* out) { stbi_write_png_to_func(append_to_string, out, 6, 4, 4, rgba.data(), 24); }));
+    seed("png-rgb-crop", 1, written([&](std::string* out) { stbi_write_png_to_func(append_to_string, out, 6, 4, 3, rgba.data(), 18); }));
+    // Made for the screen: used pixel for pixel.
+    std::vector<uint8_t> screen(320 * 200, 0);
+    for (size_t k = 0; k < screen.size(); ++k) screen[k] = static_cast<uint8_t>(k % 320 < 160 ? 40 : 200);
+    seed("png-320x200", 0, written([&](std::string* out) { stbi_write_png_to_func(append_to_string, out, 320, 200, 1, screen.data(), 320); }));
+    seed("png-grey-16", 0, stored_png(3, 2, 16, 0, false, bytes_of({0, 0x12, 0x34, 0xFF, 0xFF, 0, 1, 1, 0x80, 0, 0, 0, 0, 0x40})));
+    seed("png-grey-alpha-16", 1, stored_png(1, 1, 16, 4, false, bytes_of({0, 0x80, 0, 0x80, 0})));
+    seed("png-palette-2-bits", 0,
+         stored_png(5, 2, 2, 3, false, bytes_of({0, 0x1B, 0x40, 1, 0xE4, 0x00}),
+                    png_chunk("PLTE", bytes_of({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255})) +
+                        png_chunk("tRNS", bytes_of({255, 128}))));
+    seed("png-grey-1-bit", 0, stored_png(9, 1, 1, 0, false, bytes_of({0, 0xA5, 0x80})));
+    seed("png-interlaced", 0, stored_png(2, 2, 8, 0, true, bytes_of({0, 10, 0, 20, 0, 30, 40})));
+    seed("png-rgba-16-filters", 1,
+         stored_png(1, 3, 16, 6, false, bytes_of({1, 1, 2, 3, 4, 5, 6, 7, 8, 2, 1, 1, 1, 1, 1, 1, 1, 1, 4, 9, 9, 9, 9, 9, 9, 9, 9})));
+    seed("jpg", 0, written([&](std::string* out) { stbi_write_jpg_to_func(append_to_string, out, 6, 4, 4, rgba.data(), 90); }));
+    seed("bmp-24", 0, written([&](std::string* out) { stbi_write_bmp_to_func(append_to_string, out, 6, 4, 3, rgba.data()); }));
+    seed("bmp-32", 1, written([&](std::string* out) { stbi_write_bmp_to_func(append_to_string, out, 6, 4, 4, rgba.data()); }));
+    stbi_write_tga_with_rle = 1;
+    seed("tga-rle", 0, written([&](std::string* out) { stbi_write_tga_to_func(append_to_string, out, 6, 4, 4, rgba.data()); }));
+    stbi_write_tga_with_rle = 0;
+    seed("tga", 1, written([&](std::string* out) { stbi_write_tga_to_func(append_to_string, out, 6, 4, 3, rgba.data()); }));
+    // A canvas of 4x3 holding one frame of 1x1 at (1, 1), then a second frame.
+    const std::string frame = bytes_of({0x2C, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0x02, 0x02, 0x44, 0x01, 0x00});
+    seed("gif", 0, std::string("GIF89a") + bytes_of({4, 0, 3, 0, 0x80, 0, 0, 0xFF, 0x80, 0x00, 0x10, 0x20, 0x30}) +
+                       bytes_of({0x21, 0xF9, 4, 1, 0, 0, 0, 0}) + frame + frame + ";");
+    seed("pgm", 0, "P5 3 2 255\n" + bytes_of({0, 128, 255, 10, 20, 30}));
+    seed("pgm-16", 1, "P5\n# a comment\n2 2\n65535\n" + bytes_of({0xFF, 0xFF, 0x12, 0x34, 0, 1, 0x80, 0}));
+    seed("ppm", 0, "P6 2 1 255\n" + bytes_of({255, 0, 0, 0, 255, 128}));
+    seed("ppm-16-maximum-1000", 0, "P6 1 2 1000\n" + bytes_of({0x03, 0xE8, 0, 0, 0x01, 0xF4, 0x03, 0xE9, 0, 1, 0, 2}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s PICTURE_SEED_FOLDER LINE_SEED_FOLDER\n", argv[0]);
+    if (argc != 4) {
+        fprintf(stderr, "usage: %s PICTURE_SEED_FOLDER LINE_SEED_FOLDER CONVERTER_SEED_FOLDER\n", argv[0]);
         return 2;
     }
     write_picture_seeds(argv[1]);
     write_line_seeds(argv[2]);
+    write_converter_seeds(argv[3]);
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the fuzz targets with clang and runs each of them for SECONDS
-# (default 600), both at once, on corpora kept in build-fuzz/fuzz/corpus
+# (default 600), all at once, on corpora kept in build-fuzz/fuzz/corpus
 # from one run to the next. A crash leaves its input in
 # build-fuzz/fuzz/artifacts and makes the command fail.
 #
@@ -10,20 +10,22 @@ cd "$(dirname "$0")/.." || exit 1
 ecc16_install $ECC16_RUN_PACKAGES clang libclang-rt-14-dev
 seconds=${1:-600}
 CXX=clang++ cmake -S . -B build-fuzz -DECC16_FUZZ=ON -DECC16_TESTS=OFF -DECC16_BENCHMARKS=OFF >/dev/null &&
-  cmake --build build-fuzz -j"$(nproc)" --target make_fuzz_seeds loadpcx_fuzz read_fuzz || exit 1
+  cmake --build build-fuzz -j"$(nproc)" --target make_fuzz_seeds loadpcx_fuzz read_fuzz pcx_convert_fuzz || exit 1
 cd build-fuzz/fuzz || exit 1
-mkdir -p seeds/loadpcx seeds/read corpus/loadpcx corpus/read artifacts
-./make_fuzz_seeds seeds/loadpcx seeds/read || exit 1
+mkdir -p seeds/loadpcx seeds/read seeds/pcx_convert corpus/loadpcx corpus/read corpus/pcx_convert artifacts
+./make_fuzz_seeds seeds/loadpcx seeds/read seeds/pcx_convert || exit 1
 pids=""
-for target in loadpcx read; do
-  ./${target}_fuzz -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+for target in loadpcx read pcx_convert; do
+  max_len=8192
+  [ $target = pcx_convert ] && max_len=4096
+  ./${target}_fuzz -max_total_time="$seconds" -max_len=$max_len -timeout=10 -rss_limit_mb=2048 \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=artifacts/$target- \
     corpus/$target seeds/$target > $target.log 2>&1 &
   pids="$pids $!"
 done
 status=0
 for pid in $pids; do wait "$pid" || status=1; done
-for target in loadpcx read; do
+for target in loadpcx read pcx_convert; do
   echo "$target: $(grep -E '^(Done|stat::number_of_executed_units)' $target.log | tr '\n' ' ')"
 done
 [ $status -eq 0 ] || echo "A fuzz target failed; see build-fuzz/fuzz/*.log and artifacts/."

@@ -27,6 +27,6 @@ cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INTERPROCEDURAL_OPTIM
 (cd build-debug && ctest --output-on-failure -j"$(nproc)" -L program) || status=1
 # The fuzz targets, built with clang, for a bounded number of executions.
 CXX=clang++ cmake -S . -B build-fuzz -DECC16_FUZZ=ON -DECC16_TESTS=OFF -DECC16_BENCHMARKS=OFF >/dev/null &&
-  cmake --build build-fuzz -j"$(nproc)" --target make_fuzz_seeds loadpcx_fuzz read_fuzz || exit 1
+  cmake --build build-fuzz -j"$(nproc)" --target make_fuzz_seeds loadpcx_fuzz read_fuzz pcx_convert_fuzz || exit 1
 (cd build-fuzz && ctest --output-on-failure -j"$(nproc)" -L fuzz) || status=1
 exit $status

@@ -1,8 +1,8 @@
-// The converter's work on one picture: the one reader of input files, the
-// decoding (stb_image), the resampling to the screen in linear light
-// (stb_image_resize), the reduction to 256 colours shown exactly by the
-// 6-bit DAC (libimagequant), and the writing of the result under its name
-// only once it is whole. Command-line handling is in ecc16_pcx.cpp.
+// The converter's work on one picture: the one reader of input files and
+// the decoding (decode.cpp), the resampling to the screen in linear light
+// (stb_image_resize) and the reduction to 256 colours shown exactly by the
+// 6-bit DAC (libimagequant) (convert.cpp), and the writing of the result
+// (output.cpp). Command-line handling is in ecc16_pcx.cpp.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -31,10 +31,22 @@ struct IndexedPicture {
     std::array<uint8_t, PALETTE_BYTES> palette{};  // each byte shows its DAC level exactly
 };
 
-// The whole content of a file; the only way the converter reads input.
-std::string read_whole_file(const std::string& path);
+// What the converter takes: files of at most MAX_INPUT_BYTES, pictures of
+// at most MAX_PICTURE_PIXELS as their header declares them.
+constexpr size_t MAX_INPUT_BYTES = size_t{256} << 20;
+constexpr long long MAX_PICTURE_PIXELS = 100000000;
+constexpr const char* READ_FORMATS = "png, jpg, bmp, gif, tga, pgm or ppm";
 
-// Decodes png, jpg, bmp, gif (first frame) or tga; name is for messages.
+// The whole content of a file, or of standard input for "-"; the only way
+// the converter reads input.
+std::string read_input(const std::string& path);
+
+// The width and height that the file's header declares, if it has one that
+// a decoder here reads.
+bool declared_size(const std::string& file_bytes, int& width, int& height);
+
+// Decodes png, jpg, bmp, gif (first frame), tga or binary pgm and ppm;
+// name is for messages.
 LinearPicture decode_picture(const std::string& file_bytes, const std::string& name);
 
 // The 320x200 screen picture, black around the placed picture.
@@ -49,15 +61,30 @@ std::vector<uint8_t> to_srgb_rgba(const LinearPicture& picture);
 // palette (for the bars around a fitted picture).
 IndexedPicture quantise(const std::vector<uint8_t>& screen_rgba, bool dither, bool keep_black);
 
-// The converter from input file to PCX bytes.
+// A file's bytes decoded and placed on the screen, as to_srgb_rgba gives
+// it, and whether black bars surround the picture.
+struct ScreenPicture {
+    std::vector<uint8_t> rgba;
+    bool has_bars = false;
+};
+ScreenPicture screen_picture(const std::string& file_bytes, const std::string& name, Placement placement);
+
+// The converter from a file's bytes to PCX bytes.
 struct ConversionOptions {
     Placement placement = Placement::fit;
     bool dither = true;
 };
-std::string convert_to_pcx(const std::string& input_path, const ConversionOptions& options);
+std::string convert_to_pcx(const std::string& file_bytes, const std::string& name, const ConversionOptions& options);
 
-// Writes a temporary file beside the destination, then renames it; on any
-// failure nothing is left behind.
-void write_file_whole(const std::string& path, const std::string& bytes);
+// Whether the two paths ("-" for standard input or output) name one regular
+// file, through links or not.
+bool same_regular_file(const std::string& input_path, const std::string& output_path);
+
+// Writes the bytes to the output: "-" is standard output; a device or a
+// named pipe is written directly; a regular file (a link's target, for a
+// link) is written under a temporary name beside it, then renamed onto it.
+// On any failure, or a signal that ends the program, no temporary file is
+// left behind and an earlier file stays as it was.
+void write_output(const std::string& path, const std::string& bytes);
 
 }  // namespace ecc16pcx

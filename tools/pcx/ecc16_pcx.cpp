@@ -1,7 +1,14 @@
-// ecc16-pcx: turns a picture (png, jpg, bmp, gif, tga) into the 320x200,
-// 256-colour PCX file that the ecc16 demonstration shows in mode 13h. This
-// file reads the command line and reports; the work is in convert.cpp.
+// ecc16-pcx: turns a picture (png, jpg, bmp, gif, tga, pgm, ppm) into the
+// 320x200, 256-colour PCX file that the ecc16 demonstration shows in mode
+// 13h. This file reads the command line and reports; the work is in
+// decode.cpp, convert.cpp and output.cpp.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -15,9 +22,9 @@ constexpr int STATUS_FAILED = 1, STATUS_BAD_COMMAND_LINE = 2;
 
 const char USAGE[] =
     "Usage: ecc16-pcx [OPTION]... INPUT OUTPUT.pcx\n"
-    "Turn a picture (png, jpg, bmp, gif or tga) into a 320x200 PCX file of\n"
-    "256 colours that the ecc16 demonstration shows in VGA mode 13h, such as\n"
-    "hubble.pcx or splash.pcx.\n"
+    "Turn a picture (png, jpg, bmp, gif, tga, pgm or ppm) into a 320x200 PCX\n"
+    "file of 256 colours that the ecc16 demonstration shows in VGA mode 13h,\n"
+    "such as hubble.pcx or splash.pcx.\n"
     "\n"
     "  --fit        show the whole picture, centred between black bars (default)\n"
     "  --crop       fill the screen, cutting what overflows evenly from both sides\n"
@@ -36,12 +43,46 @@ const char USAGE[] =
     "unchanged. The 16 least-used colours are therefore given those indices, so\n"
     "that nearly all of the picture shows the damage and its correction.\n"
     "\n"
-    "The output is written whole or not at all. Exit status: 0 if the picture was\n"
-    "converted, 1 if it could not be, 2 if the command line is wrong.\n";
+    "INPUT or OUTPUT may be - for standard input or output. Inputs of up to 256 MB\n"
+    "and 100 megapixels are taken. A file is written whole or not at all; a link's\n"
+    "target is written, a device or a named pipe directly. Exit status: 0 if the\n"
+    "picture was converted, 1 if it could not be, 2 if the command line is wrong.\n";
 
 int bad_command_line(const std::string& problem) {
     std::fprintf(stderr, "ecc16-pcx: %s\nTry 'ecc16-pcx --help' for more information.\n", problem.c_str());
     return STATUS_BAD_COMMAND_LINE;
+}
+
+// The text is printed whole or the failure reported.
+int print_and_exit(const std::string& text, const char* what) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "ecc16-pcx: cannot write %s: %s\n", what, std::strerror(errno));
+        return STATUS_FAILED;
+    }
+    return 0;
+}
+
+// The name's extension, in lower case, when it is another picture format's.
+std::string other_picture_extension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return "";
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* other : {"png", "jpg", "jpeg", "bmp", "gif", "tga", "pgm", "ppm", "pnm", "tif", "tiff", "webp"})
+        if (extension == other) return extension;
+    return "";
+}
+
+// libimagequant's OpenMP threads cost more than they give: one thread
+// converts in half the wall time of two on a 2-core machine, and of all 15
+// of a larger one. OMP_NUM_THREADS, when set, still decides.
+void quantise_on_one_thread() {
+    const char* chosen = std::getenv("OMP_NUM_THREADS");
+    if (chosen != nullptr && *chosen != '\0') return;
+    using SetThreads = void (*)(int);
+    if (const auto set_threads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+        set_threads(1);
 }
 
 }  // namespace
@@ -49,7 +90,7 @@ int bad_command_line(const std::string& problem) {
 int main(int argc, char** argv) {
     ecc16pcx::ConversionOptions options;
     std::vector<std::string> files;
-    bool options_ended = false;
+    bool options_ended = false, fit = false, crop = false;
     for (int k = 1; k < argc; ++k) {
         const std::string argument = argv[k];
         if (options_ended || argument.size() < 2 || argument[0] != '-') {
@@ -57,14 +98,14 @@ int main(int argc, char** argv) {
         } else if (argument == "--") {
             options_ended = true;
         } else if (argument == "--help" || argument == "-h") {
-            std::fputs(USAGE, stdout);
-            return 0;
+            return print_and_exit(USAGE, "the help");
         } else if (argument == "--version") {
-            std::printf("ecc16-pcx (ecc16) %s\n", ECC16_VERSION);
-            return 0;
+            return print_and_exit(std::string("ecc16-pcx (ecc16) ") + ECC16_VERSION + "\n", "the version");
         } else if (argument == "--fit") {
+            fit = true;
             options.placement = ecc16pcx::Placement::fit;
         } else if (argument == "--crop") {
+            crop = true;
             options.placement = ecc16pcx::Placement::crop;
         } else if (argument == "--no-dither") {
             options.dither = false;
@@ -72,16 +113,27 @@ int main(int argc, char** argv) {
             return bad_command_line("unknown option '" + argument + "'");
         }
     }
+    if (fit && crop) return bad_command_line("--fit and --crop cannot be used together");
     if (files.size() != 2)
         return bad_command_line(files.size() < 2 ? "an input picture and an output file are needed"
                                                  : "only one input picture and one output file are taken");
+    const std::string &input = files[0], &output = files[1];
+    if (ecc16pcx::same_regular_file(input, output))
+        return bad_command_line("'" + input + "' and '" + output + "' are the same file; the picture would be lost");
+    if (output == "-" && isatty(STDOUT_FILENO)) return bad_command_line("a PCX file is not written to a terminal");
+    const std::string extension = other_picture_extension(output);
+    if (!extension.empty())
+        std::fprintf(stderr, "ecc16-pcx: warning: %s is written as a PCX file, not as %s\n", output.c_str(),
+                     extension.c_str());
+    quantise_on_one_thread();
+    const std::string name = input == "-" ? "standard input" : input;
     try {
-        ecc16pcx::write_file_whole(files[1], ecc16pcx::convert_to_pcx(files[0], options));
+        ecc16pcx::write_output(output, ecc16pcx::convert_to_pcx(ecc16pcx::read_input(input), name, options));
     } catch (const ecc16pcx::ConversionError& error) {
         std::fprintf(stderr, "ecc16-pcx: %s\n", error.what());
         return STATUS_FAILED;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ecc16-pcx: %s: not enough memory to convert this picture\n", files[0].c_str());
+        std::fprintf(stderr, "ecc16-pcx: %s: not enough memory to convert this picture\n", name.c_str());
         return STATUS_FAILED;
     }
     return 0;

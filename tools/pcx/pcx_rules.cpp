@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace ecc16pcx {
@@ -13,6 +14,77 @@ bool ScreenGeometry::operator==(const ScreenGeometry& other) const {
            screen_width == other.screen_width && screen_height == other.screen_height &&
            source_x0 == other.source_x0 && source_y0 == other.source_y0 &&
            source_x1 == other.source_x1 && source_y1 == other.source_y1;
+}
+
+uint8_t srgb_byte_of_linear_by_formula(float linear) {
+    if (!(linear > 0.0f)) return 0;
+    linear = std::min(linear, 1.0f);
+    const float encoded = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+    return static_cast<uint8_t>(std::lround(encoded * 255.0f));
+}
+
+namespace {
+
+// For each byte the lowest linear value that gives it, found by bisection
+// on the bit patterns of the floats from 0 to 1 (they order as integers),
+// and for each of 4096 equal steps of linear light the byte at its start.
+class SrgbTable {
+public:
+    SrgbTable() {
+        lowest_[0] = -INFINITY;
+        for (int byte = 1; byte < 256; ++byte) {
+            uint32_t below = bits_of(0.0f), at = bits_of(1.0f);  // by formula: below < byte <= at
+            while (at - below > 1) {
+                const uint32_t middle = below + (at - below) / 2;
+                (srgb_byte_of_linear_by_formula(float_of(middle)) < byte ? below : at) = middle;
+            }
+            lowest_[byte] = float_of(at);
+        }
+        lowest_[256] = INFINITY;
+        int byte = 0;
+        for (int step = 0; step < STEPS; ++step) {
+            while (lowest_[byte + 1] <= static_cast<float>(step) / STEPS) ++byte;
+            byte_at_step_[step] = static_cast<uint8_t>(byte);
+        }
+    }
+    uint8_t operator()(float linear) const {
+        if (!(linear > 0.0f)) return 0;
+        if (linear >= 1.0f) return 255;
+        int byte = byte_at_step_[static_cast<int>(linear * STEPS)];
+        while (lowest_[byte + 1] <= linear) ++byte;
+        return static_cast<uint8_t>(byte);
+    }
+
+private:
+    static constexpr int STEPS = 4096;
+    static uint32_t bits_of(float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    static float float_of(uint32_t bits) {
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    float lowest_[257];
+    uint8_t byte_at_step_[STEPS];
+};
+
+const SrgbTable srgb_table;
+
+}  // namespace
+
+uint8_t srgb_byte_of_linear(float linear) { return srgb_table(linear); }
+
+std::vector<uint8_t> srgb_rgba_of_linear_rgb(const std::vector<float>& rgb) {
+    const size_t pixels = rgb.size() / 3;
+    std::vector<uint8_t> rgba(pixels * 4);
+    for (size_t k = 0; k < pixels; ++k) {
+        for (size_t c = 0; c < 3; ++c) rgba[4 * k + c] = srgb_table(rgb[3 * k + c]);
+        rgba[4 * k + 3] = 255;
+    }
+    return rgba;
 }
 
 ScreenGeometry place_on_screen(int source_width, int source_height, Placement placement) {

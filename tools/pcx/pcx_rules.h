@@ -1,7 +1,8 @@
 // The rules of the picture converter that need no file and no library: where
 // a picture goes on the 320x200 screen of mode 13h (whose 4:3 monitor shows
 // each pixel 1.2 times taller than wide), the 6-bit levels of the VGA DAC,
-// the order of the palette, and the bytes of a PCX file. Decoding,
+// linear light to sRGB bytes, the order of the palette, and the bytes of a
+// PCX file. Decoding,
 // resampling and colour reduction live in convert.h.
 #pragma once
 #include <array>
@@ -47,6 +48,16 @@ constexpr uint8_t component_of_dac_level(uint8_t level) {
 constexpr uint8_t snap_to_dac(uint8_t component) {
     return component_of_dac_level(dac_level_of(component));
 }
+
+// The 8-bit sRGB value of a linear-light component (0 below 0 and for NaN,
+// 255 from 1), rounded to the nearest: by the formula, and the same values
+// through a table, without a pow() a component.
+uint8_t srgb_byte_of_linear_by_formula(float linear);
+uint8_t srgb_byte_of_linear(float linear);
+
+// Linear red, green, blue a pixel to sRGB red, green, blue and an opaque
+// alpha, each component as srgb_byte_of_linear gives it.
+std::vector<uint8_t> srgb_rgba_of_linear_rgb(const std::vector<float>& rgb);
 
 // The demonstration's noise leaves alone every pixel whose colour index is
 // a multiple of 16. The returned table moves each old index to its new one:

@@ -5,7 +5,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +53,21 @@ inline void write_file(const std::string& path, const std::string& bytes) {
 
 inline bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// A character device to write to (null is 1, 3; full is 1, 7). As root it
+// is a node of the folder's own, so that a converter that wrongly replaced
+// it by a file would harm nothing of the system's; "" where such a node
+// cannot be used (a folder on a file system mounted nodev). A user other
+// than root gets the system's node, which they cannot replace.
+inline std::string own_device(const TemporaryFolder& folder, const std::string& name, unsigned major, unsigned minor) {
+    if (geteuid() != 0) return "/dev/" + name;
+    const std::string path = folder / name;
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) return "";
+    const int descriptor = open(path.c_str(), O_WRONLY);
+    if (descriptor < 0) return "";
+    close(descriptor);
+    return path;
+}
+
 // A truecolour picture made by a test.
 struct Rgba {
     int width, height;
@@ -88,8 +106,9 @@ inline CommandResult run(const std::string& command_line, const TemporaryFolder&
     return result;
 }
 
+// The converter is stopped after 60 s: a hang fails a test, not the suite.
 inline CommandResult run_converter(const std::string& arguments, const TemporaryFolder& scratch) {
-    return run(std::string("'") + ECC16_PCX + "' " + arguments, scratch);
+    return run(std::string("timeout -s KILL 60 '") + ECC16_PCX + "' " + arguments, scratch);
 }
 
 // A picture as read back: colour indices and the 768-byte palette.

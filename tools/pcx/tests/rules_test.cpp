@@ -1,15 +1,18 @@
 // The converter's pure rules, case by case: where a picture goes on the 4:3
 // screen, the run-length code of a row, the palette order that spares the
-// least-used colours from the noise, the header, the DAC levels, and the
-// codewords that the title picture shows.
+// least-used colours from the noise, the header, the DAC levels, the
+// codewords that the title picture shows, and the binary pgm and ppm reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
 
 #include "CODE/code.h"
 #include "../../pictures/codeword.h"
 #include "pcx_rules.h"
+#include "pnm.h"
 
 namespace {
 
@@ -160,11 +163,98 @@ TEST(DacLevels, EachSnappedComponentShowsItsLevelExactly) {
     EXPECT_EQ(component_of_dac_level(63), 255);
 }
 
+// The table gives what the formula gives: at every 1024th float from 0 to 1,
+// at each side of every change of byte, and beyond the range.
+TEST(SrgbBytes, TheTableGivesWhatTheFormulaGives) {
+    const float one = 1.0f;
+    uint32_t bits_of_one;
+    std::memcpy(&bits_of_one, &one, sizeof bits_of_one);
+    for (uint32_t bits = 0;; bits = std::min(bits + 1024, bits_of_one)) {
+        float linear;
+        std::memcpy(&linear, &bits, sizeof linear);
+        ASSERT_EQ(srgb_byte_of_linear(linear), srgb_byte_of_linear_by_formula(linear)) << linear;
+        if (bits == bits_of_one) break;
+    }
+    for (int byte = 1; byte < 256; ++byte) {
+        // The change lies where the formula first gives this byte.
+        float low = 0.0f, high = 1.0f;
+        for (int k = 0; k < 40; ++k) {
+            const float middle = (low + high) / 2;
+            (srgb_byte_of_linear_by_formula(middle) < byte ? low : high) = middle;
+        }
+        for (float linear = std::nextafter(low, -1.0f), end = std::nextafter(high, 2.0f); linear <= end;
+             linear = std::nextafter(linear, 2.0f))
+            ASSERT_EQ(srgb_byte_of_linear(linear), srgb_byte_of_linear_by_formula(linear)) << byte << " at " << linear;
+    }
+    for (float odd : {-1.0f, -0.0f, 1.5f, INFINITY, -INFINITY, NAN})
+        EXPECT_EQ(srgb_byte_of_linear(odd), srgb_byte_of_linear_by_formula(odd)) << odd;
+    EXPECT_EQ(srgb_rgba_of_linear_rgb({0.0f, 0.5f, 1.0f, 0.2f, NAN, 2.0f}),
+              (std::vector<uint8_t>{0, 188, 255, 255, 124, 0, 255, 255}));
+}
+
 // The title picture prints codewords; they must be the program's own.
 TEST(TitleCodewords, AreThoseTheProgramEncodes) {
     for (int data = 0; data < 256; ++data)
         EXPECT_EQ(ecc16pictures::codeword_of(static_cast<uint8_t>(data)), ENCODEBYTE(0xE8, static_cast<uint8_t>(data)))
             << data;
+}
+
+// Every depth and header form of binary pgm and ppm, and every way one can
+// be broken. Samples come back scaled to 16 bits, grey spread to three.
+TEST(PnmReader, EveryDepthAndEveryBrokenHeader) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::string problem;          // empty when it reads
+        int width, height;
+        std::vector<uint16_t> rgb;    // red, green, blue a pixel
+    } cases[] = {
+        {"pgm of 8 bits", std::string("P5 2 1 255\n") + bytes({0, 255}), "", 2, 1, {0, 0, 0, 65535, 65535, 65535}},
+        {"pgm of 16 bits, most significant byte first", std::string("P5\n1 1\n65535\n") + bytes({0x12, 0x34}), "",
+         1, 1, {0x1234, 0x1234, 0x1234}},
+        {"ppm of 8 bits", std::string("P6 1 1 255 ") + bytes({1, 128, 254}), "", 1, 1, {257, 128 * 257, 254 * 257}},
+        {"ppm of 16 bits", std::string("P6 1 1 65535\n") + bytes({0xFF, 0xFF, 0x00, 0x01, 0x80, 0x00}), "", 1, 1,
+         {65535, 1, 0x8000}},
+        {"maximum 1", std::string("P5 2 1 1\n") + bytes({0, 1}), "", 2, 1, {0, 0, 0, 65535, 65535, 65535}},
+        {"maximum 1023 takes two bytes and is scaled", std::string("P5 2 1 1023\n") + bytes({0x03, 0xFF, 0x02, 0x00}),
+         "", 2, 1, {65535, 65535, 65535, 32800, 32800, 32800}},
+        {"a sample above the maximum is the maximum", std::string("P5 1 1 100\n") + bytes({200}), "", 1, 1,
+         {65535, 65535, 65535}},
+        {"comments and every kind of space", std::string("P5#c\n\t2 # width\r1\f\v255\n") + bytes({10, 20}), "", 2,
+         1, {2570, 2570, 2570, 5140, 5140, 5140}},
+        {"bytes after the raster are left", std::string("P5 1 1 255\n") + bytes({7}) + "P5 1 1 255\n", "", 1, 1,
+         {1799, 1799, 1799}},
+        {"raster cut short", std::string("P6 2 1 255\n") + bytes({1, 2, 3, 4, 5}), "pgm or ppm cut short"},
+        {"16-bit raster cut short", std::string("P5 2 1 65535\n") + bytes({1, 2, 3}), "pgm or ppm cut short"},
+        {"no raster", "P5 1 1 255", "pgm or ppm header not readable"},
+        {"no height", "P5 1 ", "pgm or ppm header not readable"},
+        {"a letter for the width", "P5 x 1 255\n", "pgm or ppm header not readable"},
+        {"width of 0", "P5 0 1 255\n", "pgm or ppm of no pixels"},
+        {"maximum 0", "P5 1 1 0\n", "pgm or ppm maximum value not from 1 to 65535"},
+        {"maximum 65536", "P5 1 1 65536\n", "pgm or ppm maximum value not from 1 to 65535"},
+        {"a width beyond any picture", "P5 99999999999999999999 1 255\n", "pgm or ppm header not readable"},
+        {"a comment to the end", "P5 1 1 #", "pgm or ppm header not readable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(looks_like_pnm(c.file));
+        PnmHeader header;
+        std::string problem = read_pnm_header(c.file, header);
+        std::vector<uint16_t> rgba;
+        if (problem.empty()) problem = decode_pnm_rgba16(c.file, header, rgba);
+        EXPECT_EQ(problem, c.problem);
+        if (!c.problem.empty()) continue;
+        EXPECT_EQ(header.width, c.width);
+        EXPECT_EQ(header.height, c.height);
+        ASSERT_EQ(rgba.size(), c.rgb.size() / 3 * 4);
+        for (size_t k = 0; k < c.rgb.size() / 3; ++k) {
+            EXPECT_EQ(std::vector<uint16_t>(&rgba[4 * k], &rgba[4 * k + 3]),
+                      std::vector<uint16_t>(&c.rgb[3 * k], &c.rgb[3 * k + 3])) << "pixel " << k;
+            EXPECT_EQ(rgba[4 * k + 3], 65535) << "opaque";
+        }
+    }
+    for (const char* other : {"P3 1 1 255\n1 2 3\n", "P4 1 1\n", "P7\n", "P5", "P5x", "\x89PNG"})
+        EXPECT_FALSE(looks_like_pnm(other)) << other;
 }
 
 }  // namespace
