@@ -3,8 +3,9 @@
 // codes.
 //
 // A name without a directory is looked for in the current directory, as
-// DOS does, and then in the folder that holds the program, so that the
-// program finds the pictures beside it when started from elsewhere.
+// DOS does, then in the folder that holds the program (a build folder),
+// then in ../share/ecc16 from that folder (an installed copy), so that the
+// program finds its pictures when started from elsewhere.
 //
 // Each open file reads ahead: one read() fills a buffer from which small
 // reads are served, so that reading a file one byte at a time costs no
@@ -84,7 +85,10 @@ static int open_regular(const char* path, int* error_number) {
     return descriptor;
 }
 
-static bool path_beside_program(const char* file_name, char* path, size_t path_size) {
+// The path of file_name in the folder at relative_folder (ending in '/',
+// or empty) from the folder that holds the program.
+static bool path_from_program(const char* relative_folder, const char* file_name, char* path,
+                              size_t path_size) {
     char program[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
     if (length <= 0) return false;
@@ -92,21 +96,26 @@ static bool path_beside_program(const char* file_name, char* path, size_t path_s
     char* last_slash = strrchr(program, '/');
     if (last_slash == nullptr) return false;
     size_t folder_length = static_cast<size_t>(last_slash - program) + 1;
-    if (folder_length + strlen(file_name) + 1 > path_size) return false;
+    size_t relative_length = strlen(relative_folder);
+    if (folder_length + relative_length + strlen(file_name) + 1 > path_size) return false;
     memcpy(path, program, folder_length);
-    strcpy(path + folder_length, file_name);
+    memcpy(path + folder_length, relative_folder, relative_length);
+    strcpy(path + folder_length + relative_length, file_name);
     return true;
 }
 
 uint16_t dos_open_read(const char* file_name, uint16_t* handle) {
+    static const char* const program_relative_folders[] = {"", "../share/ecc16/"};
     int error_number = 0;
     int descriptor = open_regular(file_name, &error_number);
-    char beside[PATH_MAX];
-    if (descriptor < 0 && error_number == ENOENT && strchr(file_name, '/') == nullptr &&
-        path_beside_program(file_name, beside, sizeof beside)) {
-        int beside_error = 0;
-        descriptor = open_regular(beside, &beside_error);
-        if (descriptor < 0 && beside_error != ENOENT) error_number = beside_error;
+    // Each place is tried while the file is in none before it; the first
+    // place that has it gives the handle or the error.
+    for (const char* folder : program_relative_folders) {
+        char path[PATH_MAX];
+        if (descriptor >= 0 || error_number != ENOENT || strchr(file_name, '/') != nullptr ||
+            !path_from_program(folder, file_name, path, sizeof path))
+            break;
+        descriptor = open_regular(path, &error_number);
     }
     if (descriptor < 0) return dos_error_of(error_number);
     if (descriptor > 0xFFFF) {

@@ -67,9 +67,16 @@ private:
     uint64_t state_;
 };
 
+// A linear value clipped to [0, 1] as an 8-bit sRGB component.
+unsigned char srgb_byte(float linear);
+
 // Writes the canvas as an 8-bit sRGB PNG, linear values clipped to [0, 1];
 // returns false when the file cannot be written.
 bool write_png(const Canvas& canvas, const std::string& path);
+
+// Draws the program's icon at size×size pixels into an sRGB PNG with alpha;
+// returns false when the file cannot be written.
+bool write_icon_png(int size, const std::string& path);
 
 void render_deep_sky(Canvas& canvas);
 void render_title(Canvas& canvas);

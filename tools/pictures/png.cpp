@@ -7,14 +7,16 @@
 
 namespace ecc16pictures {
 
+unsigned char srgb_byte(float linear_value) {
+    const float linear = linear_value < 0.0f ? 0.0f : linear_value > 1.0f ? 1.0f : linear_value;
+    const float srgb = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+    return static_cast<unsigned char>(std::lround(srgb * 255.0f));
+}
+
 bool write_png(const Canvas& canvas, const std::string& path) {
     const std::vector<float>& rgb = canvas.linear_rgb();
     std::vector<unsigned char> encoded(rgb.size());
-    for (size_t k = 0; k < rgb.size(); ++k) {
-        const float linear = rgb[k] < 0.0f ? 0.0f : rgb[k] > 1.0f ? 1.0f : rgb[k];
-        const float srgb = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
-        encoded[k] = static_cast<unsigned char>(std::lround(srgb * 255.0f));
-    }
+    for (size_t k = 0; k < rgb.size(); ++k) encoded[k] = srgb_byte(rgb[k]);
     return stbi_write_png(path.c_str(), canvas.width(), canvas.height(), 3, encoded.data(), canvas.width() * 3) != 0;
 }
 

@@ -1,0 +1,101 @@
+#!/bin/sh
+# The installed copy as a user meets it, from `cmake --install` under a
+# prefix or from the Debian package that cpack makes, unpacked into a
+# temporary root (`dpkg-deb -x`): exactly the files expected, where they
+# are expected, the manual pages and the desktop entry valid, the icons
+# PNG of their sizes, the pictures those of the build; the program, run
+# from a folder of its own, finds the pictures through ../share/ecc16 and
+# gives the build's transcript with status 0; ecc16-pcx converts a picture.
+# For the package: its dependencies, its description, and no error from
+# lintian.
+#
+#   installed_copy_test.sh prefix|deb BUILD_DIR LAB_BUILT(0|1)
+set -u
+mode=$1
+build=$(cd "$2" && pwd) || exit 1
+lab_built=$3
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-installed.XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL ($mode): $*" >&2; exit 1; }
+
+case $mode in
+    prefix)
+        cmake --install "$build" --prefix "$scratch/prefix" > "$scratch/install.log" 2>&1 ||
+            { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+        root=$scratch/prefix ;;
+    deb)
+        # cpack first builds what is out of date; the build is whole here.
+        cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" > "$scratch/cpack.log" 2>&1 ||
+            { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
+        set -- "$scratch"/package/ecc16_*.deb
+        [ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single .deb: $*"
+        package=$1
+        dpkg-deb -x "$package" "$scratch/root" || fail "dpkg-deb -x failed"
+        root=$scratch/root/usr
+        depends=$(dpkg-deb -f "$package" Depends)
+        for library in libc6 libsdl2-2.0-0 libimagequant0 libstdc++6; do
+            echo "$depends" | grep -q "\\b$library (>=" || fail "Depends lacks $library: $depends"
+        done
+        dpkg-deb -f "$package" Description | grep -q 'parity byte' || fail "no description"
+        [ "$(dpkg-deb -f "$package" Section)" = education ] || fail "section $(dpkg-deb -f "$package" Section)"
+        [ -z "$(dpkg-deb -c "$package" | awk '$2 != "root/root"')" ] || fail "files not owned by root"
+        lintian --fail-on error "$package" > "$scratch/lintian.log" 2>&1 ||
+            { cat "$scratch/lintian.log" >&2; fail "lintian reports an error"; }
+        [ -d "$scratch/root" ] && [ "$(ls "$scratch/root")" = usr ] || fail "files outside /usr" ;;
+    *) fail "unknown mode" ;;
+esac
+
+# Exactly these files, and nothing else.
+{
+    echo bin/ecc16
+    echo bin/ecc16-pcx
+    [ "$lab_built" = 1 ] && echo bin/ecc16-lab
+    echo share/applications/ecc16.desktop
+    echo share/doc/ecc16/changelog.gz
+    echo share/doc/ecc16/copyright
+    echo share/ecc16/hubble.pcx
+    echo share/ecc16/splash.pcx
+    for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x${size}/apps/ecc16.png"; done
+    echo share/man/man1/ecc16-pcx.1.gz
+    echo share/man/man1/ecc16.1.gz
+} | LC_ALL=C sort > "$scratch/expected.txt"
+(cd "$root" && find . ! -type d | sed 's#^\./##' | LC_ALL=C sort) > "$scratch/found.txt"
+diff "$scratch/expected.txt" "$scratch/found.txt" >&2 || fail "the installed files differ from those expected (< expected, > found)"
+for program in ecc16 ecc16-pcx; do
+    [ -x "$root/bin/$program" ] || fail "bin/$program is not executable"
+done
+
+for picture in hubble.pcx splash.pcx; do
+    cmp -s "$build/$picture" "$root/share/ecc16/$picture" || fail "share/ecc16/$picture is not the build's"
+done
+for page in ecc16.1 ecc16-pcx.1; do
+    warnings=$(zcat "$root/share/man/man1/$page.gz" | groff -man -ww -z 2>&1) || fail "$page does not format"
+    [ -z "$warnings" ] || fail "$page: $warnings"
+done
+zcat "$root/share/man/man1/ecc16.1.gz" | grep -q 'share/ecc16' || fail "ecc16(1) does not say where the pictures are"
+desktop-file-validate "$root/share/applications/ecc16.desktop" || fail "the desktop entry is not valid"
+grep -qx 'Exec=ecc16' "$root/share/applications/ecc16.desktop" || fail "the desktop entry does not start ecc16"
+grep -qx 'Icon=ecc16' "$root/share/applications/ecc16.desktop" || fail "the desktop entry names another icon"
+for size in 16 32 48 64 128 256; do
+    shape=$(identify -format '%m %wx%h %A' "$root/share/icons/hicolor/${size}x${size}/apps/ecc16.png") ||
+        fail "the ${size}x${size} icon does not open"
+    case $shape in "PNG ${size}x${size} "[Bb]lend|"PNG ${size}x${size} True") ;;
+        *) fail "the ${size}x${size} icon is $shape" ;; esac
+done
+
+# The installed program from an empty folder of its own, through a pipe,
+# beside the build's program run where its pictures are.
+mkdir "$scratch/elsewhere" || exit 1
+cd "$scratch/elsewhere" || exit 1
+printf 'Ab\n' | DISPLAY= WAYLAND_DISPLAY= timeout 60 "$root/bin/ecc16" > installed.txt 2> installed.err
+status=$?
+[ $status -eq 0 ] || fail "the installed program ended with status $status: $(cat installed.err)"
+[ -s installed.err ] && fail "the installed program wrote to standard error: $(cat installed.err)"
+(cd "$build" && printf 'Ab\n' | DISPLAY= WAYLAND_DISPLAY= timeout 60 ./ecc16) > built.txt 2>/dev/null
+cmp -s built.txt installed.txt || fail "the installed program's transcript differs from the build's"
+[ -z "$(ls -A | grep -v -e '^installed\.' -e '^built\.txt$')" ] || fail "the program left files in the current folder"
+
+"$root/bin/ecc16-pcx" "$root/share/icons/hicolor/256x256/apps/ecc16.png" icon.pcx ||
+    fail "the installed ecc16-pcx cannot convert a picture"
+[ "$(identify -format '%m %wx%h' icon.pcx)" = "PCX 320x200" ] || fail "ecc16-pcx wrote no 320x200 PCX"
+echo "ok ($mode): $(wc -l < "$scratch/found.txt") files, the program runs from another folder"
