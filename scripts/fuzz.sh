@@ -7,10 +7,11 @@
 #     scripts/fuzz.sh [SECONDS]
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
+jobs=$(ecc16_jobs) || exit 2
 ecc16_install $ECC16_RUN_PACKAGES clang libclang-rt-14-dev
 seconds=${1:-600}
 CXX=clang++ cmake -S . -B build-fuzz -DECC16_FUZZ=ON -DECC16_TESTS=OFF -DECC16_BENCHMARKS=OFF >/dev/null &&
-  cmake --build build-fuzz -j"$(nproc)" --target make_fuzz_seeds loadpcx_fuzz read_fuzz pcx_convert_fuzz || exit 1
+  cmake --build build-fuzz -j"$jobs" --target make_fuzz_seeds loadpcx_fuzz read_fuzz pcx_convert_fuzz || exit 1
 cd build-fuzz/fuzz || exit 1
 mkdir -p seeds/loadpcx seeds/read seeds/pcx_convert corpus/loadpcx corpus/read corpus/pcx_convert artifacts
 ./make_fuzz_seeds seeds/loadpcx seeds/read seeds/pcx_convert || exit 1

@@ -23,3 +23,13 @@ ecc16_install() {
   apt-get update -qq || exit 1
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing || exit 1
 }
+
+# The parallel jobs of a build or a test run: JOBS when set (a whole number
+# from 1), else the cores.
+ecc16_jobs() {
+  case ${JOBS:-} in
+    "") nproc ;;
+    *[!0-9]*|0*) echo "JOBS must be a whole number from 1, not '$JOBS'" >&2; return 2 ;;
+    *) echo "$JOBS" ;;
+  esac
+}

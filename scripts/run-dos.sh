@@ -1,14 +1,85 @@
 #!/bin/sh
-# Installs what is missing, builds the DOS program (build-dos/ECC16.COM and
-# its two pictures) and runs it in DOSBox, in a window, on an emulated
-# processor about as fast as a 386DX at 33 MHz. DOSBox closes at the end of
-# the run. --fast runs the emulated processor as fast as this machine can.
+# Installs what is missing, builds the DOS program (build-dos/ECC16.COM, its
+# two pictures and ecc16-dos.zip) and runs it in DOSBox, in a window at the
+# 4:3 shape of a VGA monitor with sharp pixels, on an emulated processor
+# about as fast as a 386DX at 33 MHz. DOSBox closes at the end of the run.
+# Its settings come from scripts/run-dos.conf: nothing is written to the
+# home folder.
+#
+#   scripts/run-dos.sh [--fast] [--headless]
+#
+# JOBS sets the build's parallel jobs (default: the cores);
+# ECC16_DOS_BUILD_DIR the build folder (default: build-dos).
+usage() {
+    cat <<'USAGE'
+Usage: scripts/run-dos.sh [--fast] [--headless]
+Build ECC16.COM and run it in DOSBox.
+
+  --fast      run the emulated processor as fast as this machine can
+              (default: fixed 7000 cycles, about a 386DX at 33 MHz)
+  --headless  no window: the typed line is the first line of standard input,
+              the four keys are pressed for you, the transcript goes to
+              standard output and the exit status is the program's
+  --help      show this help and exit
+
+JOBS=N sets the build's parallel jobs (default: the number of cores).
+USAGE
+}
+cycles="fixed 7000"
+headless=false
+for argument in "$@"; do
+    case $argument in
+        --fast) cycles=max ;;
+        --headless) headless=true ;;
+        --help) usage; exit 0 ;;
+        *) echo "run-dos.sh: unknown option '$argument'" >&2; usage >&2; exit 2 ;;
+    esac
+done
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
-ecc16_install $ECC16_RUN_PACKAGES dosbox
-cycles="fixed 7000"
-[ "${1:-}" = "--fast" ] && cycles=max
-cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-386.cmake >/dev/null &&
-  cmake --build build-dos -j"$(nproc)" >/dev/null || exit 1
-exec dosbox -noconsole -c "cycles $cycles" -c "mount c \"$(pwd)/build-dos\"" -c "c:" \
-  -c "ECC16.COM" -c "exit"
+jobs=$(ecc16_jobs) || exit 2
+ecc16_install $ECC16_RUN_PACKAGES zip dosbox
+say() { echo "run-dos.sh: $*" >&2; }
+
+build=${ECC16_DOS_BUILD_DIR:-build-dos}
+log=$(mktemp "${TMPDIR:-/tmp}/ecc16-run-dos.XXXXXX") || exit 1
+drive=""
+trap 'rm -rf "$log" ${drive:+"$drive"}' EXIT
+trap 'exit 1' INT TERM HUP
+test_tools=""
+# The keys of the headless run are pressed by PUTKEYS.COM, a test tool.
+$headless && test_tools=-DECC16_DOS_TEST_TOOLS=ON
+say "configuring $build (cmake)"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/dos-386.cmake" $test_tools > "$log" 2>&1 ||
+    { cat "$log" >&2; say "configuring failed"; exit 1; }
+[ -f "$build/ECC16.COM" ] ||
+    say "the first build also renders the two pictures with a native build of the tools: a minute or two"
+say "building ECC16.COM, HUBBLE.PCX, SPLASH.PCX and ecc16-dos.zip in $build with $jobs jobs"
+cmake --build "$build" -j"$jobs" > "$log" 2>&1 ||
+    { tail -n 40 "$log" >&2; say "the build failed (its last lines are above)"; exit 1; }
+build=$(cd "$build" && pwd) || exit 1
+
+if ! $headless; then
+    say "starting DOSBox ($cycles cycles) on $build"
+    rm -f "$log"
+    SDL_AUDIODRIVER=dummy exec dosbox -conf scripts/run-dos.conf -noconsole -c "cycles $cycles" -c "mount c \"$build\"" -c "c:" \
+        -c "ECC16.COM" -c "exit"
+fi
+
+# Headless: a drive of its own with the program, its pictures, the key
+# tool, the typed line ended by CR, and a batch file that keeps the
+# program's ERRORLEVEL.
+drive=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-run-dos.XXXXXX") || exit 1
+for file in ECC16.COM HUBBLE.PCX SPLASH.PCX PUTKEYS.COM; do
+    cp "$build/$file" "$drive/" || exit 1
+done
+{ head -n 1 | tr -d '\r\n'; printf '\r'; } > "$drive/IN.TXT"
+printf '%s\r\n' '@ECHO OFF' 'PUTKEYS kkkk' 'ECC16 < IN.TXT > OUT.TXT' \
+    'IF ERRORLEVEL 1 GOTO ONE' 'ECHO 0 > STATUS.TXT' 'GOTO END' ':ONE' 'ECHO 1 > STATUS.TXT' \
+    ':END' 'EXIT' > "$drive/RUN.BAT"
+say "running ECC16.COM in DOSBox without a window ($cycles cycles)"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy dosbox -conf scripts/run-dos.conf -noconsole \
+    -c "cycles $cycles" -c "mount c \"$drive\"" -c "c:" -c "RUN.BAT" > "$log" 2>&1 < /dev/null
+[ -f "$drive/STATUS.TXT" ] || { cat "$log" >&2; say "DOSBox ended before the program did"; exit 1; }
+cat "$drive/OUT.TXT" || exit 1
+exit "$(tr -d ' \r\n' < "$drive/STATUS.TXT")"

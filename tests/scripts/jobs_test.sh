@@ -1,0 +1,53 @@
+#!/bin/sh
+# JOBS in scripts/run.sh and scripts/test.sh: every build and test run of
+# the script takes -j from it, or from the cores when it is unset, and a
+# JOBS that is not a whole number from 1 is refused with status 2 before
+# anything runs. The scripts run from a copy of scripts/ with cmake, ctest
+# and dpkg-query stood in by stubs that record their command lines.
+#
+#   jobs_test.sh SOURCE_DIR
+set -u
+source_dir=$(cd "$1" && pwd) || exit 1
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-jobs-test.XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -p "$scratch/repo/scripts" "$scratch/repo/build" "$scratch/repo/build-sanitize" "$scratch/repo/build-fuzz" \
+    "$scratch/stubs" || exit 1
+cp "$source_dir"/scripts/packages.sh "$source_dir"/scripts/run.sh "$source_dir"/scripts/test.sh \
+    "$scratch/repo/scripts/" || exit 1
+for stub in cmake ctest; do
+    printf '#!/bin/sh\necho "%s $*" >> "%s/calls.txt"\n' "$stub" "$scratch" > "$scratch/stubs/$stub"
+done
+printf '#!/bin/sh\necho "install ok installed"\n' > "$scratch/stubs/dpkg-query"
+printf '#!/bin/sh\necho "program" >> "%s/calls.txt"\n' "$scratch" > "$scratch/repo/build/ecc16"
+chmod +x "$scratch"/stubs/* "$scratch/repo/build/ecc16"
+cores=$(nproc)
+
+# script, JOBS (unset when "-"), the -j every call must have
+for case in "run.sh - $cores" "run.sh 3 3" "test.sh - $cores" "test.sh 1 1" "test.sh 12 12"; do
+    set -- $case
+    rm -f "$scratch/calls.txt"
+    if [ "$2" = - ]; then
+        env -u JOBS PATH="$scratch/stubs:$PATH" sh "$scratch/repo/scripts/$1" > /dev/null 2>&1 < /dev/null
+    else
+        JOBS=$2 PATH="$scratch/stubs:$PATH" sh "$scratch/repo/scripts/$1" > /dev/null 2>&1 < /dev/null
+    fi
+    status=$?
+    [ $status -eq 0 ] || fail "$case: status $status"
+    parallel=$(grep -c -- ' -j' "$scratch/calls.txt")
+    [ "$parallel" -ge 1 ] || fail "$case: no call takes -j"
+    [ "$(grep -c -- " -j$3\\b" "$scratch/calls.txt")" -eq "$parallel" ] ||
+        fail "$case: not every -j is $3: $(cat "$scratch/calls.txt")"
+done
+for script in run.sh test.sh; do
+    for jobs in 0 abc 007 "4 4" -1; do
+        rm -f "$scratch/calls.txt"
+        JOBS=$jobs PATH="$scratch/stubs:$PATH" sh "$scratch/repo/scripts/$script" > /dev/null 2> "$scratch/err" < /dev/null
+        status=$?
+        [ $status -eq 2 ] || fail "$script with JOBS='$jobs': status $status, not 2"
+        grep -q JOBS "$scratch/err" || fail "$script with JOBS='$jobs': no message"
+        [ -e "$scratch/calls.txt" ] && fail "$script with JOBS='$jobs' ran: $(cat "$scratch/calls.txt")"
+    done
+done
+echo "ok: JOBS in run.sh and test.sh"
