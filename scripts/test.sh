@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
 jobs=$(ecc16_jobs) || exit 2
 ecc16_install $ECC16_TEST_PACKAGES
-cmake -S . -B build >/dev/null && cmake --build build -j"$jobs" || exit 1
+cmake -S . -B build -DECC16_TESTS=ON -DECC16_BENCHMARKS=ON >/dev/null && cmake --build build -j"$jobs" || exit 1
 status=0
 (cd build && ctest --output-on-failure -j"$jobs") || status=1
 # The web page: its program under node and the page in Chromium.
@@ -14,7 +14,7 @@ sh scripts/test-web.sh build || status=1
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Leaks are left to the memcheck run: the display libraries that SDL loads
 # and unloads keep memory that LeakSanitizer cannot attribute.
-cmake -S . -B build-sanitize -DECC16_SANITIZE=ON -DECC16_BENCHMARKS=OFF >/dev/null &&
+cmake -S . -B build-sanitize -DECC16_SANITIZE=ON -DECC16_TESTS=ON -DECC16_BENCHMARKS=OFF >/dev/null &&
   cmake --build build-sanitize -j"$jobs" || exit 1
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" -LE not_under_sanitizers) || status=1
