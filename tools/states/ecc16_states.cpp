@@ -6,7 +6,7 @@
 // to 8 bits. It reads hubble.pcx and splash.pcx as the program does (the
 // current folder, then the tool's own) and takes the keys itself.
 //
-//   ecc16-states OUTPUT.png
+//   ecc16-states OUTPUT.png     (an option gives the usage and status 2)
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -65,8 +65,13 @@ void draw(const Frame& frame, std::vector<uint8_t>& image, int image_width, int 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: ecc16-states OUTPUT.png\n");
+    // An option is refused rather than taken as the name of the picture.
+    if (argc != 2 || argv[1][0] == '-') {
+        fputs("Usage: ecc16-states OUTPUT.png\n"
+              "Write the three states of hubble.pcx in the picture demonstration\n"
+              "(original, damaged, corrected) side by side into OUTPUT.png. The\n"
+              "pictures are read as ecc16 reads them: run it in the build folder.\n",
+              stderr);
         return 2;
     }
     // Setting text mode at the end would clear a terminal; nothing else is
