@@ -62,8 +62,8 @@ build=$(cd "$build" && pwd) || exit 1
 if ! $headless; then
     say "starting DOSBox ($cycles cycles) on $build"
     rm -f "$log"
-    SDL_AUDIODRIVER=dummy exec dosbox -conf scripts/run-dos.conf -noconsole -c "cycles $cycles" -c "mount c \"$build\"" -c "c:" \
-        -c "ECC16.COM" -c "exit"
+    SDL_AUDIODRIVER=dummy exec dosbox -conf scripts/run-dos.conf -noconsole -c "cycles $cycles" \
+        -c "mount c \"$build\"" -c "c:" -c "ECC16.COM" -c "exit"
 fi
 
 # Headless: a drive of its own with the program, its pictures, the key
