@@ -47,7 +47,7 @@ drive=""
 trap 'rm -rf "$log" ${drive:+"$drive"}' EXIT
 trap 'exit 1' INT TERM HUP
 test_tools=""
-# The keys of the headless run are pressed by PUTKEYS.COM, a test tool.
+# The headless run takes test tools (PUTKEYS.COM, SCREEN.COM).
 $headless && test_tools=-DECC16_DOS_TEST_TOOLS=ON
 say "configuring $build (cmake)"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/dos-386.cmake" $test_tools > "$log" 2>&1 ||
@@ -66,20 +66,24 @@ if ! $headless; then
         -c "mount c \"$build\"" -c "c:" -c "ECC16.COM" -c "exit"
 fi
 
-# Headless: a drive of its own with the program, its pictures, the key
-# tool, the typed line ended by CR, and a batch file that keeps the
-# program's ERRORLEVEL.
+# Headless: a drive of its own with the program, its pictures, the test
+# tools that press the keys and read the screen back, the typed line ended
+# by CR, and a batch file that keeps the program's ERRORLEVEL and its last
+# screen, where a failing program leaves its message.
 drive=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-run-dos.XXXXXX") || exit 1
-for file in ECC16.COM HUBBLE.PCX SPLASH.PCX PUTKEYS.COM; do
+for file in ECC16.COM HUBBLE.PCX SPLASH.PCX PUTKEYS.COM SCREEN.COM; do
     cp "$build/$file" "$drive/" || exit 1
 done
 { head -n 1 | tr -d '\r\n'; printf '\r'; } > "$drive/IN.TXT"
 printf '%s\r\n' '@ECHO OFF' 'PUTKEYS kkkk' 'ECC16 < IN.TXT > OUT.TXT' \
     'IF ERRORLEVEL 1 GOTO ONE' 'ECHO 0 > STATUS.TXT' 'GOTO END' ':ONE' 'ECHO 1 > STATUS.TXT' \
-    ':END' 'EXIT' > "$drive/RUN.BAT"
+    ':END' 'SCREEN > SCREEN.TXT' 'EXIT' > "$drive/RUN.BAT"
 say "running ECC16.COM in DOSBox without a window ($cycles cycles)"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy dosbox -conf scripts/run-dos.conf -noconsole \
     -c "cycles $cycles" -c "mount c \"$drive\"" -c "c:" -c "RUN.BAT" > "$log" 2>&1 < /dev/null
 [ -f "$drive/STATUS.TXT" ] || { cat "$log" >&2; say "DOSBox ended before the program did"; exit 1; }
 cat "$drive/OUT.TXT" || exit 1
-exit "$(tr -d ' \r\n' < "$drive/STATUS.TXT")"
+status=$(tr -d ' \r\n' < "$drive/STATUS.TXT")
+# The messages of a failed run, as the screen shows them, on standard error.
+[ "$status" = 0 ] || sed 1d "$drive/SCREEN.TXT" | tr -d '\r' | sed 's/ *$//' | grep -v '^$' >&2
+exit "$status"
