@@ -6,8 +6,8 @@
 # PNG of their sizes, the pictures those of the build; the program, run
 # from a folder of its own, finds the pictures through ../share/ecc16 and
 # gives the build's transcript with status 0; ecc16-pcx converts a picture.
-# For the package: its dependencies, its description, and no error from
-# lintian.
+# For the package: its dependencies, its description, that apt would
+# install it, and no error from lintian.
 #
 #   installed_copy_test.sh prefix|deb BUILD_DIR LAB_BUILT(0|1)
 set -u
@@ -39,6 +39,9 @@ case $mode in
         dpkg-deb -f "$package" Description | grep -q 'parity byte' || fail "no description"
         [ "$(dpkg-deb -f "$package" Section)" = education ] || fail "section $(dpkg-deb -f "$package" Section)"
         [ -z "$(dpkg-deb -c "$package" | awk '$2 != "root/root"')" ] || fail "files not owned by root"
+        # Installable here: apt finds every dependency (a simulation only).
+        apt-get install --simulate "$package" > "$scratch/apt.log" 2>&1 && grep -q '^Inst ecc16 ' "$scratch/apt.log" ||
+            { cat "$scratch/apt.log" >&2; fail "apt cannot install the package"; }
         lintian --fail-on error "$package" > "$scratch/lintian.log" 2>&1 ||
             { cat "$scratch/lintian.log" >&2; fail "lintian reports an error"; }
         [ -d "$scratch/root" ] && [ "$(ls "$scratch/root")" = usr ] || fail "files outside /usr" ;;
