@@ -23,7 +23,7 @@ cmake -S . -B build-sanitize -DECC16_SANITIZE=ON -DECC16_TESTS=ON -DECC16_BENCHM
 # optimisation so that two different definitions of one name fail the link
 # (-Werror=odr). The pictures are the normal build's.
 cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
-  -DCMAKE_EXE_LINKER_FLAGS=-Werror=odr -DECC16_BENCHMARKS=OFF >/dev/null &&
+  -DCMAKE_EXE_LINKER_FLAGS=-Werror=odr -DECC16_TESTS=ON -DECC16_BENCHMARKS=OFF >/dev/null &&
   cmake --build build-debug -j"$jobs" \
     --target ecc16 print_every_byte program_tests window_tests terminal_window_tests &&
   cp build/hubble.pcx build/splash.pcx build-debug/ || exit 1

@@ -12,8 +12,11 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-jobs-test.XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir -p "$scratch/repo/scripts" "$scratch/repo/build" "$scratch/repo/build-sanitize" "$scratch/repo/build-fuzz" \
-    "$scratch/stubs" || exit 1
+# The build folders the scripts go into, with the pictures test.sh copies.
+for folder in scripts build build-sanitize build-debug build-fuzz; do
+    mkdir -p "$scratch/repo/$folder" || exit 1
+done
+mkdir "$scratch/stubs" && touch "$scratch/repo/build/hubble.pcx" "$scratch/repo/build/splash.pcx" || exit 1
 cp "$source_dir"/scripts/packages.sh "$source_dir"/scripts/run.sh "$source_dir"/scripts/test.sh \
     "$scratch/repo/scripts/" || exit 1
 for stub in cmake ctest; do
