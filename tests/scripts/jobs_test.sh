@@ -23,6 +23,8 @@ for stub in cmake ctest; do
     printf '#!/bin/sh\necho "%s $*" >> "%s/calls.txt"\n' "$stub" "$scratch" > "$scratch/stubs/$stub"
 done
 printf '#!/bin/sh\necho "install ok installed"\n' > "$scratch/stubs/dpkg-query"
+# The web tests that test.sh runs are a script of their own, stood in too.
+printf '#!/bin/sh\necho "test-web.sh $*" >> "%s/calls.txt"\n' "$scratch" > "$scratch/repo/scripts/test-web.sh"
 printf '#!/bin/sh\necho "program" >> "%s/calls.txt"\n' "$scratch" > "$scratch/repo/build/ecc16"
 chmod +x "$scratch"/stubs/* "$scratch/repo/build/ecc16"
 cores=$(nproc)
