@@ -17,6 +17,8 @@
 static uint8_t output_buffer[4096];
 static unsigned output_length;
 static unsigned cursor_column;
+static uint8_t line_so_far[256];
+static unsigned line_so_far_length;
 bool console_is_terminal() { return stream_is_terminal(STDOUT_FILENO); }
 
 // A write that fails ends the run (standard_streams.h).
@@ -46,8 +48,15 @@ static void append_utf8(uint32_t code_point) {
 
 unsigned console_column() { return cursor_column; }
 
+unsigned console_line_so_far(uint8_t* bytes, unsigned capacity) {
+    unsigned count = line_so_far_length < capacity ? line_so_far_length : capacity;
+    for (unsigned k = 0; k < count; ++k) bytes[k] = line_so_far[k];
+    return count;
+}
+
 void console_clear_screen() {
     cursor_column = 0;
+    line_so_far_length = 0;
     if (!console_is_terminal()) return;
     for (const char* sequence = "\x1b[H\x1b[2J"; *sequence != '\0'; ++sequence)
         append_raw(static_cast<uint8_t>(*sequence));
@@ -63,6 +72,8 @@ void console_put_byte(uint8_t byte) {
         case 0x0D: cursor_column = 0; break;
         default: ++cursor_column; break;
     }
+    if (byte == 0x0A) line_so_far_length = 0;
+    else if (line_so_far_length < sizeof line_so_far) line_so_far[line_so_far_length++] = byte;
     if (!console_is_terminal()) {
         append_raw(byte);
         return;

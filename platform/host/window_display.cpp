@@ -22,7 +22,17 @@
 // Where no window system is named (neither DISPLAY nor WAYLAND_DISPLAY, or
 // SDL_VIDEODRIVER rules out both) or SDL cannot open a window there, no
 // window is opened and nothing is printed: the run goes on without one.
+//
+// Without a window manager nothing answers the request for full screen:
+// the window keeps its size while SDL takes it for the desktop's. On X11
+// the window's real size is asked of the X server (through libX11, which
+// SDL has loaded) whenever the window may have changed, and the picture is
+// fitted to it.
 #include <SDL.h>
+// Xlib's Display, renamed: the program has a Display class of its own.
+#define Display XlibDisplay
+#include <SDL_syswm.h>
+#undef Display
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
@@ -70,9 +80,30 @@ bool graphics_hardware_for(SDL_Window* window) {
     return hardware;
 }
 
+// The size that the window really has on an X server, which SDL does not
+// know after a request for full screen that no window manager answered.
+// False where it cannot be asked (another window system).
+bool real_window_size(SDL_Window* window, int* width, int* height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    typedef int (*GetWindowAttributes)(XlibDisplay*, Window, XWindowAttributes*);
+    static GetWindowAttributes get_attributes = [] {
+        void* library = SDL_LoadObject("libX11.so.6");
+        return library != nullptr ? reinterpret_cast<GetWindowAttributes>(SDL_LoadFunction(library, "XGetWindowAttributes"))
+                                  : nullptr;
+    }();
+    XWindowAttributes attributes;
+    if (get_attributes == nullptr || get_attributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+}
+
 class WindowDisplay final : public Display {
 public:
-    static WindowDisplay* open();
+    static WindowDisplay* open(bool full_screen);
     ~WindowDisplay() override;
     void present(const uint8_t* pixels, const uint8_t* dac_rgb) override;
     void handle_events(int timeout_ms, DisplayEvents& happened) override;
@@ -116,6 +147,8 @@ private:
     uint32_t drawn_argb_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
     bool frame_pending_ = false;  // a frame or a changed window not yet drawn
     bool frame_converted_ = false;  // argb_ (and the frame texture) hold pixels_
+    // The part of the window's surface that shows, from its real size.
+    int shown_width_ = 0, shown_height_ = 0;
     uint64_t last_drawn_ns_ = 0;
     uint64_t refresh_ns_ = 1'000'000'000 / ASSUMED_REFRESH_HZ;
     uint8_t pixels_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
@@ -143,16 +176,19 @@ const char* window_systems_named() {
     return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
 }
 
-WindowDisplay* WindowDisplay::open() {
+bool start_video() {
     const char* window_systems = window_systems_named();
-    if (window_systems == nullptr) return nullptr;
+    if (window_systems == nullptr) return false;
     // The terminal's own handlers deal with Ctrl-C and the like.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, window_systems, SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SDL_Quit();
-        return nullptr;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    SDL_Quit();
+    return false;
+}
+
+WindowDisplay* WindowDisplay::open(bool full_screen) {
+    if (!start_video()) return nullptr;
 
     SDL_Rect usable = {0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 640, 480};
@@ -163,6 +199,7 @@ WindowDisplay* WindowDisplay::open() {
         delete display;
         return nullptr;
     }
+    if (full_screen) display->toggle_full_screen();
     SDL_ShowWindow(display->window_);
     display->measure_refresh();
     return display;
@@ -296,7 +333,17 @@ void WindowDisplay::draw_with_renderer() {
 void WindowDisplay::draw_with_processor() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
-    PictureRect rect = picture_rect_in(surface->w, surface->h);
+    if (whole_redraw_ || surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_) {
+        shown_width_ = surface->w;
+        shown_height_ = surface->h;
+        int real_width, real_height;
+        if (real_window_size(window_, &real_width, &real_height)) {
+            if (real_width < shown_width_) shown_width_ = real_width;
+            if (real_height < shown_height_) shown_height_ = real_height;
+        }
+    }
+    const int width = shown_width_, height = shown_height_;
+    PictureRect rect = picture_rect_in(width, height);
     Uint32 format = surface->format->format;
     bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
     bool whole = whole_redraw_ || !direct || surface != drawn_surface_ || surface->w != drawn_width_ ||
@@ -314,10 +361,10 @@ void WindowDisplay::draw_with_processor() {
     if (whole) {
         Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
         int right = rect.x + rect.width, bottom = rect.y + rect.height;
-        const SDL_Rect bars[] = {{0, 0, rect.x, surface->h},
-                                 {right, 0, surface->w - right, surface->h},
-                                 {0, 0, surface->w, rect.y},
-                                 {0, bottom, surface->w, surface->h - bottom}};
+        const SDL_Rect bars[] = {{0, 0, rect.x, height},
+                                 {right, 0, width - right, height},
+                                 {0, 0, width, rect.y},
+                                 {0, bottom, width, height - bottom}};
         for (const SDL_Rect& bar : bars)
             if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
     }
@@ -441,4 +488,11 @@ void WindowDisplay::handle_events(int timeout_ms, DisplayEvents& happened) {
 }  // namespace
 }  // namespace window_display
 
-Display* open_window_display() { return window_display::WindowDisplay::open(); }
+Display* open_window_display(bool full_screen) { return window_display::WindowDisplay::open(full_screen); }
+
+// The window system is asked as for a window, and left at once.
+bool window_can_open() {
+    if (!window_display::start_video()) return false;
+    SDL_Quit();
+    return true;
+}
