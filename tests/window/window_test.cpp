@@ -1,7 +1,8 @@
 // The program's window on a real X server (an Xvfb that the tests start on
 // a free display): the first picture at the first key wait in its colours
 // and at 4:3, sharp; the black bars of a resized window; full screen and
-// back under a window manager; keys typed in the window, a held key
+// back under a window manager, from --fullscreen too, and F11 without a
+// window manager; keys typed in the window, a held key
 // counting once; the run ending cleanly when the window is closed (also
 // from a real terminal, whose modes come back) or when the demonstration
 // is over; and runs where no window can open or none is wanted, which go
