@@ -478,7 +478,7 @@ TEST_F(WindowTest, FullScreenOptionOpensTheWindowFullScreen) {
 class TmuxWithDisplay {
 public:
     TmuxWithDisplay(const std::string& display, const std::string& folder)
-        : socket_("ecc16-window-" + std::to_string(getpid())) {
+        : socket_("ecc16-window-" + std::to_string(getpid()) + "-" + std::to_string(instances()++)) {
         started_ = shell(tmux() + " new-session -d -x 120 -y 40 -c " + folder +
                          " 'env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display + " sh'") == 0;
     }
@@ -489,6 +489,10 @@ public:
     bool alternate_screen() const { return tool_output("", tmux() + " display-message -p '#{alternate_on}'") == "1\n"; }
 
 private:
+    static int& instances() {
+        static int count = 0;
+        return count;
+    }
     static int shell(const std::string& command) { return system(command.c_str()); }
     std::string tmux() const { return "env LANG=C.UTF-8 tmux -u -L " + socket_; }
     std::string socket_;
@@ -517,44 +521,52 @@ TEST_F(WindowTest, ClosingTheWindowGivesTheTerminalBackAsItWas) {
 // Which display each command line opens, started from a terminal where a
 // window can open: the window, the terminal's alternate screen, or
 // neither; the terminal's keys then run the demonstration to its end.
-TEST_F(WindowTest, TableOfCommandLinesAndTheDisplayEachOpens) {
-    struct Row {
-        const char* environment;  // set for the program
-        const char* arguments;
-        const char* opened;       // "window", "terminal" or "none"
-    };
-    const Row rows[] = {
-        {"", "", "window"},
-        {"", "--window", "window"},
-        {"", "--pictures .", "window"},
-        {"", "--terminal", "terminal"},
-        {"NO_COLOR=1", "--terminal", "terminal"},  // the command line wins
-        {"", "--no-display", "none"},
-        {"DISPLAY=", "", "terminal"},
-        {"DISPLAY= NO_COLOR=1", "", "none"},
-        {"DISPLAY= TERM=dumb", "", "none"},
-    };
-    for (const Row& row : rows) {
-        TmuxWithDisplay terminal(server_.display(), folder_);
-        ASSERT_TRUE(terminal.started());
-        const std::string command = std::string(row.environment) + " " ECC16_PROGRAM " " + row.arguments;
-        terminal.type("'env " + command + "; echo END:$?' Enter");
-        ASSERT_TRUE(eventually([&] { return terminal.screen().find("Saisir") != std::string::npos; }, 30'000))
-            << command << "\n" << terminal.screen();
-        terminal.type("Ab Enter k");
-        std::string opened = "none";
-        eventually([&] {
-            if (!find_window(server_.display()).empty()) opened = "window";
-            else if (terminal.alternate_screen()) opened = "terminal";
-            return opened != "none";
-        }, 3'000);
-        EXPECT_EQ(opened, row.opened) << command;
-        terminal.type("x y z");
-        EXPECT_TRUE(eventually([&] { return terminal.screen().find("END:0\n") != std::string::npos; }, 30'000))
-            << command << "\n" << terminal.screen();
-        EXPECT_EQ(find_window(server_.display()), "") << command;
-    }
+struct DisplayRow {
+    const char* name;
+    const char* environment;  // set for the program
+    const char* arguments;
+    const char* opened;       // "window", "terminal" or "none"
+};
+void PrintTo(const DisplayRow& row, std::ostream* out) { *out << row.environment << " ecc16 " << row.arguments; }
+
+const DisplayRow DISPLAY_ROWS[] = {
+    {"NoOption", "", "", "window"},
+    {"Window", "", "--window", "window"},
+    {"Pictures", "", "--pictures .", "window"},
+    {"Terminal", "", "--terminal", "terminal"},
+    {"TerminalDespiteNoColor", "NO_COLOR=1", "--terminal", "terminal"},  // the command line wins
+    {"NoDisplay", "", "--no-display", "none"},
+    {"NoWindowSystem", "DISPLAY=", "", "terminal"},
+    {"NoWindowSystemNoColor", "DISPLAY= NO_COLOR=1", "", "none"},
+    {"NoWindowSystemDumbTerminal", "DISPLAY= TERM=dumb", "", "none"},
+};
+
+class DisplayChosen : public WindowTest, public ::testing::WithParamInterface<DisplayRow> {};
+
+TEST_P(DisplayChosen, OpensTheDisplayOfTheCommandLine) {
+    const DisplayRow& row = GetParam();
+    TmuxWithDisplay terminal(server_.display(), folder_);
+    ASSERT_TRUE(terminal.started());
+    const std::string command = std::string(row.environment) + " " ECC16_PROGRAM " " + row.arguments;
+    terminal.type("'env " + command + "; echo END:$?' Enter");
+    ASSERT_TRUE(eventually([&] { return terminal.screen().find("Saisir") != std::string::npos; }, 30'000))
+        << terminal.screen();
+    terminal.type("Ab Enter k");
+    std::string opened = "none";
+    eventually([&] {
+        if (!find_window(server_.display()).empty()) opened = "window";
+        else if (terminal.alternate_screen()) opened = "terminal";
+        return opened != "none";
+    }, 3'000);
+    EXPECT_EQ(opened, row.opened);
+    terminal.type("x y z");
+    EXPECT_TRUE(eventually([&] { return terminal.screen().find("END:0\n") != std::string::npos; }, 30'000))
+        << terminal.screen();
+    EXPECT_EQ(find_window(server_.display()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, DisplayChosen, ::testing::ValuesIn(DISPLAY_ROWS),
+                         [](const ::testing::TestParamInfo<DisplayRow>& info) { return std::string(info.param.name); });
 
 // Where no window can open, or none is wanted, the run goes on without one,
 // quietly: its output is that of a run with no display at all.
