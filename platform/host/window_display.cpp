@@ -147,7 +147,11 @@ private:
     uint32_t drawn_argb_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
     bool frame_pending_ = false;  // a frame or a changed window not yet drawn
     bool frame_converted_ = false;  // argb_ (and the frame texture) hold pixels_
-    // The part of the window's surface that shows, from its real size.
+    // The part of the output that shows: all of it, unless the window is
+    // really smaller than SDL takes it to be. Asked again when stale.
+    void update_shown_size(int output_width, int output_height);
+    bool size_stale_ = true;
+    int output_width_ = 0, output_height_ = 0;
     int shown_width_ = 0, shown_height_ = 0;
     uint64_t last_drawn_ns_ = 0;
     uint64_t refresh_ns_ = 1'000'000'000 / ASSUMED_REFRESH_HZ;
@@ -297,10 +301,31 @@ void WindowDisplay::draw() {
     last_drawn_ns_ = wall_ns();
 }
 
+void WindowDisplay::update_shown_size(int output_width, int output_height) {
+    if (!size_stale_ && output_width == output_width_ && output_height == output_height_) return;
+    size_stale_ = false;
+    output_width_ = shown_width_ = output_width;
+    output_height_ = shown_height_ = output_height;
+    int real_width, real_height;
+    if (real_window_size(window_, &real_width, &real_height)) {
+        if (real_width < shown_width_) shown_width_ = real_width;
+        if (real_height < shown_height_) shown_height_ = real_height;
+    }
+}
+
 void WindowDisplay::draw_with_renderer() {
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    PictureRect rect = picture_rect_in(output_width, output_height);
+    update_shown_size(output_width, output_height);
+    // OpenGL draws into the window's real size, from its bottom row; SDL
+    // places the viewport from the bottom of the size it believes.
+    if (shown_width_ < output_width || shown_height_ < output_height) {
+        const SDL_Rect shown = {0, output_height - shown_height_, shown_width_, shown_height_};
+        SDL_RenderSetViewport(renderer_, &shown);
+    } else {
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
+    PictureRect rect = picture_rect_in(shown_width_, shown_height_);
     Prescale prescale = prescale_for(rect);
     SDL_Rect destination = {rect.x, rect.y, rect.width, rect.height};
 
@@ -333,15 +358,7 @@ void WindowDisplay::draw_with_renderer() {
 void WindowDisplay::draw_with_processor() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
-    if (whole_redraw_ || surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_) {
-        shown_width_ = surface->w;
-        shown_height_ = surface->h;
-        int real_width, real_height;
-        if (real_window_size(window_, &real_width, &real_height)) {
-            if (real_width < shown_width_) shown_width_ = real_width;
-            if (real_height < shown_height_) shown_height_ = real_height;
-        }
-    }
+    update_shown_size(surface->w, surface->h);
     const int width = shown_width_, height = shown_height_;
     PictureRect rect = picture_rect_in(width, height);
     Uint32 format = surface->format->format;
@@ -402,7 +419,7 @@ void WindowDisplay::toggle_full_screen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     measure_refresh();
-    frame_pending_ = whole_redraw_ = true;
+    frame_pending_ = whole_redraw_ = size_stale_ = true;
 }
 
 void WindowDisplay::handle(const SDL_Event& event, DisplayEvents& happened) {
@@ -418,14 +435,14 @@ void WindowDisplay::handle(const SDL_Event& event, DisplayEvents& happened) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             measure_refresh();
-            frame_pending_ = whole_redraw_ = true;
+            frame_pending_ = whole_redraw_ = size_stale_ = true;
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-            frame_pending_ = whole_redraw_ = true;
+            frame_pending_ = whole_redraw_ = size_stale_ = true;
             break;
         default:
             break;

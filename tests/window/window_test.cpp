@@ -470,7 +470,7 @@ TEST_F(WindowTest, FullScreenOptionOpensTheWindowFullScreen) {
     EXPECT_TRUE(eventually([&] { return picture_fills(960, 720, 0, 0, 959, 719); }, 10'000));
     ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
     ASSERT_TRUE(program_->ends_within(10'000));
-    EXPECT_EQ(program_->exit_status(), 0);
+    EXPECT_EQ(program_->exit_status(), 0) << program_->error_output();
 }
 
 // A private tmux server whose shell reaches the X server and starts in
