@@ -159,12 +159,21 @@ private:
         pair_pixels_into_cells(target_.data(), fit_.columns, fit_.rows, cells_.data());
         if (colours_ == TerminalColours::PALETTE_256)
             for (Cell& cell : cells_) {
-                cell.upper = palette_256_colour(nearest_palette_256(cell.upper));
-                cell.lower = palette_256_colour(nearest_palette_256(cell.lower));
+                cell.upper = in_palette(cell.upper);
+                cell.lower = in_palette(cell.lower);
             }
         painter_.paint(cells_.data(), bytes_);
         redraw_needed_ = false;
         send();
+    }
+
+    // The palette's nearest colour, remembered for the colours met lately:
+    // a frame holds few colours, and most come back frame after frame.
+    Rgb in_palette(const Rgb& colour) {
+        const uint32_t key = uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
+        PaletteMemo& memo = palette_memo_[(key * 2654435761u) >> (32 - PALETTE_MEMO_BITS)];
+        if (!memo.known || memo.colour != colour) memo = {colour, palette_256_colour(nearest_palette_256(colour)), true};
+        return memo.shown;
     }
 
     void send() {
@@ -173,6 +182,12 @@ private:
     }
 
     const TerminalColours colours_;
+    struct PaletteMemo {
+        Rgb colour, shown;
+        bool known;
+    };
+    enum : unsigned { PALETTE_MEMO_BITS = 12 };
+    std::vector<PaletteMemo> palette_memo_ = std::vector<PaletteMemo>(1u << PALETTE_MEMO_BITS);
     std::vector<uint8_t> pixels_, dac_rgb_;  // the frame last presented
     bool has_frame_ = false;
     bool output_processing_taken_ = false;

@@ -319,6 +319,23 @@ uint8_t nearest_palette_256(const Rgb& colour) {
     return static_cast<uint8_t>(CUBE_FIRST + 36 * r + 6 * g + b);
 }
 
+// A colour of the palette gives its index at once; any other is searched.
+static uint8_t palette_256_index(const Rgb& colour) {
+    static const struct CubeSteps {
+        uint8_t of_value[256];
+        CubeSteps() {
+            memset(of_value, 0xFF, sizeof of_value);
+            for (uint8_t level = 0; level < 6; ++level) of_value[CUBE_LEVELS[level]] = level;
+        }
+    } cube;
+    const uint8_t r = cube.of_value[colour.red], g = cube.of_value[colour.green], b = cube.of_value[colour.blue];
+    if (r != 0xFF && g != 0xFF && b != 0xFF) return static_cast<uint8_t>(CUBE_FIRST + 36 * r + 6 * g + b);
+    if (colour.red == colour.green && colour.green == colour.blue && colour.red >= grey_level(0) &&
+        colour.red <= grey_level(GREYS - 1) && (colour.red - grey_level(0)) % 10 == 0)
+        return static_cast<uint8_t>(GREY_FIRST + (colour.red - grey_level(0)) / 10);
+    return nearest_palette_256(colour);
+}
+
 Rgb palette_256_colour(uint8_t index) {
     if (index >= GREY_FIRST) {
         const uint8_t level = grey_level(index - GREY_FIRST);
@@ -366,14 +383,14 @@ char* CellPainter::set_colours(const Rgb* foreground, const Rgb* background, cha
     *out++ = '[';
     const bool palette = colours_ == TerminalColours::PALETTE_256;
     if (foreground) {
-        out = palette ? put_decimal(nearest_palette_256(*foreground), put_text("38;5;", 5, out))
+        out = palette ? put_decimal(palette_256_index(*foreground), put_text("38;5;", 5, out))
                       : put_rgb(*foreground, put_text("38;2;", 5, out));
         foreground_ = *foreground;
         foreground_known_ = true;
     }
     if (foreground && background) *out++ = ';';
     if (background) {
-        out = palette ? put_decimal(nearest_palette_256(*background), put_text("48;5;", 5, out))
+        out = palette ? put_decimal(palette_256_index(*background), put_text("48;5;", 5, out))
                       : put_rgb(*background, put_text("48;2;", 5, out));
         background_ = *background;
         background_known_ = true;
