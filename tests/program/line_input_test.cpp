@@ -77,6 +77,17 @@ const TypedBytes TYPED[] = {
     {"PastTheCapacity", letters(250), letters(MOST_CHARACTERS)},
 };
 
+// The program in a pane, its output to a file in the pane's folder, where
+// the bytes show as they are.
+void start_with_output_to_file(TmuxPane& pane) {
+    const std::string folder = pane.folder();
+    write_file(folder + "/run.sh", "cd " ECC16_BUILD_DIR " || exit\n" ECC16_PROGRAM " > " + folder +
+                                       "/output\necho END:$?\n");
+    ASSERT_TRUE(pane.wait_for("$", 10)) << pane.screen();
+    pane.type("'sh " + folder + "/run.sh' Enter");
+    ASSERT_TRUE(TmuxPane::wait_until([&] { return read_file(folder + "/output").find("caracteres:") != std::string::npos; }, 30));
+}
+
 class TypedInTerminal : public ::testing::TestWithParam<TypedBytes> {};
 
 TEST_P(TypedInTerminal, KeepsTheLineThatAUserSees) {
@@ -84,12 +95,7 @@ TEST_P(TypedInTerminal, KeepsTheLineThatAUserSees) {
     TmuxPane pane(240, 50);
     ASSERT_TRUE(pane.started());
     const std::string folder = pane.folder();
-    write_file(folder + "/run.sh", "cd " ECC16_BUILD_DIR " || exit\n" ECC16_PROGRAM " > " + folder +
-                                       "/output\necho END:$?\n");
-    ASSERT_TRUE(pane.wait_for("$", 10)) << pane.screen();
-    // The output goes to a file, where the line shows byte for byte.
-    pane.type("'sh " + folder + "/run.sh' Enter");
-    ASSERT_TRUE(TmuxPane::wait_until([&] { return read_file(folder + "/output").find("caracteres:") != std::string::npos; }, 30));
+    ASSERT_NO_FATAL_FAILURE(start_with_output_to_file(pane));
     pane.type_bytes(typed.bytes + "\r");
     ASSERT_TRUE(TmuxPane::wait_until([&] { return read_file(folder + "/output").find("apres correction") != std::string::npos; }, 30));
     pane.type("a b c d");
@@ -105,17 +111,6 @@ INSTANTIATE_TEST_SUITE_P(Bytes, TypedInTerminal, ::testing::ValuesIn(TYPED),
 }  // namespace
 
 namespace {
-
-// The program in a pane, its output to a file in the pane's folder, where
-// the bytes show as they are.
-void start_with_output_to_file(TmuxPane& pane) {
-    const std::string folder = pane.folder();
-    write_file(folder + "/run.sh", "cd " ECC16_BUILD_DIR " || exit\n" ECC16_PROGRAM " > " + folder +
-                                       "/output\necho END:$?\n");
-    ASSERT_TRUE(pane.wait_for("$", 10)) << pane.screen();
-    pane.type("'sh " + folder + "/run.sh' Enter");
-    ASSERT_TRUE(TmuxPane::wait_until([&] { return read_file(folder + "/output").find("caracteres:") != std::string::npos; }, 30));
-}
 
 // Esc abandons the line so far, as DOS function 0Ah does: a backslash, CR
 // LF, spaces up to where the input began, and the input starts again.

@@ -326,14 +326,20 @@ TEST_P(TerminalPicture, KeyWaitsShowTheDownScaledFramesAndTheEndRestoresTheTermi
     EXPECT_EQ(pane.text().find("Saisir"), std::string::npos) << pane.text();
 }
 
-// Reaches the first key wait of the picture demonstration.
-void reach_first_picture(TmuxPane& pane, unsigned columns = 80, unsigned rows = 24) {
+// Types the line and, at the end of the text demonstration, the key that
+// starts the picture demonstration.
+void start_picture_demonstration(TmuxPane& pane) {
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
     pane.keys("-l Ab");
     pane.keys("Enter");
     ASSERT_TRUE(pane.wait_for_text("Chaine apres correction: Ab", 30)) << pane.text();
     pane.keys("x");
+}
+
+// Reaches the first key wait of the picture demonstration.
+void reach_first_picture(TmuxPane& pane, unsigned columns = 80, unsigned rows = 24) {
+    ASSERT_NO_FATAL_FAILURE(start_picture_demonstration(pane));
     ExpectedPicture original = expected_picture(block_pixels(), vivid_palette(), columns, rows);
     ASSERT_EQ(pane.wait_for_picture(original, 30), 0u);
     ASSERT_EQ(pane.modes(), "1 0\n");
@@ -409,12 +415,7 @@ TEST(TerminalPictureUnshown, DumbTerminalOrNoColor) {
     for (const char* environment : {"TERM=dumb", "NO_COLOR=1", "TERM=vt100"}) {
         PictureFolder folder;
         TmuxPane pane(80, 24, program_in(folder, true, environment));
-        ASSERT_TRUE(pane.started());
-        ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
-        pane.keys("-l Ab");
-        pane.keys("Enter");
-        ASSERT_TRUE(pane.wait_for_text("Chaine apres correction: Ab", 30)) << pane.text();
-        pane.keys("x");
+        ASSERT_NO_FATAL_FAILURE(start_picture_demonstration(pane));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_EQ(pane.modes(), "0 1\n") << environment;
         pane.keys("y z w");
