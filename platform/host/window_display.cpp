@@ -27,7 +27,8 @@
 // the window keeps its size while SDL takes it for the desktop's. On X11
 // the window's real size is asked of the X server (through libX11, which
 // SDL has loaded) whenever the window may have changed, and the picture is
-// fitted to it.
+// fitted to it. An X error that SDL's own wake-up can cause when the window
+// closes is kept from ending the program (ignore_late_wakeups).
 #include <SDL.h>
 // Xlib's Display, renamed: the program has a Display class of its own.
 #define Display XlibDisplay
@@ -80,25 +81,58 @@ bool graphics_hardware_for(SDL_Window* window) {
     return hardware;
 }
 
+// A function of libX11, which SDL has loaded for its X11 driver.
+void* x11_function(const char* name) {
+    static void* library = SDL_LoadObject("libX11.so.6");
+    return library != nullptr ? SDL_LoadFunction(library, name) : nullptr;
+}
+
+bool on_x11(SDL_Window* window, SDL_SysWMinfo* info) {
+    SDL_VERSION(&info->version);
+    return SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
 // The size that the window really has on an X server, which SDL does not
 // know after a request for full screen that no window manager answered.
 // False where it cannot be asked (another window system).
 bool real_window_size(SDL_Window* window, int* width, int* height) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!on_x11(window, &info)) return false;
     typedef int (*GetWindowAttributes)(XlibDisplay*, Window, XWindowAttributes*);
-    static GetWindowAttributes get_attributes = [] {
-        void* library = SDL_LoadObject("libX11.so.6");
-        return library != nullptr ? reinterpret_cast<GetWindowAttributes>(SDL_LoadFunction(library, "XGetWindowAttributes"))
-                                  : nullptr;
-    }();
+    static GetWindowAttributes get_attributes =
+        reinterpret_cast<GetWindowAttributes>(x11_function("XGetWindowAttributes"));
     XWindowAttributes attributes;
     if (get_attributes == nullptr || get_attributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
         return false;
     *width = attributes.width;
     *height = attributes.height;
     return true;
+}
+
+// SDL wakes its wait for events with an event that it sends to the window
+// on a connection of its own. When the window is closed at once, the X
+// server may take that event after the window is gone, and Xlib's default
+// handler would end the program with status 1 over the harmless error as
+// SDL closes that connection. That error alone is ignored; any other goes
+// to the handler there was. Set before SDL starts, as SDL puts back at its
+// end the handler it found.
+constexpr unsigned char X_SEND_EVENT_REQUEST = 25;  // X_SendEvent
+typedef int (*XErrorHandlerFunction)(XlibDisplay*, XErrorEvent*);
+XErrorHandlerFunction previous_x_error_handler;
+
+int ignore_late_wakeup(XlibDisplay* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SEND_EVENT_REQUEST) return 0;
+    return previous_x_error_handler != nullptr ? previous_x_error_handler(display, error) : 0;
+}
+
+void ignore_late_wakeups() {
+    static bool installed = false;
+    if (installed) return;
+    typedef XErrorHandlerFunction (*SetErrorHandler)(XErrorHandlerFunction);
+    SetErrorHandler set_error_handler = reinterpret_cast<SetErrorHandler>(x11_function("XSetErrorHandler"));
+    if (set_error_handler == nullptr) return;
+    previous_x_error_handler = set_error_handler(ignore_late_wakeup);
+    installed = true;
 }
 
 class WindowDisplay final : public Display {
@@ -183,6 +217,7 @@ const char* window_systems_named() {
 bool start_video() {
     const char* window_systems = window_systems_named();
     if (window_systems == nullptr) return false;
+    if (strstr(window_systems, "x11") != nullptr) ignore_late_wakeups();
     // The terminal's own handlers deal with Ctrl-C and the like.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, window_systems, SDL_HINT_OVERRIDE);
