@@ -369,7 +369,7 @@ TEST(TerminalPictureWayOut, InterruptOrTerminationLeavesTheNormalScreenWithTheCu
 TEST(TerminalPictureWayOut, NonBlockingTerminalGetsTheLineAndWholeFrames) {
     PictureFolder folder;
     TmuxPane pane(160, 50, "trap : INT; cd " + folder.path() +
-                               " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                               " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor "
                                ECC16_BUILD_DIR "/nonblocking_streams " ECC16_PROGRAM
                                " 0<>/dev/tty 1>&0; echo END:$?; exec sleep 600");
     ASSERT_NO_FATAL_FAILURE(reach_first_picture(pane, 160, 50));
