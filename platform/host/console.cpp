@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/console.h"
+#include "platform/host/console_line.h"
 #include "platform/host/cp437.h"
 #include "platform/host/standard_streams.h"
 #include "platform/host/terminal.h"
@@ -17,6 +18,7 @@
 static uint8_t output_buffer[4096];
 static unsigned output_length;
 static unsigned cursor_column;
+static ConsoleLineSoFar line_so_far;
 bool console_is_terminal() { return stream_is_terminal(STDOUT_FILENO); }
 
 // A write that fails ends the run (standard_streams.h).
@@ -46,8 +48,11 @@ static void append_utf8(uint32_t code_point) {
 
 unsigned console_column() { return cursor_column; }
 
+unsigned console_line_so_far(uint8_t* bytes, unsigned capacity) { return line_so_far.copy(bytes, capacity); }
+
 void console_clear_screen() {
     cursor_column = 0;
+    line_so_far.clear();
     if (!console_is_terminal()) return;
     for (const char* sequence = "\x1b[H\x1b[2J"; *sequence != '\0'; ++sequence)
         append_raw(static_cast<uint8_t>(*sequence));
@@ -63,6 +68,7 @@ void console_put_byte(uint8_t byte) {
         case 0x0D: cursor_column = 0; break;
         default: ++cursor_column; break;
     }
+    line_so_far.put(byte);
     if (!console_is_terminal()) {
         append_raw(byte);
         return;

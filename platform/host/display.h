@@ -42,6 +42,12 @@ public:
 };
 
 // Each opener returns nullptr where it cannot show anything here.
-Display* open_window_display();
-// Draws in the terminal that standard output is, when it is one.
+Display* open_window_display(bool full_screen);
+// Draws in the terminal that standard output is, when it is one that can
+// draw the picture (not TERM=dumb, nor a terminal without colour).
 Display* open_terminal_display();
+
+// Asked before the run, for a display that the user insists on: whether a
+// window system is named and answers, and whether the terminal can draw.
+bool window_can_open();
+bool terminal_can_draw();

@@ -5,7 +5,8 @@
 // A name without a directory is looked for in the current directory, as
 // DOS does, then in the folder that holds the program (a build folder),
 // then in ../share/ecc16 from that folder (an installed copy), so that the
-// program finds its pictures when started from elsewhere.
+// program finds its pictures when started from elsewhere. With a pictures
+// folder given (--pictures), such a name is opened there only.
 //
 // Each open file reads ahead: one read() fills a buffer from which small
 // reads are served, so that reading a file one byte at a time costs no
@@ -25,10 +26,20 @@
 
 #include "platform/dos.h"
 #include "platform/host/console.h"
+#include "platform/host/files.h"
 #include "platform/host/standard_streams.h"
 #include "platform/host/wall_clock.h"
 
 enum : int { FILE_READ_WAIT_MS = 2000 };
+
+static int pictures_folder = -1;  // a descriptor of the folder, or -1
+
+bool files_take_pictures_from(const char* folder) {
+    int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    pictures_folder = descriptor;
+    return true;
+}
 
 static uint16_t dos_error_of(int error_number) {
     switch (error_number) {
@@ -70,8 +81,8 @@ static void take_read_ahead(int descriptor) {
 // anything else that is not a file of bytes (a named pipe, whose open and
 // reads would wait for a writer, a terminal, a device); the open does not
 // wait to find out.
-static int open_regular(const char* path, int* error_number) {
-    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+static int open_regular(const char* path, int* error_number, int folder = AT_FDCWD) {
+    int descriptor = openat(folder, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         *error_number = errno;
         return -1;
@@ -107,12 +118,14 @@ static bool path_from_program(const char* relative_folder, const char* file_name
 uint16_t dos_open_read(const char* file_name, uint16_t* handle) {
     static const char* const program_relative_folders[] = {"", "../share/ecc16/"};
     int error_number = 0;
-    int descriptor = open_regular(file_name, &error_number);
+    const bool plain_name = strchr(file_name, '/') == nullptr;
+    int descriptor =
+        open_regular(file_name, &error_number, plain_name && pictures_folder >= 0 ? pictures_folder : AT_FDCWD);
     // Each place is tried while the file is in none before it; the first
     // place that has it gives the handle or the error.
     for (const char* folder : program_relative_folders) {
         char path[PATH_MAX];
-        if (descriptor >= 0 || error_number != ENOENT || strchr(file_name, '/') != nullptr ||
+        if (descriptor >= 0 || error_number != ENOENT || !plain_name || pictures_folder >= 0 ||
             !path_from_program(folder, file_name, path, sizeof path))
             break;
         descriptor = open_regular(path, &error_number);

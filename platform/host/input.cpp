@@ -39,6 +39,8 @@ static bool fill_read_ahead(int timeout_ms) {
     // as a prompt on DOS is, also when the output is a pipe.
     console_flush();
     const uint64_t deadline_ns = wall_ns() + (timeout_ms > 0 ? timeout_ms * 1'000'000ull : 0);
+    // A resumption after a suspension ends the wait: the caller redraws.
+    const unsigned resumptions_before = terminal_resumptions();
     for (;;) {
         int wait_ms = timeout_ms;
         if (timeout_ms > 0) {
@@ -47,9 +49,11 @@ static bool fill_read_ahead(int timeout_ms) {
         }
         pollfd watched = {STDIN_FILENO, POLLIN, 0};
         int ready = poll(&watched, 1, wait_ms);
+        if (ready < 0 && errno == EINTR && terminal_resumptions() != resumptions_before) return false;
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) return false;
         ssize_t got = read(STDIN_FILENO, read_ahead, sizeof read_ahead);
+        if (got < 0 && errno == EINTR && terminal_resumptions() != resumptions_before) return false;
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (timeout_ms == 0) return false;
@@ -94,20 +98,21 @@ int input_read_byte(int timeout_ms) {
 // (a control character, DEL, a byte from 80h) cannot belong to the
 // sequence: the sequence is cut before it, and it is the next key. The
 // Linux console's F1 to F5 send ESC [ [ and a letter.
-void input_skip_escape_sequence() {
+bool input_skip_escape_sequence() {
     int next = input_read_byte(INPUT_SAME_KEY_WITHIN_MS);
-    if (next != '[' && next != 'O') return;  // ESC alone, or Alt with a key
+    if (next < 0) return false;              // ESC alone
+    if (next != '[' && next != 'O') return true;  // Alt with a key
     if (next == '[' && input_peek_byte(INPUT_SAME_KEY_WITHIN_MS) == '[') {
         input_read_byte(0);
         int letter = input_peek_byte(INPUT_SAME_KEY_WITHIN_MS);
         if (letter >= 0x40 && letter <= 0x7E) input_read_byte(0);
-        return;
+        return true;
     }
     for (;;) {
         int byte = input_peek_byte(INPUT_SAME_KEY_WITHIN_MS);
-        if (byte < 0x20 || byte > 0x7E) return;
+        if (byte < 0x20 || byte > 0x7E) return true;
         input_read_byte(0);
-        if (byte >= 0x40) return;  // the final byte
+        if (byte >= 0x40) return true;  // the final byte
     }
 }
 
@@ -138,10 +143,7 @@ static long read_utf8_character(uint8_t lead_byte) {
 InputKey input_read_key(int timeout_ms) {
     int byte = input_read_byte(timeout_ms);
     if (byte < 0x80 || !input_is_terminal()) {
-        if (byte == 0x1B && input_is_terminal()) {
-            input_skip_escape_sequence();
-            return {byte, -1};
-        }
+        if (byte == 0x1B && input_is_terminal()) return {byte, input_skip_escape_sequence() ? -1 : 0x1B};
         return {byte, byte};
     }
     return {byte, read_utf8_character(static_cast<uint8_t>(byte))};

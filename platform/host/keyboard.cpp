@@ -39,6 +39,8 @@ uint16_t bios_read_key() {
     if (shown_display() != nullptr) return wait_with_display();
     uint16_t key = 0;
     if (keyboard_take_queued_key(&key)) return key;
-    int byte = input_read_key(-1).first_byte;
+    int byte;
+    do byte = input_read_key(-1).first_byte;
+    while (byte == INPUT_TIMEOUT);  // resumed after a suspension
     return byte < 0 ? 0 : static_cast<uint16_t>(byte);
 }

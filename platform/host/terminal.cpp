@@ -27,6 +27,7 @@ static volatile sig_atomic_t input_modes_saved;
 static volatile sig_atomic_t output_modes_saved;
 static const char* volatile restore_sequence;
 static volatile sig_atomic_t taken_over;  // set from take-over to restoration
+static volatile sig_atomic_t resumptions;
 
 static int terminal_answers[3] = {-1, -1, -1};  // -1 not yet asked, then 0 or 1
 
@@ -83,6 +84,15 @@ static void end_by_signal(int signal_number) {
     raise(signal_number);
 }
 
+// Without SA_RESTART, so that a resumption ends the wait for input.
+static void take_suspension(void (*handler)(int)) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
 static void suspend(int) {
     terminal_restore();
     signal(SIGTSTP, SIG_DFL);
@@ -93,9 +103,12 @@ static void suspend(int) {
     sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
     raise(SIGTSTP);
     // Resumed.
-    signal(SIGTSTP, suspend);
+    take_suspension(suspend);
     apply_modes();
+    resumptions = resumptions + 1;
 }
+
+unsigned terminal_resumptions() { return static_cast<unsigned>(resumptions); }
 
 // Once restored, the terminal is left alone: the screen's restore
 // sequence must not run twice.

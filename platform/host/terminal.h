@@ -14,3 +14,7 @@ void terminal_restore();
 // Extra text written to the terminal when it is restored (for example to
 // show a hidden cursor); async-signal-safe to use, set once.
 void terminal_set_restore_sequence(const char* sequence);
+// How many times the program was resumed after a suspension (Ctrl-Z, then
+// fg); a wait for input that a resumption interrupts ends early, so that
+// what is on the screen can be drawn again.
+unsigned terminal_resumptions();

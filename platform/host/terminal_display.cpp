@@ -1,7 +1,9 @@
 // Mode 13h drawn in the terminal that standard output is, for a run where
 // no window can open (a machine reached over SSH): the picture in 24-bit
-// colour, two pixels a cell, fitted to the terminal and re-fitted when it
-// is resized, each frame sending only the cells that changed, in one write.
+// colour or the terminal's 256 colours, two pixels a cell, fitted to the
+// terminal and re-fitted when it is resized, each frame sending only the
+// cells that changed, in one write. TERM and COLORTERM, with the terminal's
+// terminfo entry, tell which colours it takes, and whether it takes any.
 //
 // The terminal's alternate screen is used while the display is open, with
 // the cursor hidden, line wrap off and the kernel's output processing off;
@@ -24,6 +26,7 @@
 #include "platform/host/console.h"
 #include "platform/host/standard_streams.h"
 #include "platform/host/terminal.h"
+#include "platform/host/terminal_colours.h"
 #include "platform/host/terminal_picture.h"
 
 static const char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
@@ -59,9 +62,11 @@ static void terminal_size(unsigned* columns, unsigned* rows) {
 namespace terminal_display {
 namespace {
 
+
 class TerminalDisplay final : public Display {
 public:
-    TerminalDisplay() : pixels_(SCREEN_WIDTH * SCREEN_HEIGHT), dac_rgb_(DAC_ENTRIES * 3) {
+    explicit TerminalDisplay(TerminalColours colours)
+        : colours_(colours), pixels_(SCREEN_WIDTH * SCREEN_HEIGHT), dac_rgb_(DAC_ENTRIES * 3) {
         console_flush();
         terminal_resized = 0;
         program_resumed = 0;
@@ -130,7 +135,7 @@ private:
             cells_.resize(fit.columns * fit.rows);
         }
         // Of a terminal whose size is not known, the fit's own width.
-        painter_.reset(fit, columns != 0 ? columns : 2 * fit.left_column + fit.columns);
+        painter_.reset(fit, columns != 0 ? columns : 2 * fit.left_column + fit.columns, colours_);
         fit_ = fit;
         bytes_ += CLEAR_TO_BLACK;
         redraw_needed_ = true;
@@ -152,9 +157,23 @@ private:
     void draw() {
         scaler_->scale(pixels_.data(), dac_rgb_.data(), target_.data());
         pair_pixels_into_cells(target_.data(), fit_.columns, fit_.rows, cells_.data());
+        if (colours_ == TerminalColours::PALETTE_256)
+            for (Cell& cell : cells_) {
+                cell.upper = in_palette(cell.upper);
+                cell.lower = in_palette(cell.lower);
+            }
         painter_.paint(cells_.data(), bytes_);
         redraw_needed_ = false;
         send();
+    }
+
+    // The palette's nearest colour, remembered for the colours met lately:
+    // a frame holds few colours, and most come back frame after frame.
+    Rgb in_palette(const Rgb& colour) {
+        const uint32_t key = uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
+        PaletteMemo& memo = palette_memo_[(key * 2654435761u) >> (32 - PALETTE_MEMO_BITS)];
+        if (!memo.known || memo.colour != colour) memo = {colour, palette_256_colour(nearest_palette_256(colour)), true};
+        return memo.shown;
     }
 
     void send() {
@@ -162,6 +181,13 @@ private:
         bytes_.clear();
     }
 
+    const TerminalColours colours_;
+    struct PaletteMemo {
+        Rgb colour, shown;
+        bool known;
+    };
+    enum : unsigned { PALETTE_MEMO_BITS = 12 };
+    std::vector<PaletteMemo> palette_memo_ = std::vector<PaletteMemo>(1u << PALETTE_MEMO_BITS);
     std::vector<uint8_t> pixels_, dac_rgb_;  // the frame last presented
     bool has_frame_ = false;
     bool output_processing_taken_ = false;
@@ -178,7 +204,14 @@ private:
 }  // namespace
 }  // namespace terminal_display
 
+bool terminal_can_draw() {
+    return console_is_terminal() &&
+           terminal_colours_of_output() != terminal_display::TerminalColours::NONE;
+}
+
 Display* open_terminal_display() {
     if (!console_is_terminal()) return nullptr;
-    return new terminal_display::TerminalDisplay();
+    const terminal_display::TerminalColours colours = terminal_colours_of_output();
+    if (colours == terminal_display::TerminalColours::NONE) return nullptr;
+    return new terminal_display::TerminalDisplay(colours);
 }

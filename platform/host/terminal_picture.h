@@ -7,8 +7,10 @@
 // with the upper pixel as foreground and the lower as background, or a
 // space in the background colour where both are alike. Cells are taken to
 // be twice as tall as wide, so those pixels are square, and the picture is
-// given the 4:3 shape of the VGA monitor. Colours are 24-bit SGR codes.
-// Nothing here writes to the terminal or asks for its size.
+// given the 4:3 shape of the VGA monitor. Colours are 24-bit SGR codes, or
+// for a terminal of 256 colours the nearest of its colour cube and grey
+// ramp. Nothing here writes to the terminal, asks for its size or reads the
+// environment.
 #pragma once
 #include <stdint.h>
 
@@ -36,6 +38,30 @@ struct Rgb {
     }
     bool operator!=(const Rgb& other) const { return !(*this == other); }
 };
+
+// What the terminal can draw the picture with.
+enum class TerminalColours { NONE, PALETTE_256, TRUE_COLOUR };
+
+// From TERM and COLORTERM (nullptr when unset) and what the terminal's
+// terminfo entry says: its number of colours (TERMINFO_UNKNOWN when TERM
+// has no entry, TERMINFO_NO_COLOURS when the entry names none) and whether
+// it declares 24-bit colour (the RGB or Tc flag, or 2^24 colours). No
+// TERM, TERM=dumb, or an entry of fewer than 8 colours: NONE. 24-bit where
+// COLORTERM is truecolor or 24bit, where terminfo says so, or for a
+// terminal known to take it; else the 256 colours that nearly every
+// terminal of colour takes.
+enum : int { TERMINFO_UNKNOWN = -2, TERMINFO_NO_COLOURS = -1 };
+TerminalColours terminal_colours_for(const char* term, const char* colorterm, int terminfo_colours,
+                                     bool terminfo_direct_colour);
+
+// The colour of the xterm 256-colour palette nearest to `colour` in linear
+// light (least sum of squared differences of linear red, green and blue),
+// among the 6x6x6 cube (indexes 16-231, levels 0, 95, 135, 175, 215, 255)
+// and the grey ramp (232-255, levels 8 to 238 by 10); the 16 system colours
+// are left out, as each terminal shows them its own way.
+uint8_t nearest_palette_256(const Rgb& colour);
+// What that palette shows for one of those indexes.
+Rgb palette_256_colour(uint8_t index);
 
 // Down-scales a 320x200 frame of colour indexes, seen through the DAC, to
 // target_width x target_height pixels: each target pixel is the average of
@@ -94,8 +120,10 @@ void pair_pixels_into_cells(const Rgb* target, unsigned width, unsigned rows, Ce
 class CellPainter {
 public:
     // The terminal's cells are in an unknown state (just cleared, or
-    // resized): the next frame is sent whole.
-    void reset(const PictureFit& fit, unsigned terminal_columns);
+    // resized): the next frame is sent whole. With PALETTE_256 the cells'
+    // colours must be colours of that palette (palette_256_colour).
+    void reset(const PictureFit& fit, unsigned terminal_columns,
+               TerminalColours colours = TerminalColours::TRUE_COLOUR);
     // Appends to `bytes` what turns the last frame into `cells` (fit.columns
     // * fit.rows, top row first); appends nothing when they are alike.
     void paint(const Cell* cells, std::string& bytes);
@@ -108,6 +136,7 @@ private:
 
     PictureFit fit_{};
     unsigned terminal_columns_ = 0;
+    TerminalColours colours_ = TerminalColours::TRUE_COLOUR;
     std::vector<Cell> shown_;  // what the terminal shows, when shown_known_
     std::unique_ptr<char[]> scratch_;  // room for the bytes of a whole frame
     bool shown_known_ = false;

@@ -22,7 +22,18 @@
 // Where no window system is named (neither DISPLAY nor WAYLAND_DISPLAY, or
 // SDL_VIDEODRIVER rules out both) or SDL cannot open a window there, no
 // window is opened and nothing is printed: the run goes on without one.
+//
+// Without a window manager nothing answers the request for full screen:
+// the window keeps its size while SDL takes it for the desktop's. On X11
+// the window's real size is asked of the X server (through libX11, which
+// SDL has loaded) whenever the window may have changed, and the picture is
+// fitted to it. An X error that SDL's own wake-up can cause when the window
+// closes is kept from ending the program (ignore_late_wakeups).
 #include <SDL.h>
+// Xlib's Display, renamed: the program has a Display class of its own.
+#define Display XlibDisplay
+#include <SDL_syswm.h>
+#undef Display
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
@@ -70,9 +81,63 @@ bool graphics_hardware_for(SDL_Window* window) {
     return hardware;
 }
 
+// A function of libX11, which SDL has loaded for its X11 driver.
+void* x11_function(const char* name) {
+    static void* library = SDL_LoadObject("libX11.so.6");
+    return library != nullptr ? SDL_LoadFunction(library, name) : nullptr;
+}
+
+bool on_x11(SDL_Window* window, SDL_SysWMinfo* info) {
+    SDL_VERSION(&info->version);
+    return SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
+// The size that the window really has on an X server, which SDL does not
+// know after a request for full screen that no window manager answered.
+// False where it cannot be asked (another window system).
+bool real_window_size(SDL_Window* window, int* width, int* height) {
+    SDL_SysWMinfo info;
+    if (!on_x11(window, &info)) return false;
+    typedef int (*GetWindowAttributes)(XlibDisplay*, Window, XWindowAttributes*);
+    static GetWindowAttributes get_attributes =
+        reinterpret_cast<GetWindowAttributes>(x11_function("XGetWindowAttributes"));
+    XWindowAttributes attributes;
+    if (get_attributes == nullptr || get_attributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+}
+
+// SDL wakes its wait for events with an event that it sends to the window
+// on a connection of its own. When the window is closed at once, the X
+// server may take that event after the window is gone, and Xlib's default
+// handler would end the program with status 1 over the harmless error as
+// SDL closes that connection. That error alone is ignored; any other goes
+// to the handler there was. Set before SDL starts, as SDL puts back at its
+// end the handler it found.
+constexpr unsigned char X_SEND_EVENT_REQUEST = 25;  // X_SendEvent
+typedef int (*XErrorHandlerFunction)(XlibDisplay*, XErrorEvent*);
+XErrorHandlerFunction previous_x_error_handler;
+
+int ignore_late_wakeup(XlibDisplay* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SEND_EVENT_REQUEST) return 0;
+    return previous_x_error_handler != nullptr ? previous_x_error_handler(display, error) : 0;
+}
+
+void ignore_late_wakeups() {
+    static bool installed = false;
+    if (installed) return;
+    typedef XErrorHandlerFunction (*SetErrorHandler)(XErrorHandlerFunction);
+    SetErrorHandler set_error_handler = reinterpret_cast<SetErrorHandler>(x11_function("XSetErrorHandler"));
+    if (set_error_handler == nullptr) return;
+    previous_x_error_handler = set_error_handler(ignore_late_wakeup);
+    installed = true;
+}
+
 class WindowDisplay final : public Display {
 public:
-    static WindowDisplay* open();
+    static WindowDisplay* open(bool full_screen);
     ~WindowDisplay() override;
     void present(const uint8_t* pixels, const uint8_t* dac_rgb) override;
     void handle_events(int timeout_ms, DisplayEvents& happened) override;
@@ -116,6 +181,12 @@ private:
     uint32_t drawn_argb_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
     bool frame_pending_ = false;  // a frame or a changed window not yet drawn
     bool frame_converted_ = false;  // argb_ (and the frame texture) hold pixels_
+    // The part of the output that shows: all of it, unless the window is
+    // really smaller than SDL takes it to be. Asked again when stale.
+    void update_shown_size(int output_width, int output_height);
+    bool size_stale_ = true;
+    int output_width_ = 0, output_height_ = 0;
+    int shown_width_ = 0, shown_height_ = 0;
     uint64_t last_drawn_ns_ = 0;
     uint64_t refresh_ns_ = 1'000'000'000 / ASSUMED_REFRESH_HZ;
     uint8_t pixels_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
@@ -143,16 +214,20 @@ const char* window_systems_named() {
     return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
 }
 
-WindowDisplay* WindowDisplay::open() {
+bool start_video() {
     const char* window_systems = window_systems_named();
-    if (window_systems == nullptr) return nullptr;
+    if (window_systems == nullptr) return false;
+    if (strstr(window_systems, "x11") != nullptr) ignore_late_wakeups();
     // The terminal's own handlers deal with Ctrl-C and the like.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, window_systems, SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SDL_Quit();
-        return nullptr;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    SDL_Quit();
+    return false;
+}
+
+WindowDisplay* WindowDisplay::open(bool full_screen) {
+    if (!start_video()) return nullptr;
 
     SDL_Rect usable = {0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 640, 480};
@@ -163,6 +238,7 @@ WindowDisplay* WindowDisplay::open() {
         delete display;
         return nullptr;
     }
+    if (full_screen) display->toggle_full_screen();
     SDL_ShowWindow(display->window_);
     display->measure_refresh();
     return display;
@@ -260,10 +336,31 @@ void WindowDisplay::draw() {
     last_drawn_ns_ = wall_ns();
 }
 
+void WindowDisplay::update_shown_size(int output_width, int output_height) {
+    if (!size_stale_ && output_width == output_width_ && output_height == output_height_) return;
+    size_stale_ = false;
+    output_width_ = shown_width_ = output_width;
+    output_height_ = shown_height_ = output_height;
+    int real_width, real_height;
+    if (real_window_size(window_, &real_width, &real_height)) {
+        if (real_width < shown_width_) shown_width_ = real_width;
+        if (real_height < shown_height_) shown_height_ = real_height;
+    }
+}
+
 void WindowDisplay::draw_with_renderer() {
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    PictureRect rect = picture_rect_in(output_width, output_height);
+    update_shown_size(output_width, output_height);
+    // OpenGL draws into the window's real size, from its bottom row; SDL
+    // places the viewport from the bottom of the size it believes.
+    if (shown_width_ < output_width || shown_height_ < output_height) {
+        const SDL_Rect shown = {0, output_height - shown_height_, shown_width_, shown_height_};
+        SDL_RenderSetViewport(renderer_, &shown);
+    } else {
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
+    PictureRect rect = picture_rect_in(shown_width_, shown_height_);
     Prescale prescale = prescale_for(rect);
     SDL_Rect destination = {rect.x, rect.y, rect.width, rect.height};
 
@@ -296,7 +393,9 @@ void WindowDisplay::draw_with_renderer() {
 void WindowDisplay::draw_with_processor() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
-    PictureRect rect = picture_rect_in(surface->w, surface->h);
+    update_shown_size(surface->w, surface->h);
+    const int width = shown_width_, height = shown_height_;
+    PictureRect rect = picture_rect_in(width, height);
     Uint32 format = surface->format->format;
     bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
     bool whole = whole_redraw_ || !direct || surface != drawn_surface_ || surface->w != drawn_width_ ||
@@ -314,10 +413,10 @@ void WindowDisplay::draw_with_processor() {
     if (whole) {
         Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
         int right = rect.x + rect.width, bottom = rect.y + rect.height;
-        const SDL_Rect bars[] = {{0, 0, rect.x, surface->h},
-                                 {right, 0, surface->w - right, surface->h},
-                                 {0, 0, surface->w, rect.y},
-                                 {0, bottom, surface->w, surface->h - bottom}};
+        const SDL_Rect bars[] = {{0, 0, rect.x, height},
+                                 {right, 0, width - right, height},
+                                 {0, 0, width, rect.y},
+                                 {0, bottom, width, height - bottom}};
         for (const SDL_Rect& bar : bars)
             if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
     }
@@ -355,7 +454,7 @@ void WindowDisplay::toggle_full_screen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     measure_refresh();
-    frame_pending_ = whole_redraw_ = true;
+    frame_pending_ = whole_redraw_ = size_stale_ = true;
 }
 
 void WindowDisplay::handle(const SDL_Event& event, DisplayEvents& happened) {
@@ -371,14 +470,14 @@ void WindowDisplay::handle(const SDL_Event& event, DisplayEvents& happened) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             measure_refresh();
-            frame_pending_ = whole_redraw_ = true;
+            frame_pending_ = whole_redraw_ = size_stale_ = true;
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-            frame_pending_ = whole_redraw_ = true;
+            frame_pending_ = whole_redraw_ = size_stale_ = true;
             break;
         default:
             break;
@@ -441,4 +540,11 @@ void WindowDisplay::handle_events(int timeout_ms, DisplayEvents& happened) {
 }  // namespace
 }  // namespace window_display
 
-Display* open_window_display() { return window_display::WindowDisplay::open(); }
+Display* open_window_display(bool full_screen) { return window_display::WindowDisplay::open(full_screen); }
+
+// The window system is asked as for a window, and left at once.
+bool window_can_open() {
+    if (!window_display::start_video()) return false;
+    SDL_Quit();
+    return true;
+}

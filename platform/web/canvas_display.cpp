@@ -37,7 +37,7 @@ private:
 
 }  // namespace
 
-Display* open_window_display() {
+Display* open_window_display(bool) {
     return web::browser_has_display() ? new CanvasDisplay : nullptr;
 }
 

@@ -6,12 +6,14 @@
 // the host's (line_input.cpp), over the page's keys (input.cpp).
 #include "platform/dos.h"
 #include "platform/host/console.h"
+#include "platform/host/console_line.h"
 #include "platform/host/cp437.h"
 #include "platform/web/browser.h"
 
 static uint8_t output_buffer[4096];
 static uint32_t output_length;
 static unsigned cursor_column;
+static ConsoleLineSoFar line_so_far;
 
 // The page's screen edits and echoes as a terminal does; the runner's
 // standard output is a pipe.
@@ -24,6 +26,8 @@ void console_flush() {
 
 unsigned console_column() { return cursor_column; }
 
+unsigned console_line_so_far(uint8_t* bytes, unsigned capacity) { return line_so_far.copy(bytes, capacity); }
+
 void console_put_byte(uint8_t byte) {
     switch (byte) {
         case 0x07: case 0x0A: break;
@@ -32,6 +36,7 @@ void console_put_byte(uint8_t byte) {
         case 0x0D: cursor_column = 0; break;
         default: ++cursor_column; break;
     }
+    line_so_far.put(byte);
     if (output_length == sizeof output_buffer) console_flush();
     output_buffer[output_length++] = byte;
 }
@@ -39,6 +44,7 @@ void console_put_byte(uint8_t byte) {
 void console_clear_screen() {
     console_flush();
     cursor_column = 0;
+    line_so_far.clear();
     web::browser_clear_text_screen();
 }
 

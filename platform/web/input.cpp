@@ -22,7 +22,7 @@ bool input_is_terminal() { return !web::browser_input_is_piped(); }
 
 void input_skip_one_line_feed() { line_feed_to_skip = true; }
 
-void input_skip_escape_sequence() {}
+bool input_skip_escape_sequence() { return false; }
 
 static InputKey key_of(uint32_t pressed) {
     if (pressed == web::KEY_ENTER || pressed == web::KEY_BACKSPACE || pressed == web::KEY_ESCAPE)

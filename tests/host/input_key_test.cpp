@@ -87,6 +87,8 @@ const Typed FROM_A_TERMINAL[] = {
     {"LoneContinuation", "\x80" "a", {{0x80, -1}, {'a', 'a'}}},
     {"EscapeSequence", "\x1b[1;5A" "x", {{0x1B, -1}, {'x', 'x'}}},
     {"AltWithAKey", "\x1bx", {{0x1B, -1}}},
+    // Nothing after it: the Esc key itself, which the line editor acts on.
+    {"EscAlone", "a\x1b", {{'a', 'a'}, {0x1B, 0x1B}}},
 };
 
 class KeyFromTerminal : public ::testing::TestWithParam<Typed> {};

@@ -196,7 +196,7 @@ TEST(TerminalScale, CellsPairRowsTwoByTwo) {
 }
 
 // A terminal as far as the painter uses one: cursor position (CUP, CUF),
-// 24-bit foreground and background, and cells of U+2580 or a space. Line
+// 24-bit or 256-colour foreground and background, and cells of U+2580 or a space. Line
 // wrap is off: a character at the last column leaves the cursor there.
 class TerminalModel {
 public:
@@ -226,6 +226,7 @@ public:
     }
     const Cell& at(unsigned column, unsigned row) const { return cells_[row * columns_ + column]; }
     unsigned controls() const { return controls_; }
+    unsigned palette_codes() const { return palette_codes_; }
     unsigned characters() const { return characters_; }
     void clear_counts() { controls_ = characters_ = 0; }
 
@@ -254,6 +255,16 @@ private:
         } else if (final_byte == 'm') {
             for (size_t k = 0; k < values.size();) {
                 ASSERT_TRUE(values[k] == 38 || values[k] == 48) << parameters;
+                ASSERT_LE(k + 3, values.size());
+                if (values[k + 1] == 5) {
+                    ASSERT_GE(values[k + 2], 16u) << "a system colour";
+                    ASSERT_LE(values[k + 2], 255u);
+                    ++palette_codes_;
+                    (values[k] == 38 ? foreground_ : background_) =
+                        palette_256_colour(static_cast<uint8_t>(values[k + 2]));
+                    k += 3;
+                    continue;
+                }
                 ASSERT_LE(k + 5, values.size());
                 ASSERT_EQ(values[k + 1], 2u);
                 Rgb colour = {static_cast<uint8_t>(values[k + 2]), static_cast<uint8_t>(values[k + 3]),
@@ -275,15 +286,15 @@ private:
     std::vector<Cell> cells_;
     unsigned column_ = 0, row_ = 0;
     Rgb foreground_{}, background_{};
-    unsigned controls_ = 0, characters_ = 0;
+    unsigned controls_ = 0, characters_ = 0, palette_codes_ = 0;
 };
 
 // A painter and the terminal it paints on, with the fit of the terminal.
 struct PaintedTerminal {
-    PaintedTerminal(unsigned columns, unsigned rows)
+    PaintedTerminal(unsigned columns, unsigned rows, TerminalColours colours = TerminalColours::TRUE_COLOUR)
         : fit(fit_picture_to_terminal(columns, rows)), terminal(columns, rows),
           cells(fit.columns * fit.rows) {
-        painter.reset(fit, columns);
+        painter.reset(fit, columns, colours);
     }
     std::string paint() {
         std::string bytes;
@@ -382,6 +393,116 @@ TEST(TerminalPaint, ResetSendsTheWholeFrameAgain) {
     const std::string first = painted.paint();
     painted.painter.reset(painted.fit, 80);
     EXPECT_EQ(painted.paint(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Which colours the terminal is drawn with, from TERM, COLORTERM and its
+// terminfo entry.
+TEST(TerminalColoursRule, TableOfTerminals) {
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        int terminfo_colours;
+        bool terminfo_direct;
+        TerminalColours colours;
+    };
+    const TerminalColours NONE = TerminalColours::NONE, PALETTE = TerminalColours::PALETTE_256,
+                          TRUE_COLOUR = TerminalColours::TRUE_COLOUR;
+    const Case cases[] = {
+        {nullptr, nullptr, TERMINFO_UNKNOWN, false, NONE},
+        {"", "truecolor", TERMINFO_UNKNOWN, false, NONE},
+        {"dumb", "truecolor", TERMINFO_NO_COLOURS, false, NONE},   // dumb whatever COLORTERM says
+        {"vt100", nullptr, TERMINFO_NO_COLOURS, false, NONE},      // an entry without colour
+        {"xterm-mono", "24bit", 2, false, NONE},
+        {"screen", nullptr, 8, false, PALETTE},                    // tmux's own terminal
+        {"tmux-256color", nullptr, 256, false, PALETTE},
+        {"xterm-256color", "truecolor", 256, false, TRUE_COLOUR},
+        {"xterm-256color", "24bit", 256, false, TRUE_COLOUR},
+        {"xterm-256color", "yes", 256, false, PALETTE},            // not a value of the convention
+        {"xterm-direct", nullptr, 1 << 24, true, TRUE_COLOUR},
+        {"tmux-256color", nullptr, 256, true, TRUE_COLOUR},        // an entry with the RGB flag
+        {"xterm-kitty", nullptr, TERMINFO_UNKNOWN, false, TRUE_COLOUR},  // known, no entry here
+        {"alacritty", nullptr, 256, false, TRUE_COLOUR},
+        {"linux", nullptr, 8, false, PALETTE},
+        {"something-new", nullptr, TERMINFO_UNKNOWN, false, PALETTE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(terminal_colours_for(c.term, c.colorterm, c.terminfo_colours, c.terminfo_direct), c.colours)
+            << (c.term ? c.term : "(unset)") << " COLORTERM=" << (c.colorterm ? c.colorterm : "(unset)");
+}
+
+TEST(TerminalPalette256, NearestColourInLinearLight) {
+    struct Case { Rgb colour; uint8_t index; };
+    const Case cases[] = {
+        {{0, 0, 0}, 16},
+        {{255, 255, 255}, 231},
+        {{255, 0, 0}, 196},
+        {{0, 255, 0}, 46},
+        {{0, 0, 255}, 21},
+        {{95, 135, 175}, 16 + 36 * 1 + 6 * 2 + 3},
+        {{128, 128, 128}, 244},   // a grey of the ramp, exactly
+        {{8, 8, 8}, 232},         // the ramp's darkest
+        {{238, 238, 238}, 255},   // and its lightest
+        {{3, 3, 3}, 16},          // nearer black than the ramp's 8
+        {{6, 6, 6}, 232},
+        // 116 is nearer 135 in sRGB values (19 against 21) but nearer 95 in
+        // light: linear 0.175 against 0.114 and 0.242.
+        {{116, 0, 0}, 16 + 36 * 1},
+        {{100, 100, 100}, 241},   // grey 98 of the ramp, not the cube's 95
+        {{200, 100, 50}, 16 + 36 * 4 + 6 * 1},  // 215, 95, 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nearest_palette_256(c.colour), c.index)
+            << int(c.colour.red) << "," << int(c.colour.green) << "," << int(c.colour.blue);
+}
+
+// Exhaustive over one axis of each kind, against a plain search of all 240
+// colours: the short cut through the cube's levels and the ramp's mean
+// finds the same colour.
+TEST(TerminalPalette256, SameAsASearchOfEveryColour) {
+    auto linear = [](uint8_t value) {
+        float v = value / 255.0f;
+        return v <= 0.04045f ? v / 12.92f : powf((v + 0.055f) / 1.055f, 2.4f);
+    };
+    auto searched = [&](const Rgb& colour) {
+        unsigned best = 16;
+        float best_distance = 1e9f;
+        for (unsigned index = 16; index < 256; ++index) {
+            Rgb candidate = palette_256_colour(static_cast<uint8_t>(index));
+            float d = powf(linear(colour.red) - linear(candidate.red), 2) +
+                      powf(linear(colour.green) - linear(candidate.green), 2) +
+                      powf(linear(colour.blue) - linear(candidate.blue), 2);
+            if (d < best_distance - 1e-9f) best_distance = d, best = index;
+        }
+        return best;
+    };
+    std::mt19937 random(13);
+    for (unsigned k = 0; k < 20000; ++k) {
+        Rgb colour = k < 256 ? Rgb{uint8_t(k), uint8_t(k), uint8_t(k)}
+                             : Rgb{uint8_t(random()), uint8_t(random()), uint8_t(random())};
+        Rgb found = palette_256_colour(nearest_palette_256(colour));
+        Rgb best = palette_256_colour(static_cast<uint8_t>(searched(colour)));
+        EXPECT_EQ(found, best) << int(colour.red) << "," << int(colour.green) << "," << int(colour.blue);
+    }
+    for (unsigned index = 16; index < 256; ++index)
+        EXPECT_EQ(nearest_palette_256(palette_256_colour(static_cast<uint8_t>(index))), index);
+}
+
+TEST(TerminalPaint, PaletteCodesForATerminalOf256Colours) {
+    PaintedTerminal painted(80, 24, TerminalColours::PALETTE_256);
+    std::mt19937 random(5);
+    for (Cell& cell : painted.cells)
+        cell = {palette_256_colour(static_cast<uint8_t>(16 + random() % 240)),
+                palette_256_colour(static_cast<uint8_t>(16 + random() % 240))};
+    painted.paint();
+    painted.expect_shown();
+    EXPECT_GT(painted.terminal.palette_codes(), 0u);
+    painted.cells[5].upper = palette_256_colour(200);
+    painted.paint();
+    painted.expect_shown();
 }
 
 }  // namespace

@@ -77,6 +77,17 @@ const TypedBytes TYPED[] = {
     {"PastTheCapacity", letters(250), letters(MOST_CHARACTERS)},
 };
 
+// The program in a pane, its output to a file in the pane's folder, where
+// the bytes show as they are.
+void start_with_output_to_file(TmuxPane& pane) {
+    const std::string folder = pane.folder();
+    write_file(folder + "/run.sh", "cd " ECC16_BUILD_DIR " || exit\n" ECC16_PROGRAM " > " + folder +
+                                       "/output\necho END:$?\n");
+    ASSERT_TRUE(pane.wait_for("$", 10)) << pane.screen();
+    pane.type("'sh " + folder + "/run.sh' Enter");
+    ASSERT_TRUE(TmuxPane::wait_until([&] { return read_file(folder + "/output").find("caracteres:") != std::string::npos; }, 30));
+}
+
 class TypedInTerminal : public ::testing::TestWithParam<TypedBytes> {};
 
 TEST_P(TypedInTerminal, KeepsTheLineThatAUserSees) {
@@ -84,12 +95,7 @@ TEST_P(TypedInTerminal, KeepsTheLineThatAUserSees) {
     TmuxPane pane(240, 50);
     ASSERT_TRUE(pane.started());
     const std::string folder = pane.folder();
-    write_file(folder + "/run.sh", "cd " ECC16_BUILD_DIR " || exit\n" ECC16_PROGRAM " > " + folder +
-                                       "/output\necho END:$?\n");
-    ASSERT_TRUE(pane.wait_for("$", 10)) << pane.screen();
-    // The output goes to a file, where the line shows byte for byte.
-    pane.type("'sh " + folder + "/run.sh' Enter");
-    ASSERT_TRUE(TmuxPane::wait_until([&] { return read_file(folder + "/output").find("caracteres:") != std::string::npos; }, 30));
+    ASSERT_NO_FATAL_FAILURE(start_with_output_to_file(pane));
     pane.type_bytes(typed.bytes + "\r");
     ASSERT_TRUE(TmuxPane::wait_until([&] { return read_file(folder + "/output").find("apres correction") != std::string::npos; }, 30));
     pane.type("a b c d");
@@ -101,5 +107,71 @@ TEST_P(TypedInTerminal, KeepsTheLineThatAUserSees) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, TypedInTerminal, ::testing::ValuesIn(TYPED),
                          [](const ::testing::TestParamInfo<TypedBytes>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Esc abandons the line so far, as DOS function 0Ah does: a backslash, CR
+// LF, spaces up to where the input began, and the input starts again.
+TEST(LineEditor, EscAbandonsTheLineAsDosDoes) {
+    TmuxPane pane(120, 40);
+    ASSERT_TRUE(pane.started());
+    ASSERT_NO_FATAL_FAILURE(start_with_output_to_file(pane));
+    const std::string output_path = pane.folder() + "/output";
+    pane.type_literally("xyz");
+    pane.type("BSpace");
+    // Esc alone: nothing follows it within the time of one key's bytes.
+    pane.type("Escape");
+    ASSERT_TRUE(TmuxPane::wait_until([&] { return read_file(output_path).find('\\') != std::string::npos; }, 30))
+        << read_file(output_path);
+    pane.type_literally("Ab");
+    pane.type("Enter");
+    ASSERT_TRUE(TmuxPane::wait_until([&] { return read_file(output_path).find("apres correction") != std::string::npos; }, 30));
+    pane.type("a b c d");
+    ASSERT_TRUE(pane.wait_for("END:", 60)) << pane.screen();
+    const std::string output = read_file(output_path);
+    const std::string prompt = "Saisir une chaine de caracteres:";
+    EXPECT_NE(output.find(prompt + "xyz\b \b\\\r\n" + std::string(prompt.size(), ' ') + "Ab\r\n\r"),
+              std::string::npos) << output.substr(0, 800);
+    EXPECT_NE(output.find(corrected_line("Ab")), std::string::npos) << output.substr(0, 3000);
+}
+
+// Suspended while the line is typed and resumed, the program draws the
+// prompt and the line so far again, below what the shell wrote meanwhile.
+TEST(LineEditor, ResumedAfterCtrlZThePromptAndTheLineShowAgain) {
+    TmuxPane pane(120, 40);
+    ASSERT_TRUE(pane.started());
+    pane.type("'cd " ECC16_BUILD_DIR " && PS1=READY: exec sh -i -m' Enter");
+    ASSERT_TRUE(pane.wait_for("READY:", 30)) << pane.screen();
+    pane.type("'" ECC16_PROGRAM "' Enter");
+    ASSERT_TRUE(pane.wait_for("caracteres:", 30)) << pane.screen();
+    pane.type_literally("Ab");
+    ASSERT_TRUE(pane.wait_for("caracteres:Ab", 30)) << pane.screen();
+    pane.type("C-z");
+    ASSERT_TRUE(TmuxPane::wait_until([&] {
+        std::string screen = pane.screen();
+        return screen.find("READY:", screen.find("caracteres:Ab")) != std::string::npos;
+    }, 30)) << pane.screen();
+    pane.type("fg Enter");
+    // After the shell's "fg" line: the prompt and the line, the cursor after them.
+    ASSERT_TRUE(TmuxPane::wait_until([&] {
+        std::string screen = pane.screen();
+        size_t resumed = screen.find("READY:fg");
+        return resumed != std::string::npos &&
+               screen.find("Saisir une chaine de caracteres:Ab", resumed) != std::string::npos;
+    }, 30)) << pane.screen();
+    pane.type_literally("c");
+    pane.type("Enter");
+    ASSERT_TRUE(pane.wait_for("Chaine apres correction: Abc", 30)) << pane.screen();
+    pane.type("a b c d");
+    // Text mode at the end cleared the screen; the shell's status of fg is the program's.
+    ASSERT_TRUE(TmuxPane::wait_until([&] {
+        std::string screen = pane.screen();
+        return screen.find("Saisir") == std::string::npos && screen.find("READY:") != std::string::npos;
+    }, 60)) << pane.screen();
+    pane.type("'echo END:$?' Enter");
+    ASSERT_TRUE(pane.wait_for("END:0", 30)) << pane.screen();
+}
 
 }  // namespace

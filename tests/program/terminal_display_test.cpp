@@ -1,7 +1,9 @@
 // The picture demonstration drawn in a real terminal (a private tmux server,
 // no display): at each key wait the pane's cells, read back with their
 // colours, are the expected down-scaled frame of the original, damaged and
-// corrected picture; a resize re-fits the picture; after the end, Ctrl-C
+// corrected picture, in 24-bit colour where COLORTERM says so and in the
+// 256-colour palette where it does not; a resize re-fits the picture; TERM=dumb
+// and NO_COLOR leave the picture unshown; after the end, Ctrl-C
 // or SIGTERM the terminal is back on its normal screen with the cursor
 // shown; Ctrl-Z gives the terminal back and fg brings the picture back.
 #include <gtest/gtest.h>
@@ -61,6 +63,11 @@ std::vector<std::vector<PaneCell>> parse_capture(const std::string& capture) {
                     unsigned code = values[v];
                     if (code == 0) {
                         pen = PaneCell{};
+                    } else if ((code == 38 || code == 48) && v + 2 < values.size() && values[v + 1] == 5) {
+                        Rgb colour = palette_256_colour(static_cast<uint8_t>(values[v + 2]));
+                        if (code == 38) pen.foreground = colour, pen.has_foreground = true;
+                        else pen.background = colour, pen.has_background = true;
+                        v += 2;
                     } else if ((code == 38 || code == 48) && v + 4 < values.size() && values[v + 1] == 2) {
                         Rgb colour = {static_cast<uint8_t>(values[v + 2]), static_cast<uint8_t>(values[v + 3]),
                                       static_cast<uint8_t>(values[v + 4])};
@@ -99,7 +106,7 @@ struct ExpectedPicture {
 };
 
 ExpectedPicture expected_picture(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette,
-                                 unsigned columns, unsigned rows) {
+                                 unsigned columns, unsigned rows, bool true_colour = true) {
     ExpectedPicture expected{fit_picture_to_terminal(columns, rows), {}};
     std::vector<uint8_t> dac(DAC_ENTRIES * 3);
     for (unsigned k = 0; k < dac.size(); ++k) dac[k] = palette[k] >> 2;
@@ -108,6 +115,11 @@ ExpectedPicture expected_picture(const std::vector<uint8_t>& pixels, const std::
     scaler.scale(pixels.data(), dac.data(), target.data());
     expected.cells.resize(expected.fit.columns * expected.fit.rows);
     pair_pixels_into_cells(target.data(), expected.fit.columns, expected.fit.rows, expected.cells.data());
+    if (!true_colour)
+        for (Cell& cell : expected.cells) {
+            cell.upper = palette_256_colour(nearest_palette_256(cell.upper));
+            cell.lower = palette_256_colour(nearest_palette_256(cell.lower));
+        }
     return expected;
 }
 
@@ -256,14 +268,18 @@ private:
 
 // The program in the folder, its end status shown after it; the pane stays
 // open with the modes the program left (the shell ignores Ctrl-C itself).
-std::string program_in(const PictureFolder& folder) {
-    return "trap : INT; cd " + folder.path() + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
-           ECC16_PROGRAM "; echo END:$?; exec sleep 600";
+// The terminal is tmux's own ("screen", 8 colours in terminfo): 24-bit
+// colour only where COLORTERM says so. `environment`: more settings.
+std::string program_in(const PictureFolder& folder, bool true_colour = true, const std::string& environment = "") {
+    return "trap : INT; cd " + folder.path() + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+           (true_colour ? "COLORTERM=truecolor " : "-u COLORTERM ") + environment +
+           " " ECC16_PROGRAM "; echo END:$?; exec sleep 600";
 }
 
-struct PaneSize { unsigned columns, rows; unsigned resized_columns, resized_rows; };
+struct PaneSize { unsigned columns, rows; unsigned resized_columns, resized_rows; bool true_colour; };
 void PrintTo(const PaneSize& size, std::ostream* out) {
-    *out << size.columns << "x" << size.rows << ", then " << size.resized_columns << "x" << size.resized_rows;
+    *out << size.columns << "x" << size.rows << ", then " << size.resized_columns << "x" << size.resized_rows
+         << (size.true_colour ? ", 24-bit" : ", 256 colours");
 }
 
 class TerminalPicture : public ::testing::TestWithParam<PaneSize> {};
@@ -275,7 +291,7 @@ TEST_P(TerminalPicture, KeyWaitsShowTheDownScaledFramesAndTheEndRestoresTheTermi
     const std::vector<uint8_t> noisy = damaged(first);
     ASSERT_NE(noisy, first);
 
-    TmuxPane pane(size.columns, size.rows, program_in(folder));
+    TmuxPane pane(size.columns, size.rows, program_in(folder, size.true_colour));
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
     pane.keys("-l Ab");
@@ -284,16 +300,18 @@ TEST_P(TerminalPicture, KeyWaitsShowTheDownScaledFramesAndTheEndRestoresTheTermi
     EXPECT_EQ(pane.modes(), "0 1\n");
     pane.keys("x");
 
-    ExpectedPicture original = expected_picture(first, palette, size.columns, size.rows);
+    ExpectedPicture original = expected_picture(first, palette, size.columns, size.rows, size.true_colour);
     EXPECT_EQ(pane.wait_for_picture(original, 30), 0u) << "original";
     EXPECT_EQ(pane.modes(), "1 0\n");
     // Resized while waiting for the key: the picture is fitted again.
     pane.resize(size.resized_columns, size.resized_rows);
-    ExpectedPicture refitted = expected_picture(first, palette, size.resized_columns, size.resized_rows);
+    ExpectedPicture refitted =
+        expected_picture(first, palette, size.resized_columns, size.resized_rows, size.true_colour);
     EXPECT_EQ(pane.wait_for_picture(refitted, 30), 0u) << "after the resize";
 
     pane.keys("y");
-    ExpectedPicture damage = expected_picture(noisy, palette, size.resized_columns, size.resized_rows);
+    ExpectedPicture damage =
+        expected_picture(noisy, palette, size.resized_columns, size.resized_rows, size.true_colour);
     ASSERT_NE(damage.cells, refitted.cells) << "the damage does not show";
     EXPECT_EQ(pane.wait_for_picture(damage, 30), 0u) << "damaged";
 
@@ -308,14 +326,20 @@ TEST_P(TerminalPicture, KeyWaitsShowTheDownScaledFramesAndTheEndRestoresTheTermi
     EXPECT_EQ(pane.text().find("Saisir"), std::string::npos) << pane.text();
 }
 
-// Reaches the first key wait of the picture demonstration.
-void reach_first_picture(TmuxPane& pane, unsigned columns = 80, unsigned rows = 24) {
+// Types the line and, at the end of the text demonstration, the key that
+// starts the picture demonstration.
+void start_picture_demonstration(TmuxPane& pane) {
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(pane.wait_for_text("Saisir une chaine de caracteres:", 30)) << pane.text();
     pane.keys("-l Ab");
     pane.keys("Enter");
     ASSERT_TRUE(pane.wait_for_text("Chaine apres correction: Ab", 30)) << pane.text();
     pane.keys("x");
+}
+
+// Reaches the first key wait of the picture demonstration.
+void reach_first_picture(TmuxPane& pane, unsigned columns = 80, unsigned rows = 24) {
+    ASSERT_NO_FATAL_FAILURE(start_picture_demonstration(pane));
     ExpectedPicture original = expected_picture(block_pixels(), vivid_palette(), columns, rows);
     ASSERT_EQ(pane.wait_for_picture(original, 30), 0u);
     ASSERT_EQ(pane.modes(), "1 0\n");
@@ -345,7 +369,7 @@ TEST(TerminalPictureWayOut, InterruptOrTerminationLeavesTheNormalScreenWithTheCu
 TEST(TerminalPictureWayOut, NonBlockingTerminalGetsTheLineAndWholeFrames) {
     PictureFolder folder;
     TmuxPane pane(160, 50, "trap : INT; cd " + folder.path() +
-                               " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                               " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor "
                                ECC16_BUILD_DIR "/nonblocking_streams " ECC16_PROGRAM
                                " 0<>/dev/tty 1>&0; echo END:$?; exec sleep 600");
     ASSERT_NO_FATAL_FAILURE(reach_first_picture(pane, 160, 50));
@@ -360,7 +384,7 @@ TEST(TerminalPictureWayOut, NonBlockingTerminalGetsTheLineAndWholeFrames) {
 // Suspension needs a shell with job control, as a user has.
 TEST(TerminalPictureWayOut, SuspendedTheTerminalIsGivenBackAndResumedThePictureReturns) {
     PictureFolder folder;
-    TmuxPane pane(80, 24, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PS1=READY: sh -i -m");
+    TmuxPane pane(80, 24, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor PS1=READY: sh -i -m");
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(pane.wait_for_text("READY:", 30)) << pane.text();
     pane.keys("'cd " + folder.path() + " && " ECC16_PROGRAM "' Enter");
@@ -377,9 +401,27 @@ TEST(TerminalPictureWayOut, SuspendedTheTerminalIsGivenBackAndResumedThePictureR
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalPicture,
-                         ::testing::Values(PaneSize{160, 50, 120, 40}, PaneSize{80, 24, 100, 30}),
+                         ::testing::Values(PaneSize{160, 50, 120, 40, true}, PaneSize{80, 24, 100, 30, true},
+                                           PaneSize{80, 24, 100, 30, false}),
                          [](const ::testing::TestParamInfo<PaneSize>& info) {
-                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows) +
+                                    (info.param.true_colour ? "" : "Palette256");
                          });
+
+// Where the terminal cannot draw the picture, or the user wants no colour,
+// the picture demonstration runs unshown, as for a pipe: the screen stays
+// normal and the keys still lead it to its end.
+TEST(TerminalPictureUnshown, DumbTerminalOrNoColor) {
+    for (const char* environment : {"TERM=dumb", "NO_COLOR=1", "TERM=vt100"}) {
+        PictureFolder folder;
+        TmuxPane pane(80, 24, program_in(folder, true, environment));
+        ASSERT_NO_FATAL_FAILURE(start_picture_demonstration(pane));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(pane.modes(), "0 1\n") << environment;
+        pane.keys("y z w");
+        ASSERT_TRUE(pane.wait_for_text("END:0", 30)) << environment << "\n" << pane.text();
+        EXPECT_EQ(pane.modes(), "0 1\n") << environment;
+    }
+}
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 std::string read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -69,7 +70,10 @@ ProgramRun run_program(const std::string& input, const ProgramOptions& options) 
         std::string folder = options.working_directory.empty() ? ECC16_BUILD_DIR
                                                                : options.working_directory;
         if (chdir(folder.c_str()) != 0) _exit(126);
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv = {const_cast<char*>(options.program.c_str())};
+        for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(options.program.c_str(), argv.data());
         _exit(127);
     }
 

@@ -16,6 +16,7 @@ struct ProgramOptions {
     std::vector<std::string> environment;   // "NAME=VALUE" sets, "NAME" unsets
     int time_limit_seconds = 120;
     std::string program = ECC16_PROGRAM;
+    std::vector<std::string> arguments;     // after the program's name
     // A user to run as (root's tests drop their privileges so); -1: as the
     // test runs. When the switch fails the run ends with status 125.
     long user_id = -1;

@@ -1,11 +1,12 @@
 // The program's window on a real X server (an Xvfb that the tests start on
 // a free display): the first picture at the first key wait in its colours
 // and at 4:3, sharp; the black bars of a resized window; full screen and
-// back under a window manager; keys typed in the window, a held key
+// back under a window manager, from --fullscreen too, and F11 without a
+// window manager; keys typed in the window, a held key
 // counting once; the run ending cleanly when the window is closed (also
 // from a real terminal, whose modes come back) or when the demonstration
 // is over; and runs where no window can open or none is wanted, which go
-// on quietly without one.
+// on quietly without one; which display each command line opens.
 //
 // Screenshots are taken with ImageMagick's import, keys typed with xdotool
 // through the XTEST extension, and the window closed as a window manager
@@ -148,7 +149,8 @@ std::string find_window(const std::string& display) {
 // that its key waits wait for the window's keys.
 class ProgramOnServer {
 public:
-    ProgramOnServer(const std::string& display, const std::string& folder) : folder_(folder) {
+    ProgramOnServer(const std::string& display, const std::string& folder, const char* argument = nullptr)
+        : folder_(folder) {
         int input[2];
         if (pipe(input) != 0) return;
         pid_ = fork();
@@ -163,7 +165,7 @@ public:
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
             if (chdir(folder.c_str()) != 0) _exit(126);
-            execl(ECC16_PROGRAM, ECC16_PROGRAM, static_cast<char*>(nullptr));
+            execl(ECC16_PROGRAM, ECC16_PROGRAM, argument, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(input[0]);
@@ -206,8 +208,8 @@ protected:
 
     // Starts the run, types the text demonstration's input and waits for
     // the first picture in the window.
-    void run_to_first_picture() {
-        program_.reset(new ProgramOnServer(server_.display(), folder_));
+    void run_to_first_picture(const char* argument = nullptr) {
+        program_.reset(new ProgramOnServer(server_.display(), folder_, argument));
         program_->type(TEXT_DEMO_INPUT);
         ASSERT_TRUE(eventually([&] { return !(window_ = find_window(server_.display())).empty(); }, 20'000))
             << "no window";
@@ -431,12 +433,52 @@ TEST_F(WindowTest, FullScreenAndBackWithF11AndAltEnterWhichAreNoKeys) {
     EXPECT_EQ(program_->exit_status(), 0);
 }
 
+// With no window manager nothing answers the request for full screen: the
+// window keeps its size, and the picture still fills it (it was drawn for
+// the whole screen, so only a corner showed).
+TEST_F(WindowTest, F11WithoutAWindowManagerKeepsThePictureFittedToTheWindow) {
+    run_to_first_picture();
+    auto fills_first_size = [&] {
+        Screenshot s = shot();
+        int left, top, right, bottom;
+        s.lit_bounds(&left, &top, &right, &bottom);
+        return s.width == 960 && s.height == 720 && left == 0 && top == 0 && right == 959 && bottom == 719 &&
+               s.at(240, 180) == TOP_LEFT.shown && s.at(720, 540) == BOTTOM_RIGHT.shown;
+    };
+    for (const char* key : {"F11", "alt+Return"}) {
+        press_keys(key);
+        usleep(1'000'000);  // the switch and its redraw are done by now
+        EXPECT_TRUE(eventually(fills_first_size, 10'000)) << key;
+    }
+    EXPECT_TRUE(shows_first_picture());
+}
+
+// --fullscreen: the window opens full screen, and Alt+Enter gives the
+// window of the usual size.
+TEST_F(WindowTest, FullScreenOptionOpensTheWindowFullScreen) {
+    WindowManager manager(server_.display());
+    ASSERT_TRUE(eventually([&] { return manager.running(server_.display()); }, 10'000)) << "no openbox";
+    run_to_first_picture("--fullscreen");
+    auto picture_fills = [&](int width, int height, int left, int top, int right, int bottom) {
+        Screenshot s = shot();
+        int l, t, r, b;
+        s.lit_bounds(&l, &t, &r, &b);
+        return s.width == width && s.height == height && l == left && t == top && r == right && b == bottom;
+    };
+    EXPECT_TRUE(eventually([&] { return picture_fills(1280, 1024, 0, 32, 1279, 991); }, 10'000));
+    tool_output(server_.display(), "xdotool windowactivate --sync " + window_ + " key alt+Return");
+    EXPECT_TRUE(eventually([&] { return picture_fills(960, 720, 0, 0, 959, 719); }, 10'000));
+    ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
+    ASSERT_TRUE(program_->ends_within(10'000));
+    EXPECT_EQ(program_->exit_status(), 0) << program_->error_output();
+}
+
 // A private tmux server whose shell reaches the X server and starts in
 // the folder with the pictures.
 class TmuxWithDisplay {
 public:
     TmuxWithDisplay(const std::string& display, const std::string& folder)
-        : socket_("ecc16-window-" + std::to_string(getpid())) {
+        : socket_("ecc16-window-" + std::to_string(getpid()) + "-" + std::to_string(instances()++)) {
         started_ = shell(tmux() + " new-session -d -x 120 -y 40 -c " + folder +
                          " 'env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display + " sh'") == 0;
     }
@@ -444,8 +486,13 @@ public:
     bool started() const { return started_; }
     void type(const std::string& keys) { shell(tmux() + " send-keys " + keys); }
     std::string screen() const { return tool_output("", tmux() + " capture-pane -p -J"); }
+    bool alternate_screen() const { return tool_output("", tmux() + " display-message -p '#{alternate_on}'") == "1\n"; }
 
 private:
+    static int& instances() {
+        static int count = 0;
+        return count;
+    }
     static int shell(const std::string& command) { return system(command.c_str()); }
     std::string tmux() const { return "env LANG=C.UTF-8 tmux -u -L " + socket_; }
     std::string socket_;
@@ -470,6 +517,56 @@ TEST_F(WindowTest, ClosingTheWindowGivesTheTerminalBackAsItWas) {
     EXPECT_EQ(read_file(folder_ + "/after"), read_file(folder_ + "/before"));
     EXPECT_EQ(find_window(server_.display()), "");
 }
+
+// Which display each command line opens, started from a terminal where a
+// window can open: the window, the terminal's alternate screen, or
+// neither; the terminal's keys then run the demonstration to its end.
+struct DisplayRow {
+    const char* name;
+    const char* environment;  // set for the program
+    const char* arguments;
+    const char* opened;       // "window", "terminal" or "none"
+};
+void PrintTo(const DisplayRow& row, std::ostream* out) { *out << row.environment << " ecc16 " << row.arguments; }
+
+const DisplayRow DISPLAY_ROWS[] = {
+    {"NoOption", "", "", "window"},
+    {"Window", "", "--window", "window"},
+    {"Pictures", "", "--pictures .", "window"},
+    {"Terminal", "", "--terminal", "terminal"},
+    {"TerminalDespiteNoColor", "NO_COLOR=1", "--terminal", "terminal"},  // the command line wins
+    {"NoDisplay", "", "--no-display", "none"},
+    {"NoWindowSystem", "DISPLAY=", "", "terminal"},
+    {"NoWindowSystemNoColor", "DISPLAY= NO_COLOR=1", "", "none"},
+    {"NoWindowSystemDumbTerminal", "DISPLAY= TERM=dumb", "", "none"},
+};
+
+class DisplayChosen : public WindowTest, public ::testing::WithParamInterface<DisplayRow> {};
+
+TEST_P(DisplayChosen, OpensTheDisplayOfTheCommandLine) {
+    const DisplayRow& row = GetParam();
+    TmuxWithDisplay terminal(server_.display(), folder_);
+    ASSERT_TRUE(terminal.started());
+    const std::string command = std::string(row.environment) + " " ECC16_PROGRAM " " + row.arguments;
+    terminal.type("'env " + command + "; echo END:$?' Enter");
+    ASSERT_TRUE(eventually([&] { return terminal.screen().find("Saisir") != std::string::npos; }, 30'000))
+        << terminal.screen();
+    terminal.type("Ab Enter k");
+    std::string opened = "none";
+    eventually([&] {
+        if (!find_window(server_.display()).empty()) opened = "window";
+        else if (terminal.alternate_screen()) opened = "terminal";
+        return opened != "none";
+    }, 3'000);
+    EXPECT_EQ(opened, row.opened);
+    terminal.type("x y z");
+    EXPECT_TRUE(eventually([&] { return terminal.screen().find("END:0\n") != std::string::npos; }, 30'000))
+        << terminal.screen();
+    EXPECT_EQ(find_window(server_.display()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, DisplayChosen, ::testing::ValuesIn(DISPLAY_ROWS),
+                         [](const ::testing::TestParamInfo<DisplayRow>& info) { return std::string(info.param.name); });
 
 // Where no window can open, or none is wanted, the run goes on without one,
 // quietly: its output is that of a run with no display at all.
