@@ -158,14 +158,14 @@ void report() {
 
 }  // namespace
 
-// The wrapped symbols, by their mangled names: open_window_display(),
+// The wrapped symbols, by their mangled names: open_window_display(bool),
 // open_terminal_display(), ECOULEIN(uint8_t*); and write().
 extern "C" {
 Display* __real__Z21open_terminal_displayv();
 void __real__Z8ECOULEINPh(uint8_t* line_buffer);
 ssize_t __real_write(int file, const void* bytes, size_t count);
 
-Display* __wrap__Z19open_window_displayv() { return nullptr; }
+Display* __wrap__Z19open_window_displayb(bool) { return nullptr; }
 
 Display* __wrap__Z21open_terminal_displayv() {
     Display* terminal = __real__Z21open_terminal_displayv();

@@ -106,16 +106,16 @@ void report() {
 
 }  // namespace
 
-// The wrapped symbols, by their mangled names: open_window_display(),
+// The wrapped symbols, by their mangled names: open_window_display(bool),
 // FADE(uint16_t), ECOULEIN(uint8_t*), ECOULEOUT(uint8_t*).
 extern "C" {
-Display* __real__Z19open_window_displayv();
+Display* __real__Z19open_window_displayb(bool full_screen);
 void __real__Z4FADEt(uint16_t wait_count);
 void __real__Z8ECOULEINPh(uint8_t* line_buffer);
 void __real__Z9ECOULEOUTPh(uint8_t* line_buffer);
 
-Display* __wrap__Z19open_window_displayv() {
-    Display* window = __real__Z19open_window_displayv();
+Display* __wrap__Z19open_window_displayb(bool full_screen) {
+    Display* window = __real__Z19open_window_displayb(full_screen);
     if (window == nullptr) return nullptr;
     window_opened = true;
     return new TimedDisplay(window);
