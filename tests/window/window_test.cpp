@@ -5,8 +5,9 @@
 // window manager; keys typed in the window, a held key
 // counting once; the run ending cleanly when the window is closed (also
 // from a real terminal, whose modes come back) or when the demonstration
-// is over; and runs where no window can open or none is wanted, which go
-// on quietly without one; which display each command line opens.
+// is over, an event sent to a window gone costing only the event; and
+// runs where no window can open or none is wanted, which go on quietly
+// without one; which display each command line opens.
 //
 // Screenshots are taken with ImageMagick's import, keys typed with xdotool
 // through the XTEST extension, and the window closed as a window manager
@@ -337,6 +338,17 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunCleanly) {
     EXPECT_EQ(program_->exit_status(), 0);
     EXPECT_EQ(program_->error_output(), "");
     EXPECT_EQ(find_window(server_.display()), "");
+}
+
+// A window that goes away while the program is sending it an event costs
+// the event, not the run: here the answer to a drag whose source is gone.
+TEST_F(WindowTest, AnEventToAWindowGoneIsLostWithoutEndingTheRun) {
+    run_to_first_picture();
+    ASSERT_TRUE(drag_from_a_window_gone(server_.display(), window_));
+    ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
+    ASSERT_TRUE(program_->ends_within(10'000)) << "the run did not end";
+    EXPECT_EQ(program_->exit_status(), 0);
+    EXPECT_EQ(program_->error_output(), "");
 }
 
 TEST_F(WindowTest, ClosingTheWindowAfterAPictureFailedReportsTheFailure) {
