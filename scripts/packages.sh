@@ -3,7 +3,7 @@
 # line and stops.
 ECC16_RUN_PACKAGES="cmake make g++ pkg-config libsdl2-dev libncurses-dev libstb-dev libimagequant-dev libturbojpeg0-dev"
 ECC16_TEST_PACKAGES="$ECC16_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev
-  dpkg-dev file lintian desktop-file-utils groff-base zip unzip
+  dpkg-dev devscripts file lintian desktop-file-utils groff-base zip unzip
   imagemagick tmux xvfb xauth dosbox bochs bochsbios vgabios bochs-term clang libclang-rt-14-dev valgrind time binutils xdotool libx11-dev x11-utils openbox"
 # The web page: emscripten to build it; the tests add chromium and npm.
 ECC16_WEB_PACKAGES="$ECC16_RUN_PACKAGES emscripten"

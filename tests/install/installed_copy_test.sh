@@ -5,15 +5,19 @@
 # are expected, the manual pages and the desktop entry valid, the icons
 # PNG of their sizes, the pictures those of the build; the program, run
 # from a folder of its own, finds the pictures through ../share/ecc16 and
-# gives the build's transcript with status 0; ecc16-pcx converts a picture.
-# For the package: its dependencies, its description, that apt would
-# install it, and no error from lintian.
+# gives the build's transcript with status 0; ecc16-pcx converts a picture;
+# every program is built with Debian's hardening (hardening-check) and has
+# its manual page. For the package: its dependencies, its description,
+# that apt would install it, and no warning or error from lintian.
 #
 #   installed_copy_test.sh prefix|deb BUILD_DIR LAB_BUILT(0|1)
 set -u
 mode=$1
 build=$(cd "$2" && pwd) || exit 1
 lab_built=$3
+# The installed programs, each with its manual page.
+programs="ecc16 ecc16-pcx"
+[ "$lab_built" = 1 ] && programs="$programs ecc16-lab"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-installed.XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL ($mode): $*" >&2; exit 1; }
@@ -42,36 +46,37 @@ case $mode in
         # Installable here: apt finds every dependency (a simulation only).
         apt-get install --simulate "$package" > "$scratch/apt.log" 2>&1 && grep -q '^Inst ecc16 ' "$scratch/apt.log" ||
             { cat "$scratch/apt.log" >&2; fail "apt cannot install the package"; }
-        lintian --fail-on error "$package" > "$scratch/lintian.log" 2>&1 ||
-            { cat "$scratch/lintian.log" >&2; fail "lintian reports an error"; }
+        lintian --fail-on warning "$package" > "$scratch/lintian.log" 2>&1 ||
+            { cat "$scratch/lintian.log" >&2; fail "lintian reports a warning or an error"; }
         [ -d "$scratch/root" ] && [ "$(ls "$scratch/root")" = usr ] || fail "files outside /usr" ;;
     *) fail "unknown mode" ;;
 esac
 
 # Exactly these files, and nothing else.
 {
-    echo bin/ecc16
-    echo bin/ecc16-pcx
-    [ "$lab_built" = 1 ] && echo bin/ecc16-lab
+    for program in $programs; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done
     echo share/applications/ecc16.desktop
     echo share/doc/ecc16/changelog.gz
     echo share/doc/ecc16/copyright
     echo share/ecc16/hubble.pcx
     echo share/ecc16/splash.pcx
     for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x${size}/apps/ecc16.png"; done
-    echo share/man/man1/ecc16-pcx.1.gz
-    echo share/man/man1/ecc16.1.gz
 } | LC_ALL=C sort > "$scratch/expected.txt"
 (cd "$root" && find . ! -type d | sed 's#^\./##' | LC_ALL=C sort) > "$scratch/found.txt"
 diff "$scratch/expected.txt" "$scratch/found.txt" >&2 || fail "the installed files differ from those expected (< expected, > found)"
-for program in ecc16 ecc16-pcx; do
+# Debian 12's start-up files carry no control-flow marking, so no program
+# built there has it: hardening-check is told not to ask for it.
+for program in $programs; do
     [ -x "$root/bin/$program" ] || fail "bin/$program is not executable"
+    hardening-check --nocfprotection "$root/bin/$program" > "$scratch/hardening.log" 2>&1 ||
+        { cat "$scratch/hardening.log" >&2; fail "bin/$program lacks Debian's hardening"; }
 done
 
 for picture in hubble.pcx splash.pcx; do
     cmp -s "$build/$picture" "$root/share/ecc16/$picture" || fail "share/ecc16/$picture is not the build's"
 done
-for page in ecc16.1 ecc16-pcx.1; do
+for program in $programs; do
+    page=$program.1
     warnings=$(zcat "$root/share/man/man1/$page.gz" | groff -man -ww -z 2>&1) || fail "$page does not format"
     [ -z "$warnings" ] || fail "$page: $warnings"
 done
