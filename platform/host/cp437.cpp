@@ -48,3 +48,9 @@ int unicode_to_cp437(uint32_t code_point) {
             if (CP437_GLYPHS[byte] == code_point) return byte;
     return -1;
 }
+
+int cp437_typed_byte(uint32_t code_point) {
+    int byte = code_point < 0x80 ? static_cast<int>(code_point) : unicode_to_cp437(code_point);
+    if (byte == 0x08 || byte == 0x0A || byte == 0x0D) return -1;
+    return byte;
+}

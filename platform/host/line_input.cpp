@@ -15,17 +15,6 @@
 
 static void bell() { console_put_byte(0x07); }
 
-// The byte a typed character stands for, or -1 when it has none that the
-// line can hold: the glyphs of BS, LF and CR would move the cursor when
-// echoed, and DOS takes those bytes as editing keys, never as characters.
-static int typed_character(long code_point) {
-    if (code_point < 0) return -1;
-    if (code_point < 0x80) return static_cast<int>(code_point);
-    int character = unicode_to_cp437(static_cast<uint32_t>(code_point));
-    if (character == 0x08 || character == 0x0A || character == 0x0D) return -1;
-    return character;
-}
-
 // What DOS does with Esc: a backslash, CR LF, then spaces to the column
 // where the input began.
 static void abandon_line(unsigned start_column) {
@@ -80,7 +69,7 @@ static void read_line_from_terminal(uint8_t* line_buffer, unsigned most_characte
             continue;
         }
         if (byte == 0x1B) continue;  // a key the line has no use for
-        int character = typed_character(key.code_point);
+        int character = key.code_point < 0 ? -1 : cp437_typed_byte(static_cast<uint32_t>(key.code_point));
         if (character < 0 || typed >= most_characters) {
             bell();
             continue;

@@ -6,7 +6,7 @@
 # PNG of their sizes, the pictures those of the build; the program, run
 # from a folder of its own, finds the pictures through ../share/ecc16 and
 # gives the build's transcript with status 0; ecc16-pcx converts a picture;
-# every program is built with Debian's hardening (hardening-check) and has
+# ecc16-explain gives the build's rows; every program is built with Debian's hardening (hardening-check) and has
 # its manual page. For the package: its dependencies, its description,
 # that apt would install it, and no warning or error from lintian.
 #
@@ -16,7 +16,7 @@ mode=$1
 build=$(cd "$2" && pwd) || exit 1
 lab_built=$3
 # The installed programs, each with its manual page.
-programs="ecc16 ecc16-pcx"
+programs="ecc16 ecc16-pcx ecc16-explain"
 [ "$lab_built" = 1 ] && programs="$programs ecc16-lab"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-installed.XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
@@ -106,4 +106,6 @@ cmp -s built.txt installed.txt || fail "the installed program's transcript diffe
 "$root/bin/ecc16-pcx" "$root/share/icons/hicolor/256x256/apps/ecc16.png" icon.pcx ||
     fail "the installed ecc16-pcx cannot convert a picture"
 [ "$(identify -format '%m %wx%h' icon.pcx)" = "PCX 320x200" ] || fail "ecc16-pcx wrote no 320x200 PCX"
+"$root/bin/ecc16-explain" --flips 3 --tsv - Ab > explained.tsv || fail "the installed ecc16-explain failed"
+"$build/ecc16-explain" --flips 3 --tsv - Ab | cmp -s - explained.tsv || fail "the installed ecc16-explain's rows differ"
 echo "ok ($mode): $(wc -l < "$scratch/found.txt") files, the program runs from another folder"

@@ -1,0 +1,191 @@
+// ecc16-explain: the code at work on a text, character by character: the
+// codeword sent, the bits the noise flipped, the syndrome, what the syndrome
+// table holds for it, the word decoded and the outcome, through the core's
+// own encoder, noise channel and decoder (explorer.h). This file reads the
+// command line and writes the outputs.
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "convert.h"  // the converter's writer of whole outputs
+#include "explorer.h"
+#include "text_table.h"
+
+namespace {
+
+constexpr int STATUS_FAILED = 1, STATUS_BAD_COMMAND_LINE = 2;
+
+const char USAGE[] =
+    "Usage: ecc16-explain [OPTION]... [TEXT]\n"
+    "Show the ecc16 code at work on TEXT (default \"Bonjour\"), character by\n"
+    "character: the codeword that the program's ENCODEBYTE gives it, the bits\n"
+    "that the noise flipped, the syndrome and the parity checks that failed,\n"
+    "what the syndrome table holds for it, the word that DECODEBYTE gives and the\n"
+    "outcome, then a summary.\n"
+    "\n"
+    "  --noise NOISE       none; flips (--flips bits of every codeword, the\n"
+    "                      default); bsc (each bit flipped with probability --p);\n"
+    "                      program (the demonstration's own channel, ADDNOISERAF,\n"
+    "                      as its picture demonstration calls it)\n"
+    "  --flips N           bits flipped in every codeword, 0 to 16 (default 2)\n"
+    "  --p P               probability of each bit's flip, 0 to 1 (default 0.1)\n"
+    "  --seed S            seed of the positions of flips and bsc, 0 to 4294967295\n"
+    "                      (default 1)\n"
+    "  --flip I:B[,I:B...] also flip bit B (0 to 15) of character I (from 0)\n"
+    "  --tsv FILE          write the rows as tab-separated values to FILE, or to\n"
+    "                      standard output (instead of the table) for -\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
+    "\n"
+    "TEXT is what the demonstration's line takes: 1 to 197 characters of code\n"
+    "page 437, given in UTF-8; several arguments are joined by blanks, and --\n"
+    "ends the options. --flips alone chooses flips, --p alone bsc.\n"
+    "\n"
+    "Each word is clean (nothing flipped), corrected (decoded to the word sent),\n"
+    "detected (its syndrome is in no entry of the table: left as received),\n"
+    "miscorrected (decoded to another codeword) or undetected (the word received\n"
+    "is another codeword: syndrome 0). The table is coloured on a terminal, plain\n"
+    "into a pipe or a file, or with NO_COLOR set or TERM=dumb.\n"
+    "\n"
+    "Exit status: 0 on success, 1 if an output could not be written, 2 if the\n"
+    "command line is wrong. A file is written whole or not at all.\n";
+
+int bad_command_line(const std::string& problem) {
+    fprintf(stderr, "ecc16-explain: %s\nTry 'ecc16-explain --help' for more information.\n", problem.c_str());
+    return STATUS_BAD_COMMAND_LINE;
+}
+
+// Writes all of the text to standard output, waiting where it is
+// non-blocking; false with errno set when it cannot.
+bool write_standard_output(const std::string& text) {
+    for (size_t written = 0; written < text.size();) {
+        const ssize_t count = write(STDOUT_FILENO, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            struct pollfd ready = {STDOUT_FILENO, POLLOUT, 0};
+            poll(&ready, 1, -1);
+            continue;
+        }
+        if (count <= 0) {
+            if (count == 0) errno = EIO;
+            return false;
+        }
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+int print_and_exit(const std::string& text, const char* what) {
+    if (write_standard_output(text)) return 0;
+    fprintf(stderr, "ecc16-explain: cannot write %s: %s\n", what, strerror(errno));
+    return STATUS_FAILED;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    explain::Settings settings;
+    bool noise_given = false, flips_given = false, probability_given = false, options_ended = false;
+    std::vector<std::string> words, hand_flips;
+    std::string tsv_path;
+
+    for (int k = 1; k < argc; ++k) {
+        std::string option = argv[k];
+        if (options_ended || option.size() < 2 || option[0] != '-') {
+            words.push_back(option);
+            continue;
+        }
+        if (option == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (option == "--help" || option == "-h") return print_and_exit(USAGE, "the help");
+        if (option == "--version" || option == "-V")
+            return print_and_exit(std::string("ecc16-explain (ecc16) ") + ECC16_VERSION + "\n", "the version");
+        // Every other option takes a value, as --name VALUE or --name=VALUE.
+        std::string value;
+        const size_t equals = option.find('=');
+        bool has_value = false;
+        if (equals != std::string::npos && option.compare(0, 2, "--") == 0) {
+            value = option.substr(equals + 1);
+            option = option.substr(0, equals);
+            has_value = true;
+        }
+        const bool takes_value = option == "--noise" || option == "--flips" || option == "--p" ||
+                                 option == "--seed" || option == "--flip" || option == "--tsv";
+        if (option == "--help" || option == "--version") return bad_command_line(option + " takes no value");
+        if (!takes_value)
+            return bad_command_line("unknown option '" + option + "'" +
+                                    (option[1] != '-' ? " (a TEXT that begins with - goes after --)" : ""));
+        if (!has_value) {
+            if (k + 1 >= argc) return bad_command_line(option + " needs a value");
+            value = argv[++k];
+        }
+        std::string problem;
+        if (option == "--noise") {
+            problem = explain::read_noise(value, settings.noise);
+            noise_given = true;
+        } else if (option == "--flips") {
+            problem = explain::read_flips(value, settings.flips);
+            flips_given = true;
+        } else if (option == "--p") {
+            problem = explain::read_probability(value, settings.flip_probability);
+            probability_given = true;
+        } else if (option == "--seed") {
+            problem = explain::read_seed(value, settings.seed);
+        } else if (option == "--flip") {
+            if (value.empty()) problem = "give the flips as I:B[,I:B...]";
+            hand_flips.push_back(value);  // read once the text is known
+        } else if (value.empty()) {
+            problem = "a file name is needed, or - for standard output";
+        } else {
+            tsv_path = value;
+        }
+        if (!problem.empty()) return bad_command_line(option + ": " + problem);
+    }
+
+    if (noise_given) {
+        if (flips_given && settings.noise != explain::Noise::flips)
+            return bad_command_line("--flips is for --noise flips");
+        if (probability_given && settings.noise != explain::Noise::bsc)
+            return bad_command_line("--p is for --noise bsc");
+    } else if (flips_given && probability_given) {
+        return bad_command_line("--flips and --p are for two noises: choose one with --noise");
+    } else if (probability_given) {
+        settings.noise = explain::Noise::bsc;
+    }
+
+    std::string text = explain::DEFAULT_TEXT;
+    if (!words.empty()) {
+        text = words[0];
+        for (size_t k = 1; k < words.size(); ++k) text += " " + words[k];
+    }
+    std::string problem = explain::read_text(text, settings.text);
+    if (!problem.empty()) return bad_command_line(problem);
+    for (const std::string& flips : hand_flips) {
+        problem = explain::read_hand_flips(flips, static_cast<unsigned>(settings.text.size()), settings.hand_flips);
+        if (!problem.empty()) return bad_command_line("--flip: " + problem);
+    }
+
+    const explain::Table table = explain::explore(settings);
+    int status = 0;
+    if (tsv_path != "-") {
+        const bool colour = explain::colour_wanted(isatty(STDOUT_FILENO) == 1, getenv("TERM"), getenv("NO_COLOR"));
+        status = print_and_exit(explain::text_table(settings, table, colour), "the standard output");
+    }
+    if (!tsv_path.empty()) {
+        try {
+            ecc16pcx::write_output(tsv_path, explain::tsv_table(table));
+        } catch (const ecc16pcx::ConversionError& error) {
+            fprintf(stderr, "ecc16-explain: %s\n", error.what());
+            status = STATUS_FAILED;
+        }
+    }
+    return status;
+}

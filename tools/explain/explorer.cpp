@@ -1,0 +1,348 @@
+// The explorer's model: see explorer.h.
+#include "explorer.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "CODE/code.h"
+#include "channel.h"  // the lab's random streams
+#include "main/main.h"
+#include "platform/host/cp437.h"
+
+namespace explain {
+
+namespace {
+
+// The random streams of the two seeded channels, one per character: a
+// character's noise depends on the seed and its place alone.
+enum : uint64_t { FLIPS_STREAM = 1, BSC_STREAM = 2 };
+
+void make_code_ready() {
+    static bool ready = false;
+    if (ready) return;
+    FINDBESTMATRIX();
+    INITSYNDTABLE();
+    ready = true;
+}
+
+// N different bits of 16, every set of N equally likely (a partial shuffle).
+uint16_t flips_noise(uint32_t seed, unsigned index, unsigned flips) {
+    lab::RandomBits random(seed, FLIPS_STREAM, index, 0);
+    uint8_t bits[WORD_BITS];
+    for (unsigned k = 0; k < WORD_BITS; ++k) bits[k] = static_cast<uint8_t>(k);
+    uint16_t noise = 0;
+    for (unsigned k = 0; k < flips; ++k) {
+        unsigned chosen = k + static_cast<unsigned>(random.next() % (WORD_BITS - k));
+        uint8_t bit = bits[chosen];
+        bits[chosen] = bits[k];
+        bits[k] = bit;
+        noise = static_cast<uint16_t>(noise | (1u << bit));
+    }
+    return noise;
+}
+
+// Each bit, from bit 0 up, flipped with the probability.
+uint16_t bsc_noise(uint32_t seed, unsigned index, double probability) {
+    lab::RandomBits random(seed, BSC_STREAM, index, 0);
+    uint16_t noise = 0;
+    for (unsigned bit = 0; bit < WORD_BITS; ++bit)
+        if (random.uniform_open_closed() <= probability) noise = static_cast<uint16_t>(noise | (1u << bit));
+    return noise;
+}
+
+// A value the user gave, quoted for a message, control bytes written out.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "'";
+}
+
+bool all_digits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A decimal number of at most `most`; false for anything else.
+bool read_whole_number(const std::string& text, unsigned long long most, unsigned long long& value) {
+    if (!all_digits(text) || text.size() > 20) return false;
+    errno = 0;
+    unsigned long long parsed = strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0 || parsed > most) return false;
+    value = parsed;
+    return true;
+}
+
+void append_utf8(std::string& out, uint32_t code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | (code_point >> 6));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code_point >> 12));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
+// The next code point of well-formed UTF-8 at `place`, which it moves past;
+// -1 for anything else (overlong, a surrogate, beyond U+10FFFF, cut short).
+long next_code_point(const std::string& text, size_t& place) {
+    const unsigned char lead = static_cast<unsigned char>(text[place++]);
+    if (lead < 0x80) return lead;
+    unsigned length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4) return -1;
+    long code_point = lead & (0x7F >> length);
+    for (unsigned k = 1; k < length; ++k) {
+        if (place >= text.size()) return -1;
+        const unsigned char next = static_cast<unsigned char>(text[place]);
+        if ((next & 0xC0) != 0x80) return -1;
+        ++place;
+        code_point = (code_point << 6) | (next & 0x3F);
+    }
+    static const long LEAST[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code_point < LEAST[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point < 0xE000))
+        return -1;
+    return code_point;
+}
+
+}  // namespace
+
+const char* noise_name(Noise noise) {
+    switch (noise) {
+        case Noise::none: return "none";
+        case Noise::flips: return "flips";
+        case Noise::bsc: return "bsc";
+        case Noise::program: return "program";
+    }
+    return "";
+}
+
+const char* outcome_name(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::clean: return "clean";
+        case Outcome::corrected: return "corrected";
+        case Outcome::detected: return "detected";
+        case Outcome::miscorrected: return "miscorrected";
+        case Outcome::undetected: return "undetected";
+    }
+    return "";
+}
+
+// The line editor's buffer: a capacity byte, a count byte, the characters
+// and the closing CR.
+unsigned most_characters() { return BUFFER_SIZE - 3; }
+
+bool Row::pattern_found() const { return pattern != SYNDROME_NOT_FOUND; }
+
+Outcome outcome_of(uint16_t sent, uint16_t received, uint8_t syndrome, uint16_t pattern, uint16_t decoded) {
+    if (received == sent) return Outcome::clean;
+    if (syndrome == 0) return Outcome::undetected;  // the received word is another codeword
+    if (pattern == SYNDROME_NOT_FOUND) return Outcome::detected;
+    return decoded == sent ? Outcome::corrected : Outcome::miscorrected;
+}
+
+Table explore(const Settings& settings) {
+    make_code_ready();
+    const unsigned count = static_cast<unsigned>(settings.text.size());
+    std::vector<Codeword> sent(count);
+    ENCODE(settings.text.data(), sent.data(), static_cast<uint16_t>(count));
+    // The picture demonstration's call: count term 0, origin 0, so that a
+    // character's damage depends on its value and place, not on the length.
+    std::vector<Codeword> program_noise(sent);
+    if (settings.noise == Noise::program)
+        ADDNOISERAF(program_noise.data(), static_cast<uint16_t>(count), 0, PICTURE_NOISE_MIX_TERM, 0);
+
+    Table table;
+    table.rows.resize(count);
+    for (unsigned k = 0; k < count; ++k) {
+        Row& row = table.rows[k];
+        row.index = k;
+        row.character = settings.text[k];
+        row.sent = sent[k];
+        switch (settings.noise) {
+            case Noise::none: row.noise = 0; break;
+            case Noise::flips: row.noise = flips_noise(settings.seed, k, settings.flips); break;
+            case Noise::bsc: row.noise = bsc_noise(settings.seed, k, settings.flip_probability); break;
+            case Noise::program: row.noise = static_cast<uint16_t>(program_noise[k] ^ sent[k]); break;
+        }
+        row.by_hand = 0;
+    }
+    for (const HandFlip& flip : settings.hand_flips)
+        table.rows[flip.index].by_hand = static_cast<uint16_t>(table.rows[flip.index].by_hand ^ (1u << flip.bit));
+
+    Summary& summary = table.summary;
+    for (Row& row : table.rows) {
+        row.received = static_cast<uint16_t>(row.sent ^ row.noise ^ row.by_hand);
+        row.syndrome = GETSYND(row.received);
+        row.pattern = GETSYNDANT(row.syndrome);
+        row.decoded = DECODEBYTE(row.received);
+        row.outcome = outcome_of(row.sent, row.received, row.syndrome, row.pattern, row.decoded);
+        summary.bits_flipped += GETWORDWEIGHT(row.flipped());
+        ++summary.words[static_cast<unsigned>(row.outcome)];
+        if (static_cast<uint8_t>(row.decoded) == row.character) ++summary.characters_right;
+        else ++summary.characters_wrong;
+    }
+    return table;
+}
+
+CodeRows code_rows() {
+    make_code_ready();
+    CodeRows rows = {};
+    for (unsigned k = 0; k < 8; ++k) rows.generator[k] = ENCODEBYTE(MATCODE, static_cast<uint8_t>(0x80 >> k));
+    for (unsigned bit = 0; bit < WORD_BITS; ++bit) {
+        const uint8_t syndrome = GETSYND(static_cast<uint16_t>(1u << bit));
+        for (unsigned k = 0; k < 8; ++k)
+            if ((syndrome >> (7 - k)) & 1) rows.parity_check[k] = static_cast<uint16_t>(rows.parity_check[k] | (1u << bit));
+    }
+    return rows;
+}
+
+std::string read_text(const std::string& utf8, std::vector<uint8_t>& text) {
+    std::vector<uint8_t> bytes;
+    for (size_t place = 0; place < utf8.size();) {
+        const size_t start = place;
+        const long code_point = next_code_point(utf8, place);
+        if (code_point < 0) return "the text is not well-formed UTF-8";
+        const int byte = cp437_typed_byte(static_cast<uint32_t>(code_point));
+        if (byte < 0)
+            return quoted(utf8.substr(start, place - start)) +
+                   " is not a character the demonstration's line takes (code page 437)";
+        bytes.push_back(static_cast<uint8_t>(byte));
+    }
+    if (bytes.empty()) return "the text is empty: give 1 to " + std::to_string(most_characters()) + " characters";
+    if (bytes.size() > most_characters())
+        return "the text has " + std::to_string(bytes.size()) + " characters; the demonstration's line takes " +
+               std::to_string(most_characters()) + " at most";
+    text = bytes;
+    return "";
+}
+
+std::string read_noise(const std::string& text, Noise& noise) {
+    for (Noise candidate : {Noise::none, Noise::flips, Noise::bsc, Noise::program}) {
+        if (text == noise_name(candidate)) {
+            noise = candidate;
+            return "";
+        }
+    }
+    return quoted(text) + " is no noise: none, flips, bsc or program";
+}
+
+std::string read_flips(const std::string& text, unsigned& flips) {
+    unsigned long long value;
+    if (!read_whole_number(text, WORD_BITS, value)) return quoted(text) + " is not a number of bits from 0 to 16";
+    flips = static_cast<unsigned>(value);
+    return "";
+}
+
+std::string read_probability(const std::string& text, double& probability) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = text.empty() || text[0] == ' ' ? NAN : strtod(text.c_str(), &end);
+    if (errno != 0 || end == nullptr || *end != '\0' || !(value >= 0 && value <= 1))
+        return quoted(text) + " is not a probability from 0 to 1";
+    probability = value;
+    return "";
+}
+
+std::string read_seed(const std::string& text, uint32_t& seed) {
+    unsigned long long value;
+    if (!read_whole_number(text, UINT32_MAX, value)) return quoted(text) + " is not a seed from 0 to 4294967295";
+    seed = static_cast<uint32_t>(value);
+    return "";
+}
+
+std::string read_hand_flips(const std::string& text, unsigned characters, std::vector<HandFlip>& flips) {
+    std::vector<HandFlip> read;
+    size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(start, end - start);
+        const size_t colon = item.find(':');
+        unsigned long long index, bit;
+        if (colon == std::string::npos || !read_whole_number(item.substr(0, colon), UINT32_MAX, index) ||
+            !read_whole_number(item.substr(colon + 1), WORD_BITS - 1, bit))
+            return quoted(item) + " is not a flip I:B (a character from 0, a bit from 0 to 15)";
+        if (index >= characters)
+            return quoted(item) + ": the text has " + std::to_string(characters) + " characters, 0 to " +
+                   std::to_string(characters - 1);
+        read.push_back({static_cast<unsigned>(index), static_cast<unsigned>(bit)});
+        start = end + 1;
+    }
+    flips.insert(flips.end(), read.begin(), read.end());
+    return "";
+}
+
+std::string probability_text(double probability) {
+    char text[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        snprintf(text, sizeof text, "%.*g", digits, probability);
+        if (strtod(text, nullptr) == probability) break;
+    }
+    return text;
+}
+
+std::string glyph(uint8_t byte) {
+    std::string out;
+    append_utf8(out, cp437_to_unicode(byte));
+    return out;
+}
+
+std::string hex4(uint16_t word) {
+    char text[8];
+    snprintf(text, sizeof text, "%04x", word);
+    return text;
+}
+
+std::string hex2(uint8_t byte) {
+    char text[4];
+    snprintf(text, sizeof text, "%02x", byte);
+    return text;
+}
+
+std::string bits16(uint16_t word) {
+    std::string out;
+    for (int bit = 15; bit >= 0; --bit) out += ((word >> bit) & 1) ? '1' : '0';
+    return out;
+}
+
+std::string bits8(uint8_t byte) { return bits16(byte).substr(8); }
+
+std::string command_line(const Settings& settings) {
+    std::string command = "ecc16-explain --noise ";
+    command += noise_name(settings.noise);
+    if (settings.noise == Noise::flips) command += " --flips " + std::to_string(settings.flips);
+    if (settings.noise == Noise::bsc) command += " --p " + probability_text(settings.flip_probability);
+    if (settings.noise == Noise::flips || settings.noise == Noise::bsc)
+        command += " --seed " + std::to_string(settings.seed);
+    for (size_t k = 0; k < settings.hand_flips.size(); ++k)
+        command += (k == 0 ? " --flip " : ",") + std::to_string(settings.hand_flips[k].index) + ":" +
+                   std::to_string(settings.hand_flips[k].bit);
+    std::string text;
+    for (uint8_t byte : settings.text) text += glyph(byte);
+    bool plain = !text.empty();
+    for (char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+              c == ',' || c == ':' || c == '/' || c == '@' || c == '%' || c == '+' || c == '=' || c == '-'))
+            plain = false;
+    if (!text.empty() && text[0] == '-') command += " --";
+    if (plain) return command + " " + text;
+    std::string quoted_text = "'";
+    for (char c : text) quoted_text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return command + " " + quoted_text + "'";
+}
+
+}  // namespace explain

@@ -1,0 +1,428 @@
+// The explorer's model held against facts of the code computed here from
+// its published generator rows alone (never from the core's encoder): every
+// error of one or two bits corrected; of the 560 errors of three bits, the
+// ones a brute-force nearest-codeword search puts within distance 2 of
+// another codeword miscorrected to exactly that codeword, the rest detected
+// (240 and 320); every weight-5 codeword added undetected; the program's
+// noise always corrected. Then its noises, its matrices against the
+// start-up report, its readers and its two texts (the table, the TSV).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CODE/code.h"
+#include "explorer.h"
+#include "support/capture.h"
+#include "text_table.h"
+
+namespace {
+
+using explain::Noise;
+using explain::Outcome;
+
+// The parity byte of each data bit, 80h down to 01h, as published.
+const uint8_t PUBLISHED_PARITY[8] = {0x8B, 0xC5, 0xE2, 0x71, 0xB8, 0x5C, 0x2E, 0x17};
+
+uint16_t independent_codeword(uint8_t data) {
+    uint8_t parity = 0;
+    for (unsigned k = 0; k < 8; ++k)
+        if (data & (0x80 >> k)) parity ^= PUBLISHED_PARITY[k];
+    return static_cast<uint16_t>(parity << 8 | data);
+}
+
+unsigned weight(uint32_t word) { return static_cast<unsigned>(__builtin_popcount(word)); }
+
+// The codewords nearest to a word, and their distance.
+std::vector<uint16_t> nearest_codewords(uint16_t word, unsigned& distance) {
+    std::vector<uint16_t> nearest;
+    distance = 17;
+    for (unsigned data = 0; data < 256; ++data) {
+        const uint16_t codeword = independent_codeword(static_cast<uint8_t>(data));
+        const unsigned d = weight(codeword ^ word);
+        if (d < distance) nearest.clear(), distance = d;
+        if (d == distance) nearest.push_back(codeword);
+    }
+    return nearest;
+}
+
+// Settings of a text of `count` copies of one character, with no noise.
+explain::Settings copies(uint8_t character, size_t count) {
+    explain::Settings settings;
+    settings.text.assign(count, character);
+    settings.noise = Noise::none;
+    return settings;
+}
+
+// Each error pattern by hand on its own copy of the character, in rows of
+// at most the line's length.
+std::vector<explain::Row> rows_of_patterns(uint8_t character, const std::vector<uint16_t>& patterns) {
+    std::vector<explain::Row> rows;
+    for (size_t first = 0; first < patterns.size(); first += explain::most_characters()) {
+        const size_t count = std::min<size_t>(explain::most_characters(), patterns.size() - first);
+        explain::Settings settings = copies(character, count);
+        for (size_t k = 0; k < count; ++k)
+            for (unsigned bit = 0; bit < 16; ++bit)
+                if ((patterns[first + k] >> bit) & 1) settings.hand_flips.push_back({static_cast<unsigned>(k), bit});
+        for (const explain::Row& row : explain::explore(settings).rows) rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<uint16_t> patterns_of_weight(unsigned bits) {
+    std::vector<uint16_t> patterns;
+    for (uint32_t pattern = 0; pattern < 65536; ++pattern)
+        if (weight(pattern) == bits) patterns.push_back(static_cast<uint16_t>(pattern));
+    return patterns;
+}
+
+TEST(ExplorerFacts, TheCoreEncodesAsThePublishedRows) {
+    explain::Settings settings = copies(0, 0);
+    for (unsigned data = 1; data < 256; ++data)
+        if (data != 0x08 && data != 0x0A && data != 0x0D) settings.text.push_back(static_cast<uint8_t>(data));
+    settings.text.resize(explain::most_characters());
+    for (const explain::Row& row : explain::explore(settings).rows) {
+        EXPECT_EQ(row.sent, independent_codeword(row.character)) << int(row.character);
+        EXPECT_EQ(row.outcome, Outcome::clean);
+        EXPECT_EQ(row.decoded, row.sent);
+        EXPECT_EQ(row.syndrome, 0);
+    }
+}
+
+TEST(ExplorerFacts, EveryErrorOfOneOrTwoBitsIsCorrected) {
+    for (uint8_t character : {uint8_t{'B'}, uint8_t{0xFF}, uint8_t{0x01}}) {
+        std::vector<uint16_t> patterns = patterns_of_weight(1);
+        for (uint16_t pattern : patterns_of_weight(2)) patterns.push_back(pattern);
+        ASSERT_EQ(patterns.size(), 136u);
+        const std::vector<explain::Row> rows = rows_of_patterns(character, patterns);
+        ASSERT_EQ(rows.size(), 136u);
+        for (size_t k = 0; k < rows.size(); ++k) {
+            EXPECT_EQ(rows[k].flipped(), patterns[k]);
+            EXPECT_EQ(rows[k].outcome, Outcome::corrected) << std::hex << patterns[k];
+            EXPECT_EQ(rows[k].pattern, patterns[k]) << "the table's pattern is the error itself";
+            EXPECT_EQ(rows[k].decoded, independent_codeword(character));
+        }
+    }
+}
+
+TEST(ExplorerFacts, ThreeFlipsAreDetectedOrTurnedIntoTheNearestCodeword) {
+    const uint8_t character = 'B';
+    const uint16_t sent = independent_codeword(character);
+    const std::vector<uint16_t> patterns = patterns_of_weight(3);
+    ASSERT_EQ(patterns.size(), 560u);
+    const std::vector<explain::Row> rows = rows_of_patterns(character, patterns);
+    ASSERT_EQ(rows.size(), 560u);
+    unsigned expected_detected = 0, expected_miscorrected = 0, detected = 0, miscorrected = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        unsigned distance;
+        const std::vector<uint16_t> nearest = nearest_codewords(static_cast<uint16_t>(sent ^ patterns[k]), distance);
+        if (distance <= 2) {
+            // Within the decoder's reach of another codeword, and of one only.
+            ASSERT_EQ(nearest.size(), 1u);
+            ASSERT_NE(nearest[0], sent);
+            ++expected_miscorrected;
+            EXPECT_EQ(rows[k].outcome, Outcome::miscorrected) << std::hex << patterns[k];
+            EXPECT_EQ(rows[k].decoded, nearest[0]);
+        } else {
+            ++expected_detected;
+            EXPECT_EQ(rows[k].outcome, Outcome::detected) << std::hex << patterns[k];
+            EXPECT_EQ(rows[k].decoded, rows[k].received) << "left as received";
+            EXPECT_FALSE(rows[k].pattern_found());
+        }
+        detected += rows[k].outcome == Outcome::detected;
+        miscorrected += rows[k].outcome == Outcome::miscorrected;
+    }
+    EXPECT_EQ(expected_detected, 320u);
+    EXPECT_EQ(expected_miscorrected, 240u);
+    EXPECT_EQ(detected, 320u);
+    EXPECT_EQ(miscorrected, 240u);
+}
+
+TEST(ExplorerFacts, AWeightFiveCodewordAddedIsUndetected) {
+    std::vector<uint16_t> weight_five;
+    for (unsigned data = 1; data < 256; ++data) {
+        const uint16_t codeword = independent_codeword(static_cast<uint8_t>(data));
+        ASSERT_GE(weight(codeword), 5u) << "minimum distance 5";
+        if (weight(codeword) == 5) weight_five.push_back(codeword);
+    }
+    EXPECT_EQ(weight_five.size(), 24u);
+    const uint8_t character = 'o';
+    const std::vector<explain::Row> rows = rows_of_patterns(character, weight_five);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k].outcome, Outcome::undetected);
+        EXPECT_EQ(rows[k].syndrome, 0);
+        EXPECT_EQ(rows[k].decoded, independent_codeword(character) ^ weight_five[k]);
+    }
+}
+
+// Part of the decoder's published edge cases: A (D241h) with three bits flipped.
+TEST(ExplorerFacts, ThePublishedThreeBitCases) {
+    explain::Settings settings = copies('A', 2);
+    settings.hand_flips = {{0, 0}, {0, 1}, {0, 2}, {1, 8}, {1, 9}, {1, 10}};
+    const explain::Table table = explain::explore(settings);
+    EXPECT_EQ(table.rows[0].received, 0xD246);
+    EXPECT_EQ(table.rows[0].syndrome, 0x65);
+    EXPECT_EQ(table.rows[0].outcome, Outcome::detected);
+    EXPECT_EQ(table.rows[0].decoded, 0xD246);
+    EXPECT_EQ(table.rows[1].received, 0xD541);
+    EXPECT_EQ(table.rows[1].syndrome, 0x07);
+    EXPECT_EQ(table.rows[1].pattern, 0x1001);
+    EXPECT_EQ(table.rows[1].decoded, 0xC540);
+    EXPECT_EQ(table.rows[1].outcome, Outcome::miscorrected);
+    // Both words wrong, and both characters: A became F and @.
+    EXPECT_EQ(table.summary.bits_flipped, 6u);
+    EXPECT_EQ(table.summary.words[unsigned(Outcome::detected)], 1u);
+    EXPECT_EQ(table.summary.words[unsigned(Outcome::miscorrected)], 1u);
+    EXPECT_EQ(table.summary.characters_wrong, 2u);
+}
+
+// Three parity bits flipped and left as received: a word detected, its
+// character right.
+TEST(ExplorerFacts, AWordDetectedCanKeepItsCharacter) {
+    explain::Settings settings = copies('A', 1);
+    for (uint16_t pattern : patterns_of_weight(3)) {
+        if (pattern & 0x00FF) continue;
+        settings.hand_flips.clear();
+        for (unsigned bit = 8; bit < 16; ++bit)
+            if ((pattern >> bit) & 1) settings.hand_flips.push_back({0, bit});
+        const explain::Table table = explain::explore(settings);
+        if (table.rows[0].outcome != Outcome::detected) continue;
+        EXPECT_EQ(table.summary.characters_right, 1u);
+        EXPECT_EQ(table.summary.characters_wrong, 0u);
+        return;
+    }
+    FAIL() << "no three parity bits are detected";
+}
+
+// Every byte the line takes, through the demonstration's channel as the
+// picture demonstration calls it (count term 0): a word is clean exactly
+// when the low four bits of its byte are 0, else two bits flipped and
+// corrected.
+TEST(ExplorerNoise, TheProgramsNoiseIsAlwaysCorrected) {
+    std::vector<uint8_t> taken;
+    for (unsigned byte = 0; byte < 256; ++byte)
+        if (byte != 0x08 && byte != 0x0A && byte != 0x0D) taken.push_back(static_cast<uint8_t>(byte));
+    for (size_t first = 0; first < taken.size(); first += 100) {
+        explain::Settings settings;
+        settings.noise = Noise::program;
+        settings.text.assign(taken.begin() + static_cast<long>(first),
+                             taken.begin() + static_cast<long>(std::min(first + 100, taken.size())));
+        for (const explain::Row& row : explain::explore(settings).rows) {
+            if ((row.character & 0x0F) == 0) {
+                EXPECT_EQ(row.outcome, Outcome::clean) << int(row.character);
+            } else {
+                EXPECT_EQ(weight(row.flipped()), 2u) << int(row.character);
+                EXPECT_EQ(row.outcome, Outcome::corrected) << int(row.character);
+            }
+        }
+    }
+}
+
+TEST(ExplorerNoise, FlipsFlipExactlyNBitsFromTheSeed) {
+    explain::Settings settings = copies('e', explain::most_characters());
+    settings.noise = Noise::flips;
+    for (unsigned flips = 0; flips <= 16; ++flips) {
+        settings.flips = flips;
+        std::set<uint16_t> patterns;
+        for (const explain::Row& row : explain::explore(settings).rows) {
+            EXPECT_EQ(weight(row.noise), flips);
+            patterns.insert(row.noise);
+        }
+        // C(16, N) sets of positions: 197 draws find most of the 120 of two.
+        unsigned sets = 1;
+        for (unsigned k = 0; k < flips; ++k) sets = sets * (16 - k) / (k + 1);
+        EXPECT_GT(patterns.size(), std::min(sets, 197u) * 3 / 4) << "positions vary along the text";
+    }
+    settings.flips = 3;
+    const explain::Table first = explain::explore(settings);
+    settings.seed = 2;
+    const explain::Table second = explain::explore(settings);
+    unsigned same = 0;
+    for (size_t k = 0; k < first.rows.size(); ++k) same += first.rows[k].noise == second.rows[k].noise;
+    EXPECT_LT(same, 10u) << "another seed, other positions";
+    // A character's noise depends on the seed and its place, not on the
+    // rest of the text.
+    settings.seed = 1;
+    settings.text.resize(5);
+    settings.text[2] = 'x';
+    const explain::Table shorter = explain::explore(settings);
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(shorter.rows[k].noise, first.rows[k].noise);
+}
+
+TEST(ExplorerNoise, TheBinarySymmetricChannel) {
+    explain::Settings settings = copies('e', explain::most_characters());
+    settings.noise = Noise::bsc;
+    settings.flip_probability = 0;
+    for (const explain::Row& row : explain::explore(settings).rows) EXPECT_EQ(row.outcome, Outcome::clean);
+    settings.flip_probability = 1;
+    for (const explain::Row& row : explain::explore(settings).rows) EXPECT_EQ(row.noise, 0xFFFF);
+    // Over 197 x 16 bits at p = 0.25 the count of flips is binomial: mean
+    // 788, standard deviation 24.4; the seed is fixed, so this is no gamble.
+    settings.flip_probability = 0.25;
+    unsigned flipped = explain::explore(settings).summary.bits_flipped;
+    EXPECT_GT(flipped, 788u - 5 * 25);
+    EXPECT_LT(flipped, 788u + 5 * 25);
+}
+
+TEST(ExplorerNoise, FlipsByHandAreOnTopAndABitNamedTwiceIsFlippedBack) {
+    explain::Settings settings = copies('B', 3);
+    settings.noise = Noise::flips;
+    settings.flips = 2;
+    const explain::Table noisy = explain::explore(settings);
+    settings.hand_flips = {{0, 3}, {2, 15}, {2, 15}};
+    const explain::Table table = explain::explore(settings);
+    EXPECT_EQ(table.rows[0].received, noisy.rows[0].received ^ 0x0008);
+    EXPECT_EQ(table.rows[0].noise, noisy.rows[0].noise);
+    EXPECT_EQ(table.rows[1].received, noisy.rows[1].received);
+    EXPECT_EQ(table.rows[2].received, noisy.rows[2].received);
+}
+
+// The rows shown above the table are the start-up report's, and the
+// parity checks are a parity-check matrix of the code: every codeword
+// passes all eight, and each single bit fails a different set.
+TEST(ExplorerMatrices, TheReportsRowsAndTheParityChecks) {
+    const explain::CodeRows rows = explain::code_rows();
+    const std::string report = capture_console([] { AFFICHERMAT(); });
+    std::string expected;
+    for (unsigned k = 0; k < 8; ++k) {
+        EXPECT_EQ(rows.generator[k], independent_codeword(static_cast<uint8_t>(0x80 >> k)));
+        expected += explain::bits8(static_cast<uint8_t>(rows.generator[k])) + " " +
+                    explain::bits8(static_cast<uint8_t>(rows.generator[k] >> 8)) + "\n\r";
+    }
+    EXPECT_EQ(report, expected + "\n\r");
+    std::set<unsigned> columns;
+    for (unsigned data = 0; data < 256; ++data)
+        for (unsigned k = 0; k < 8; ++k)
+            EXPECT_EQ(weight(independent_codeword(static_cast<uint8_t>(data)) & rows.parity_check[k]) % 2, 0u);
+    for (unsigned bit = 0; bit < 16; ++bit) {
+        unsigned column = 0;
+        for (unsigned k = 0; k < 8; ++k) column = column << 1 | ((rows.parity_check[k] >> bit) & 1);
+        EXPECT_NE(column, 0u);
+        columns.insert(column);
+    }
+    EXPECT_EQ(columns.size(), 16u);
+}
+
+TEST(ExplorerReaders, GoodAndBadValues) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool good;
+    };
+    const Case cases[] = {
+        {"noise", "none", true}, {"noise", "program", true}, {"noise", "Flips", false}, {"noise", "", false},
+        {"flips", "0", true}, {"flips", "16", true}, {"flips", "17", false}, {"flips", "-1", false},
+        {"flips", "2.0", false}, {"flips", "", false}, {"flips", "99999999999999999999999", false},
+        {"p", "0", true}, {"p", "1", true}, {"p", "0.5", true}, {"p", "1e-3", true}, {"p", "1.01", false},
+        {"p", "-0.1", false}, {"p", "nan", false}, {"p", "inf", false}, {"p", " 0.1", false}, {"p", "0.1x", false},
+        {"p", "", false}, {"seed", "0", true}, {"seed", "4294967295", true}, {"seed", "4294967296", false},
+        {"seed", "-1", false}, {"seed", "+1", false}, {"seed", "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.what;
+        explain::Noise noise;
+        unsigned flips;
+        double p;
+        uint32_t seed;
+        const std::string problem = what == "noise" ? explain::read_noise(c.text, noise)
+                                    : what == "flips" ? explain::read_flips(c.text, flips)
+                                    : what == "p"     ? explain::read_probability(c.text, p)
+                                                      : explain::read_seed(c.text, seed);
+        EXPECT_EQ(problem.empty(), c.good) << what << " '" << c.text << "': " << problem;
+    }
+    uint32_t seed = 7;
+    EXPECT_NE(explain::read_seed("12x", seed), "");
+    EXPECT_EQ(seed, 7u) << "a bad value leaves the setting alone";
+}
+
+TEST(ExplorerReaders, TheTextIsWhatTheLineTakes) {
+    std::vector<uint8_t> text;
+    EXPECT_EQ(explain::read_text("Bonjour", text), "");
+    EXPECT_EQ(text, (std::vector<uint8_t>{'B', 'o', 'n', 'j', 'o', 'u', 'r'}));
+    EXPECT_EQ(explain::read_text("\xC3\xA9\xE2\x98\xBA\xE2\x8C\x82", text), "");  // é ☺ ⌂
+    EXPECT_EQ(text, (std::vector<uint8_t>{0x82, 0x01, 0x7F}));
+    EXPECT_EQ(explain::read_text(std::string(197, 'a'), text), "");
+    for (const std::string bad : {std::string(""), std::string(198, 'a'), std::string("\xE2\x82\xAC"),  // €
+                                  std::string("\xE2\x97\x98"),   // ◘, the glyph of BS
+                                  std::string("a\nb"), std::string("\xC3"), std::string("\xC0\xA9"),  // overlong
+                                  std::string("\xED\xA0\x80"),  // a surrogate
+                                  std::string("\xF4\x90\x80\x80")}) {
+        text = {'x'};
+        EXPECT_NE(explain::read_text(bad, text), "") << bad;
+        EXPECT_EQ(text, (std::vector<uint8_t>{'x'}));
+    }
+    EXPECT_NE(explain::read_text("\xE2\x82\xAC", text).find("'\xE2\x82\xAC'"), std::string::npos)
+        << "the message names the character";
+}
+
+TEST(ExplorerReaders, FlipsByHand) {
+    std::vector<explain::HandFlip> flips;
+    EXPECT_EQ(explain::read_hand_flips("0:3,0:9,6:15", 7, flips), "");
+    ASSERT_EQ(flips.size(), 3u);
+    EXPECT_EQ(flips[2].index, 6u);
+    EXPECT_EQ(flips[2].bit, 15u);
+    for (const char* bad : {"7:0", "0:16", "0", ":3", "0:", "0:3,", ",0:3", "a:b", "0:3:4", "-1:3", "0:-3"}) {
+        std::vector<explain::HandFlip> untouched;
+        EXPECT_NE(explain::read_hand_flips(bad, 7, untouched), "") << bad;
+        EXPECT_TRUE(untouched.empty()) << bad;
+    }
+    EXPECT_EQ(explain::read_hand_flips("", 7, flips), "") << "no flips at all (the page's empty list)";
+}
+
+TEST(ExplorerTexts, TheTableFitsEightyColumnsAndColourIsOnlyColour) {
+    explain::Settings settings;
+    std::vector<uint8_t> all;
+    ASSERT_EQ(explain::read_text(std::string(196, 'x') + "\xC2\xA0", settings.text), "");  // FFh, all 8 rows
+    settings.text[0] = 0;
+    settings.noise = Noise::bsc;
+    settings.flip_probability = 0.2;
+    settings.seed = 4294967295u;
+    for (unsigned k = 0; k < 196; ++k) settings.hand_flips.push_back({k, k % 16});
+    const explain::Table table = explain::explore(settings);
+    const std::string plain = explain::text_table(settings, table, false);
+    const std::string coloured = explain::text_table(settings, table, true);
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+    std::string stripped;
+    for (size_t k = 0; k < coloured.size(); ++k) {
+        if (coloured[k] == '\x1b') {
+            k = coloured.find('m', k);
+            continue;
+        }
+        stripped += coloured[k];
+    }
+    EXPECT_EQ(stripped, plain);
+    EXPECT_NE(coloured, plain);
+    size_t line_start = 0;
+    unsigned lines = 0;
+    for (size_t k = 0; k <= plain.size(); ++k) {
+        if (k < plain.size() && plain[k] != '\n') continue;
+        unsigned columns = 0;
+        for (size_t c = line_start; c < k; ++c) columns += (static_cast<unsigned char>(plain[c]) & 0xC0) != 0x80;
+        EXPECT_LE(columns, explain::TABLE_COLUMNS) << plain.substr(line_start, k - line_start);
+        line_start = k + 1;
+        ++lines;
+    }
+    EXPECT_GT(lines, 2 * 197u);
+}
+
+TEST(ExplorerTexts, TheTsvRows) {
+    explain::Settings settings = copies('A', 2);
+    settings.hand_flips = {{0, 0}, {0, 1}, {0, 2}, {1, 0}};
+    EXPECT_EQ(explain::tsv_table(explain::explore(settings)),
+              "index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome\n"
+              "0\t41\td241\td246\t0007\t65\tnone\td246\tdetected\n"
+              "1\t41\td241\td240\t0001\t17\t0001\td241\tcorrected\n");
+}
+
+TEST(ExplorerTexts, ColourOnlyForATerminalThatTakesIt) {
+    EXPECT_TRUE(explain::colour_wanted(true, "xterm-256color", nullptr));
+    EXPECT_TRUE(explain::colour_wanted(true, "screen", ""));
+    EXPECT_FALSE(explain::colour_wanted(false, "xterm-256color", nullptr));
+    EXPECT_FALSE(explain::colour_wanted(true, "dumb", nullptr));
+    EXPECT_FALSE(explain::colour_wanted(true, "", nullptr));
+    EXPECT_FALSE(explain::colour_wanted(true, nullptr, nullptr));
+    EXPECT_FALSE(explain::colour_wanted(true, "xterm", "1"));
+}
+
+}  // namespace

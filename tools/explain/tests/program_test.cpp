@@ -1,0 +1,226 @@
+// ecc16-explain as a user runs it: through a pipe (the table plain, the
+// TSV, its file written whole or not at all, failed writes), in a real
+// terminal (a tmux pane: colour, and none for NO_COLOR or TERM=dumb), and
+// every wrong command line refused with one message and status 2.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "explorer.h"
+#include "support/run_program.h"
+#include "support/tmux_pane.h"
+#include "text_table.h"
+
+namespace {
+
+ProgramRun explain_run(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) {
+    ProgramOptions options;
+    options.arguments = arguments;
+    options.environment = environment;
+    options.time_limit_seconds = 30;
+    return run_program("", options);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+unsigned columns_of(const std::string& line) {
+    unsigned columns = 0;
+    for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+    return columns;
+}
+
+// The rows the model gives for these settings, as TSV.
+std::string model_tsv(const std::string& text, explain::Noise noise, unsigned flips, double p, uint32_t seed,
+                      const std::string& hand_flips = "") {
+    explain::Settings settings;
+    EXPECT_EQ(explain::read_text(text, settings.text), "");
+    settings.noise = noise;
+    settings.flips = flips;
+    settings.flip_probability = p;
+    settings.seed = seed;
+    EXPECT_EQ(explain::read_hand_flips(hand_flips, static_cast<unsigned>(settings.text.size()), settings.hand_flips), "");
+    return explain::tsv_table(explain::explore(settings));
+}
+
+class Scratch : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ecc16-explain-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+    std::string folder_;
+};
+
+TEST(ExplainProgram, TheDefaultTableThroughAPipe) {
+    const ProgramRun run = explain_run({});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no colour into a pipe";
+    const std::vector<std::string> lines = lines_of(run.output);
+    for (const std::string& line : lines) EXPECT_LE(columns_of(line), 80u) << line;
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "Characters: 7 right, 0 wrong");
+    EXPECT_EQ(lines[0], "Noise: flips, 2 bits of every codeword flipped (seed 1).");
+    // Bonjour, one pair of lines each.
+    unsigned sent = 0;
+    for (const std::string& line : lines) sent += line.find("  sent  ") != std::string::npos;
+    EXPECT_EQ(sent, 7u);
+    EXPECT_NE(run.output.find("  0  B  sent  11101011 01000010  eb42  = d6+d1"), std::string::npos);
+}
+
+TEST(ExplainProgram, TheTsvOnStandardOutput) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string text;
+        explain::Noise noise;
+        unsigned flips;
+        double p;
+        uint32_t seed;
+        std::string hand_flips;
+    };
+    const Case cases[] = {
+        {{"--tsv", "-"}, "Bonjour", explain::Noise::flips, 2, 0.1, 1, ""},
+        {{"--tsv=-", "--flips", "3", "--seed=77", "Hello", "world"}, "Hello world", explain::Noise::flips, 3, 0.1, 77, ""},
+        {{"--p", "0.3", "--tsv", "-", "--seed", "4294967295", "été"}, "été", explain::Noise::bsc, 2, 0.3, 4294967295u, ""},
+        {{"--noise", "program", "--tsv", "-", "--flip", "0:3,1:9", "--flip=1:9,2:15", "Ab c"}, "Ab c",
+         explain::Noise::program, 2, 0.1, 1, "0:3,1:9,1:9,2:15"},
+        {{"--tsv", "-", "--noise", "none", "--", "--flip"}, "--flip", explain::Noise::none, 2, 0.1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = explain_run(c.arguments);
+        ASSERT_EQ(run.exit_status, 0) << run.error_output;
+        EXPECT_EQ(run.output, model_tsv(c.text, c.noise, c.flips, c.p, c.seed, c.hand_flips)) << c.text;
+    }
+    // The decoder's published case: A with bits 0 to 2 flipped is detected
+    // and left as received.
+    const ProgramRun run = explain_run({"--noise", "none", "--flip", "0:0,0:1,0:2", "--tsv", "-", "A"});
+    EXPECT_EQ(run.output,
+              "index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome\n"
+              "0\t41\td241\td246\t0007\t65\tnone\td246\tdetected\n");
+}
+
+// The page shows the command line that gives its rows: quoted for the
+// shell, it gives them.
+TEST(ExplainProgram, TheCommandLineThePageShows) {
+    explain::Settings settings;
+    ASSERT_EQ(explain::read_text("-l'été \"x\" $HOME `ls` \\ ☺", settings.text), "");
+    settings.noise = explain::Noise::bsc;
+    settings.flip_probability = 0.123456789;
+    settings.seed = 9;
+    settings.hand_flips = {{0, 15}, {3, 0}};
+    const std::string expected = explain::tsv_table(explain::explore(settings));
+    const std::string command = explain::command_line(settings);
+    ASSERT_EQ(command.compare(0, 14, "ecc16-explain "), 0) << command;
+    const std::string output = command_output("cd '" ECC16_BUILD_DIR "' && ./ecc16-explain --tsv - " + command.substr(14));
+    EXPECT_EQ(output, expected) << command;
+}
+
+TEST_F(Scratch, TheTsvFileIsWrittenWholeOrNotAtAll) {
+    const std::string path = folder_ + "/rows.tsv";
+    write_file(path, "an older file\n");
+    ProgramRun run = explain_run({"--tsv", path, "--flips", "4"});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_NE(run.output.find("Characters:"), std::string::npos) << "the table still on standard output";
+    EXPECT_EQ(read_file(path), model_tsv("Bonjour", explain::Noise::flips, 4, 0.1, 1));
+    // Through a link, its target.
+    ASSERT_EQ(symlink("rows.tsv", (folder_ + "/link.tsv").c_str()), 0);
+    run = explain_run({"--tsv", folder_ + "/link.tsv", "--noise", "none", "Ab"});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(read_file(path), model_tsv("Ab", explain::Noise::none, 2, 0.1, 1));
+    struct stat status;
+    ASSERT_EQ(lstat((folder_ + "/link.tsv").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+
+    // A file that cannot be written: status 1, one message, the old file
+    // as it was and no temporary file left.
+    for (const std::string& bad : {folder_, folder_ + "/missing/rows.tsv", std::string("/dev/full")}) {
+        run = explain_run({"--tsv", bad});
+        EXPECT_EQ(run.exit_status, 1) << bad;
+        EXPECT_EQ(lines_of(run.error_output).size(), 1u) << run.error_output;
+        EXPECT_EQ(run.error_output.compare(0, 15, "ecc16-explain: "), 0) << run.error_output;
+    }
+    EXPECT_EQ(read_file(path), model_tsv("Ab", explain::Noise::none, 2, 0.1, 1));
+    EXPECT_EQ(command_output("ls -A '" + folder_ + "'"), "link.tsv\nrows.tsv\n");
+}
+
+TEST(ExplainProgram, AFailedWriteOfStandardOutputIsStatusOne) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {}, {"--tsv", "-"}, {"--help"}, {"--version"}}) {
+        const std::string command = "cd '" ECC16_BUILD_DIR "' && ./ecc16-explain " +
+                                    (arguments.empty() ? "" : arguments[0] + " " + (arguments.size() > 1 ? arguments[1] : "")) +
+                                    " > /dev/full 2> /dev/null; echo $?";
+        EXPECT_EQ(command_output(command), "1\n") << command;
+    }
+}
+
+TEST(ExplainProgram, HelpAndVersion) {
+    for (const char* option : {"--help", "-h"}) {
+        const ProgramRun run = explain_run({option, "--bogus"});
+        EXPECT_EQ(run.exit_status, 0);
+        const std::string usage = "Usage: ecc16-explain [OPTION]... [TEXT]\nShow";
+        EXPECT_EQ(run.output.compare(0, usage.size(), usage), 0) << run.output;
+        for (const std::string& line : lines_of(run.output)) EXPECT_LE(columns_of(line), 79u) << line;
+    }
+    for (const char* option : {"--version", "-V"}) {
+        const ProgramRun run = explain_run({option});
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.output, "ecc16-explain (ecc16) " ECC16_VERSION "\n");
+    }
+}
+
+TEST(ExplainProgram, AWrongCommandLineIsOneMessageAndStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"-x"}, {"-5 degrees"}, {"--flips"}, {"--flips", "17"}, {"--flips=2.5"}, {"--noise", "loud"},
+        {"--p", "2"}, {"--p", "nan"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--flip", "7:0"},
+        {"--flip", "0:16"}, {"--flip", ""}, {"--flip", "0:1,"}, {"--tsv", ""}, {"--tsv"}, {""},
+        {std::string(198, 'a')}, {"\xE2\x82\xAC"}, {"caf\xC3"}, {"--noise", "none", "--flips", "3"},
+        {"--noise", "flips", "--p", "0.1"}, {"--flips", "3", "--p", "0.1"}, {"--help=yes"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        const ProgramRun run = explain_run(arguments);
+        std::string shown;
+        for (const std::string& argument : arguments) shown += "[" + argument + "] ";
+        EXPECT_EQ(run.exit_status, 2) << shown;
+        EXPECT_EQ(run.output, "") << shown;
+        const std::vector<std::string> lines = lines_of(run.error_output);
+        ASSERT_EQ(lines.size(), 2u) << shown << run.error_output;
+        EXPECT_EQ(lines[0].compare(0, 15, "ecc16-explain: "), 0) << lines[0];
+        EXPECT_EQ(lines[1], "Try 'ecc16-explain --help' for more information.");
+    }
+    EXPECT_NE(explain_run({"-5"}).error_output.find("goes after --"), std::string::npos);
+}
+
+// In a real terminal the flipped bits, failed checks and outcomes are in
+// colour; NO_COLOR or TERM=dumb asks for none.
+TEST(ExplainProgram, ColourInATerminalAndNoneWhenRefused) {
+    struct Case {
+        std::string environment;
+        bool colour;
+    };
+    for (const Case& c : {Case{"TERM=xterm-256color", true}, Case{"TERM=xterm-256color NO_COLOR=1", false},
+                          Case{"TERM=dumb", false}}) {
+        TmuxPane pane(80, 60, c.environment);
+        ASSERT_TRUE(pane.started());
+        pane.type_literally("'" ECC16_BUILD_DIR "/ecc16-explain' --flips 3 Ab; echo ended $?");
+        pane.type("Enter");
+        ASSERT_TRUE(pane.wait_for("ended 0", 20)) << pane.screen();
+        const std::string screen = pane.screen_with_attributes();
+        EXPECT_NE(pane.screen().find("Characters: "), std::string::npos) << pane.screen();
+        // tmux writes a cell's colour as ESC [ 31 m or the like, bold as ESC [ 1 m.
+        const bool red = screen.find("\x1b[31m") != std::string::npos || screen.find(";31m") != std::string::npos;
+        EXPECT_EQ(red, c.colour) << c.environment << "\n" << screen;
+    }
+}
+
+}  // namespace
