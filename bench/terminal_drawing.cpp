@@ -23,6 +23,7 @@
 #include "VGA/vga.h"
 #include "main/main.h"
 #include "platform/host/display.h"
+#include "platform/host/displays.h"
 #include "platform/host/process.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_picture.h"
@@ -188,6 +189,7 @@ ssize_t __wrap_write(int file, const void* bytes, size_t count) {
 int main() {
     run_start_wall_ns = clock_ns(CLOCK_MONOTONIC);
     atexit(report);
+    displays_choose(DisplayChoice::AUTOMATIC, false);
     terminal_take_over();
     host_set_early_end_report(PICTURE_LOAD_MESSAGES, &PICTURE_LOAD_MESSAGES_LENGTH);
     START();

@@ -18,6 +18,7 @@
 #include "VGA/vga.h"
 #include "main/main.h"
 #include "platform/host/display.h"
+#include "platform/host/displays.h"
 #include "platform/host/machine_clock.h"
 #include "platform/host/process.h"
 #include "platform/host/terminal.h"
@@ -143,6 +144,7 @@ void __wrap__Z9ECOULEOUTPh(uint8_t* line_buffer) {
 int main() {
     run_start_wall_ns = wall_ns();
     atexit(report);
+    displays_choose(DisplayChoice::AUTOMATIC, false);
     terminal_take_over();
     host_set_early_end_report(PICTURE_LOAD_MESSAGES, &PICTURE_LOAD_MESSAGES_LENGTH);
     START();

@@ -6,11 +6,11 @@
 
 #include "platform/bios.h"
 
+// Through the C library alone; the program asks from one thread.
 static tm local_time_now(long* nanoseconds) {
     timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local;
-    localtime_r(&now.tv_sec, &local);
+    timespec_get(&now, TIME_UTC);
+    const tm local = *localtime(&now.tv_sec);
     if (nanoseconds) *nanoseconds = now.tv_nsec;
     return local;
 }

@@ -1,7 +1,8 @@
 // A display presents what the modelled VGA shows in mode 13h: 320x200
 // colour indexes (video memory at A0000h) through the DAC's 256 entries of
 // red, green and blue, 6 bits each. One display at most is open, from
-// SETMODE 13h to SETMODE 03h, owned by display_owner.cpp. The owner hands
+// SETMODE 13h to SETMODE 03h, owned by display_owner.cpp, which opens it
+// through the opener its platform gives (display_owner.h). The owner hands
 // it each finished frame (the beam passing line 400), real time paced by
 // the machine clock; a display only shows frames and reports what the user
 // did.
@@ -40,14 +41,3 @@ public:
     // values) and whether the window was closed (it is then closed first).
     virtual void handle_events(int timeout_ms, DisplayEvents& happened) = 0;
 };
-
-// Each opener returns nullptr where it cannot show anything here.
-Display* open_window_display(bool full_screen);
-// Draws in the terminal that standard output is, when it is one that can
-// draw the picture (not TERM=dumb, nor a terminal without colour).
-Display* open_terminal_display();
-
-// Asked before the run, for a display that the user insists on: whether a
-// window system is named and answers, and whether the terminal can draw.
-bool window_can_open();
-bool terminal_can_draw();

@@ -1,10 +1,8 @@
 // The display's owner, and BIOS function 00h of interrupt 10h: mode 13h
-// sets up the VGA (vga_model.h) and opens a display, paced by the machine
-// clock; any other mode closes it, and on a terminal clears the screen
-// (the text written before the picture is gone, as on a PC).
+// sets up the VGA (vga_model.h) and opens the platform's display, paced by
+// the machine clock; any other mode closes it, and on a terminal clears
+// the screen (the text written before the picture is gone, as on a PC).
 #include "platform/host/display_owner.h"
-
-#include <stdlib.h>
 
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -17,13 +15,9 @@
 
 static Display* display;
 static Display* display_for_tests;
-static DisplayChoice display_choice = DisplayChoice::AUTOMATIC;
-static bool window_full_screen;
+static DisplayOpener display_opener;
 
-void display_owner_choose(DisplayChoice choice, bool full_screen) {
-    display_choice = choice;
-    window_full_screen = full_screen;
-}
+void display_owner_open_with(DisplayOpener open) { display_opener = open; }
 
 Display* shown_display() { return display; }
 void host_use_display_for_tests(Display* test_display) { display_for_tests = test_display; }
@@ -54,41 +48,9 @@ static void frame_finished() {
     handle_display_events(0);
 }
 
-// NO_COLOR (no-color.org), set and not empty, asks for text without
-// colour codes: the picture is then not drawn in the terminal unless
-// --terminal asks for it.
-static bool colour_refused() {
-    const char* no_color = getenv("NO_COLOR");
-    return no_color != nullptr && no_color[0] != '\0';
-}
-
-// The displays to try, in order; the owner deletes the one it opens. A
-// display that the command line insists on was found able to show before
-// the run; should it fail now, the run ends, as the user asked for it.
 static Display* open_display() {
     if (display_for_tests != nullptr) return display_for_tests;
-    Display* opened = nullptr;
-    switch (display_choice) {
-    case DisplayChoice::NONE:
-        return nullptr;
-    case DisplayChoice::WINDOW:
-        opened = open_window_display(window_full_screen);
-        break;
-    case DisplayChoice::TERMINAL:
-        opened = open_terminal_display();
-        break;
-    case DisplayChoice::AUTOMATIC:
-        if (Display* window = open_window_display(window_full_screen)) return window;
-        if (colour_refused()) return nullptr;
-        return open_terminal_display();
-    }
-    if (opened == nullptr) {
-        static const char FAILED[] = "ecc16: the display asked for could not open for mode 13h\n";
-        console_flush();
-        dos_write_handle(DOS_HANDLE_STDERR, reinterpret_cast<const uint8_t*>(FAILED), sizeof FAILED - 1);
-        host_end_program(1);
-    }
-    return opened;
+    return display_opener != nullptr ? display_opener() : nullptr;
 }
 
 void bios_set_video_mode(uint8_t mode) {

@@ -1,18 +1,17 @@
 // The display's owner: BIOS function 00h of interrupt 10h opens a display
-// for mode 13h (the one chosen, or a window, else the terminal unless
-// NO_COLOR is set, else none) and closes it for
-// any other mode; it hands the display each finished frame and acts on what
-// the display reports (keys into the type-ahead buffer, a closed window
-// ends the program).
+// for mode 13h, through the opener that the platform gave, and closes it
+// for any other mode; it hands the display each finished frame and acts on
+// what the display reports (keys into the type-ahead buffer, a closed
+// window ends the program). Which displays there are, and which one to
+// open, is the platform's to say.
 #pragma once
-
-#include "platform/host/options.h"
 
 class Display;
 
-// What the command line chose; the automatic choice, in a window, until
-// set.
-void display_owner_choose(DisplayChoice choice, bool full_screen);
+// Opens the platform's display for mode 13h, which the owner deletes when
+// it closes it; nullptr runs without one. No opener (the start): none.
+typedef Display* (*DisplayOpener)();
+void display_owner_open_with(DisplayOpener open);
 
 // The display open while mode 13h shows on a screen, or nullptr (headless).
 Display* shown_display();

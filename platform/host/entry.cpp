@@ -7,8 +7,8 @@
 
 #include "VGA/vga.h"
 #include "main/main.h"
-#include "platform/host/display.h"
 #include "platform/host/display_owner.h"
+#include "platform/host/displays.h"
 #include "platform/host/files.h"
 #include "platform/host/options.h"
 #include "platform/host/process.h"
@@ -55,7 +55,7 @@ int main(int argument_count, char** arguments) {
         return STATUS_FAILED;
     }
     if (const char* problem = display_problem(options.display)) return report(stderr, problem, STATUS_FAILED);
-    display_owner_choose(options.display, options.full_screen);
+    displays_choose(options.display, options.full_screen);
     terminal_take_over();
     host_set_early_end_report(PICTURE_LOAD_MESSAGES, &PICTURE_LOAD_MESSAGES_LENGTH);
     START();

@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/display.h"
 #include "platform/host/console.h"
+#include "platform/host/display.h"
+#include "platform/host/displays.h"
 #include "platform/host/standard_streams.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_colours.h"

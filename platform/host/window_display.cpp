@@ -40,6 +40,7 @@
 #include <unistd.h>
 
 #include "platform/host/display.h"
+#include "platform/host/displays.h"
 #include "platform/host/wall_clock.h"
 #include "platform/host/window_keys.h"
 #include "platform/host/window_picture.h"

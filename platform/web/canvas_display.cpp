@@ -37,8 +37,6 @@ private:
 
 }  // namespace
 
-Display* open_window_display(bool) {
+Display* web::open_canvas_display() {
     return web::browser_has_display() ? new CanvasDisplay : nullptr;
 }
-
-Display* open_terminal_display() { return nullptr; }

@@ -1,4 +1,10 @@
-// The browser's entry point: runs the program.
+// The browser's entry point: mode 13h shows on the page's canvas; runs the
+// program.
 #include "main/main.h"
+#include "platform/host/display_owner.h"
+#include "platform/web/web.h"
 
-int main() { START(); }
+int main() {
+    display_owner_open_with(web::open_canvas_display);
+    START();
+}
