@@ -22,11 +22,11 @@
 
 #include "VGA/vga.h"
 #include "main/main.h"
-#include "platform/host/display.h"
-#include "platform/host/displays.h"
-#include "platform/host/process.h"
-#include "platform/host/terminal.h"
-#include "platform/host/terminal_picture.h"
+#include "platform/linux/terminal.h"
+#include "platform/linux/terminal_picture.h"
+#include "platform/linux/displays.h"
+#include "platform/pc/display.h"
+#include "platform/pc/process.h"
 
 namespace {
 

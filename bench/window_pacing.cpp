@@ -17,12 +17,12 @@
 
 #include "VGA/vga.h"
 #include "main/main.h"
-#include "platform/host/display.h"
-#include "platform/host/displays.h"
-#include "platform/host/machine_clock.h"
-#include "platform/host/process.h"
-#include "platform/host/terminal.h"
-#include "platform/host/wall_clock.h"
+#include "platform/linux/terminal.h"
+#include "platform/linux/displays.h"
+#include "platform/pc/display.h"
+#include "platform/pc/machine_clock.h"
+#include "platform/pc/process.h"
+#include "platform/pc/wall_clock.h"
 
 namespace {
 

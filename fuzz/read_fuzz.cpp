@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "IO/io.h"
-#include "platform/host/console.h"
-#include "platform/host/input.h"
+#include "platform/pc/console.h"
+#include "platform/pc/input.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // RGBA pixels, handed to the page, which draws them on its canvas (sharp,
 // at the 4:3 shape, between black bars); the keys pressed on the page are
 // reported at every frame. The runner under node has no display.
-#include "platform/host/display.h"
-#include "platform/host/machine_clock.h"
+#include "platform/pc/display.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/web/browser.h"
 #include "platform/web/web.h"
 

@@ -1,13 +1,13 @@
-// The DOS console in the browser (platform/host/console.h): functions 02h,
+// The DOS console in the browser (platform/pc/console.h): functions 02h,
 // 09h and 40h write to the page's text screen or the runner's standard
 // output. The bytes go out unchanged, buffered until the program waits or
 // ends; the text screen draws each as its code page 437 glyph. Standard
 // error goes to the page's text screen too, as on DOS. The line editor is
-// the host's (line_input.cpp), over the page's keys (input.cpp).
+// the modelled PC's (line_input.cpp), over the page's keys (input.cpp).
 #include "platform/dos.h"
-#include "platform/host/console.h"
-#include "platform/host/console_line.h"
-#include "platform/host/cp437.h"
+#include "platform/pc/console.h"
+#include "platform/pc/console_line.h"
+#include "platform/pc/cp437.h"
 #include "platform/web/browser.h"
 
 static uint8_t output_buffer[4096];

@@ -1,7 +1,7 @@
 // The browser's entry point: mode 13h shows on the page's canvas; runs the
 // program.
 #include "main/main.h"
-#include "platform/host/display_owner.h"
+#include "platform/pc/display_owner.h"
 #include "platform/web/web.h"
 
 int main() {

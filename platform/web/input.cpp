@@ -1,5 +1,5 @@
-// Standard input in the browser (platform/host/input.h), through which the
-// host's line editor and key wait read: keys pressed on the page, taken
+// Standard input in the browser (platform/pc/input.h), through which the
+// modelled PC's line editor and key wait read: keys pressed on the page, taken
 // whole (each is one key, never an escape sequence or UTF-8 to decode), or
 // the runner's piped bytes, read as the Linux program reads a pipe.
 //
@@ -7,10 +7,10 @@
 // Enter, BS for Backspace, ESC for a key that types nothing) and its code
 // point. While mode 13h shows, the repeats of a key held down are dropped,
 // so that it counts once, as in the window; the line editor takes them.
-#include "platform/host/console.h"
-#include "platform/host/cp437.h"
-#include "platform/host/display_owner.h"
-#include "platform/host/input.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/display_owner.h"
+#include "platform/pc/input.h"
 #include "platform/web/browser.h"
 #include "platform/web/web.h"
 

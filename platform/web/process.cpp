@@ -5,9 +5,9 @@
 #include <emscripten.h>
 
 #include "platform/dos.h"
-#include "platform/host/process.h"
+#include "platform/pc/console.h"
+#include "platform/pc/process.h"
 #include "platform/web/browser.h"
-#include "platform/host/console.h"
 
 void host_end_program(int status) {
     console_flush();

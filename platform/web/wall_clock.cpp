@@ -1,6 +1,6 @@
 // Real time in the browser: its monotonic clock, and a sleep that hands the
 // browser the time (ASYNCIFY), so that nothing spins between frames.
-#include "platform/host/wall_clock.h"
+#include "platform/pc/wall_clock.h"
 
 #include "platform/web/browser.h"
 

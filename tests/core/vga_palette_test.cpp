@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "VGA/vga.h"
-#include "platform/host/vga_model.h"
+#include "platform/pc/vga_model.h"
 #include "platform/vga_ports.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "VGA/vga.h"
 #include "platform/bios.h"
-#include "platform/host/display.h"
-#include "platform/host/display_owner.h"
-#include "platform/host/machine_clock.h"
-#include "platform/host/vga_model.h"
 #include "platform/machine.h"
+#include "platform/pc/display.h"
+#include "platform/pc/display_owner.h"
+#include "platform/pc/machine_clock.h"
+#include "platform/pc/vga_model.h"
 #include "platform/vga_ports.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "VGA/vga.h"
 #include "main/main.h"
-#include "platform/host/machine_clock.h"
 #include "platform/machine.h"
+#include "platform/pc/machine_clock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The host's DOS file services with their read-ahead: whatever the mix of
+// Linux's DOS file services with their read-ahead: whatever the mix of
 // one-byte reads, long reads and moves of the file pointer, and however
 // many files are open, each read returns the file's next bytes, as DOS
 // does, and a handle used again after a close starts from its new file.

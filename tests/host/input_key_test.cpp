@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/input.h"
+#include "platform/pc/input.h"
 
 namespace {
 

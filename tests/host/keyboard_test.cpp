@@ -4,9 +4,9 @@
 
 #include "VGA/vga.h"
 #include "platform/bios.h"
-#include "platform/host/display.h"
-#include "platform/host/display_owner.h"
-#include "platform/host/keyboard_buffer.h"
+#include "platform/pc/display.h"
+#include "platform/pc/display_owner.h"
+#include "platform/pc/keyboard_buffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/options.h"
+#include "platform/linux/options.h"
 
 namespace {
 

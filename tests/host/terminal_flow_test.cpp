@@ -8,11 +8,11 @@
 
 #include "VGA/vga.h"
 #include "main/main.h"
-#include "platform/host/display.h"
-#include "platform/host/terminal_picture.h"
-#include "platform/host/display_owner.h"
-#include "platform/host/vga_model.h"
+#include "platform/linux/terminal_picture.h"
 #include "platform/machine.h"
+#include "platform/pc/display.h"
+#include "platform/pc/display_owner.h"
+#include "platform/pc/vga_model.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/display.h"
-#include "platform/host/terminal_picture.h"
+#include "platform/linux/terminal_picture.h"
+#include "platform/pc/display.h"
 
 namespace {
 

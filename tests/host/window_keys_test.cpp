@@ -2,7 +2,7 @@
 // full screen instead.
 #include <gtest/gtest.h>
 
-#include "platform/host/window_keys.h"
+#include "platform/linux/window_keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/host/window_picture.h"
+#include "platform/linux/window_picture.h"
 
 namespace {
 

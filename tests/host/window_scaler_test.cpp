@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/host/window_scaler.h"
+#include "platform/linux/window_scaler.h"
 
 namespace {
 

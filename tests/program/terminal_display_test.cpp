@@ -20,8 +20,8 @@
 
 #include "CODE/code.h"
 #include "main/main.h"
-#include "platform/host/display.h"
-#include "platform/host/terminal_picture.h"
+#include "platform/linux/terminal_picture.h"
+#include "platform/pc/display.h"
 #include "support/pcx_fixture.h"
 #include "support/run_program.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host/console.h"
+#include "platform/pc/console.h"
 
 std::string capture_console(const std::function<void()>& work) {
     console_flush();

@@ -5,8 +5,8 @@
 // '$' through DOS function 02h.
 #include "IO/io.h"
 #include "platform/dos.h"
-#include "platform/host/console.h"
-#include "platform/host/terminal.h"
+#include "platform/linux/terminal.h"
+#include "platform/pc/console.h"
 
 static uint8_t every_byte[256];
 

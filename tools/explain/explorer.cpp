@@ -9,7 +9,7 @@
 #include "CODE/code.h"
 #include "channel.h"  // the lab's random streams
 #include "main/main.h"
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace explain {
 

@@ -20,8 +20,8 @@
 #include "VGA/vga.h"
 #include "main/main.h"
 #include "platform/dos.h"
-#include "platform/host/display.h"
-#include "platform/host/display_owner.h"
+#include "platform/pc/display.h"
+#include "platform/pc/display_owner.h"
 
 namespace {
 

@@ -1,0 +1,46 @@
+// BIOS key wait (interrupt 16h, function 00h).
+//
+// Keys come from standard input and, while a display is open, from the
+// display, through the type-ahead buffer (keyboard_buffer.h). From a
+// terminal one key press is taken, a key that the terminal sends as several
+// bytes (an escape sequence, a UTF-8 character) counting as one; from a
+// pipe or file one byte; at the end of input the wait returns at once.
+//
+// With a display open, a wait first presents the current frame, then
+// sleeps on the display's events and on standard input in turn, a slice of
+// KEY_WAIT_SLICE_MS each, until a key comes. The modelled machine stands
+// still meanwhile, so its pacing starts afresh after the key.
+#include "platform/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/display_owner.h"
+#include "platform/pc/input.h"
+#include "platform/pc/keyboard_buffer.h"
+#include "platform/pc/machine_clock.h"
+
+enum : int { KEY_WAIT_SLICE_MS = 10 };
+
+static uint16_t wait_with_display() {
+    present_frame_now();
+    uint16_t key = 0;
+    for (;;) {
+        if (keyboard_take_queued_key(&key)) break;
+        handle_display_events(KEY_WAIT_SLICE_MS);
+        if (keyboard_take_queued_key(&key)) break;
+        int byte = input_read_key(KEY_WAIT_SLICE_MS).first_byte;
+        if (byte >= 0) key = static_cast<uint16_t>(byte);
+        if (byte != INPUT_TIMEOUT) break;
+    }
+    machine_clock_restart_pacing();
+    return key;
+}
+
+uint16_t bios_read_key() {
+    console_flush();
+    if (shown_display() != nullptr) return wait_with_display();
+    uint16_t key = 0;
+    if (keyboard_take_queued_key(&key)) return key;
+    int byte;
+    do byte = input_read_key(-1).first_byte;
+    while (byte == INPUT_TIMEOUT);  // resumed after a suspension
+    return byte < 0 ? 0 : static_cast<uint16_t>(byte);
+}

@@ -1,0 +1,22 @@
+// The BIOS type-ahead buffer of 15 keys, as a ring.
+#include "platform/pc/keyboard_buffer.h"
+
+enum : unsigned { TYPE_AHEAD_KEYS = 15 };
+
+static uint16_t type_ahead[TYPE_AHEAD_KEYS];
+static unsigned type_ahead_first;
+static unsigned type_ahead_count;
+
+void keyboard_queue_key(uint16_t key) {
+    if (type_ahead_count == TYPE_AHEAD_KEYS) return;
+    type_ahead[(type_ahead_first + type_ahead_count) % TYPE_AHEAD_KEYS] = key;
+    ++type_ahead_count;
+}
+
+bool keyboard_take_queued_key(uint16_t* key) {
+    if (type_ahead_count == 0) return false;
+    *key = type_ahead[type_ahead_first];
+    type_ahead_first = (type_ahead_first + 1) % TYPE_AHEAD_KEYS;
+    --type_ahead_count;
+    return true;
+}

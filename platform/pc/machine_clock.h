@@ -1,0 +1,25 @@
+// The modelled PC's virtual clock: modelled time, the costs that advance
+// it, the frames it finishes and the pacing of real time to it. Built on
+// wall_clock.h alone, so that every hosted platform shares it.
+#pragma once
+#include <stdint.h>
+
+#include "platform/pc/machine_timing.h"
+
+// Modelled time since the start of the run.
+ModelTime machine_time();
+
+// Moves the virtual clock on by a cost of machine_timing.h. Each time the
+// beam reaches line 400 a frame is finished and the frame watcher told.
+void machine_clock_advance(ModelTime units);
+
+// Who is told of each finished frame (nullptr: nobody, nothing paced).
+// With `paced`, real time first catches up with the virtual clock, never
+// more than once a frame; after a stall of over 100 ms the two are paced
+// afresh from there.
+typedef void (*FrameWatcher)();
+void machine_clock_watch_frames(FrameWatcher watcher, bool paced);
+
+// After a wait outside the modelled machine (a key wait), real time and the
+// virtual clock are paced from the present moment again.
+void machine_clock_restart_pacing();
