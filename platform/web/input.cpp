@@ -1,7 +1,8 @@
 // Standard input in the browser (platform/pc/input.h), through which the
-// modelled PC's line editor and key wait read: keys pressed on the page, taken
-// whole (each is one key, never an escape sequence or UTF-8 to decode), or
-// the runner's piped bytes, read as the Linux program reads a pipe.
+// modelled PC's line editor and key wait read: keys pressed on the page,
+// taken whole (each is one key, never an escape sequence or UTF-8 to
+// decode), or the runner's piped bytes, read as the Linux program reads a
+// pipe.
 //
 // A page key comes as the first byte a terminal would send for it (CR for
 // Enter, BS for Backspace, ESC for a key that types nothing) and its code
