@@ -10,6 +10,7 @@ EM_JS(uint32_t, ecc16_js_take_input, (), { return Module.ecc16Host.takeInput() >
 EM_ASYNC_JS(void, ecc16_js_wait_for_input, (int timeout_ms), {
     await Module.ecc16Host.waitForInput(timeout_ms);
 });
+EM_JS(int, ecc16_js_run_abandoned, (), { return Module.ecc16Host.abandoned() ? 1 : 0; });
 EM_JS(void, ecc16_js_write_console, (const uint8_t* bytes, uint32_t count), {
     Module.ecc16Host.writeConsole(HEAPU8.slice(bytes, bytes + count));
 });
@@ -47,6 +48,12 @@ void browser_read_file(const char* name, uint32_t offset, uint8_t* place, uint32
 }
 void browser_program_ended(int status) { ecc16_js_program_ended(status); }
 double browser_now_ms() { return emscripten_get_now(); }
-void browser_sleep_ms(uint32_t ms) { emscripten_sleep(ms); }
+// A run that the page has given up for a new one waits for ever, its waits
+// never ending; emscripten_sleep's timer ends the run's last sleep where
+// the program's end is taken care of.
+void browser_sleep_ms(uint32_t ms) {
+    if (ecc16_js_run_abandoned()) ecc16_js_wait_for_input(-1);
+    emscripten_sleep(ms);
+}
 
 }  // namespace web

@@ -27,7 +27,8 @@ bool browser_input_is_piped();
 enum : uint32_t { INPUT_ENDED = 0xFFFFFFFEu };
 uint32_t browser_take_input();
 // waitForInput(ms): sleeps until input arrives or ms pass (ms < 0: without
-// limit); the browser goes on meanwhile.
+// limit); the browser goes on meanwhile. In a run that the page has given
+// up it never ends.
 void browser_wait_for_input(int timeout_ms);
 
 // writeConsole(bytes), writeError(bytes): what DOS writes to handles 1 and 2.
@@ -54,7 +55,8 @@ void browser_program_ended(int status);
 
 // Milliseconds since an arbitrary start, to a fraction of one.
 double browser_now_ms();
-// Sleeps, giving the browser the time.
+// Sleeps, giving the browser the time. abandoned(): the page has given up
+// the run for a new one, and its sleep never ends.
 void browser_sleep_ms(uint32_t ms);
 
 }  // namespace web

@@ -4,52 +4,75 @@
 //
 // - Text mode is real text in #text-screen (Ecc16TextScreen), redrawn once
 //   a browser frame at most, with the cursor after the last character.
-// - Mode 13h is a 320x200 canvas shown alone, at the 4:3 shape, enlarged by
-//   whole steps of 320x240 device pixels where the window allows it, drawn
-//   sharp (image-rendering: pixelated), centred on the black page; fitted
-//   again on resize. The button and F11 switch full screen.
+// - Mode 13h is a 320x200 canvas in the PC's screen area (#screen, between
+//   the header and the bar), at the 4:3 shape, enlarged by whole steps of
+//   320x240 device pixels where the area allows it, drawn sharp
+//   (image-rendering: pixelated), centred; fitted again when the area
+//   changes. The button and F11 switch full screen, which leaves out the
+//   header.
 // - A key pressed on the page is a key for the program; a held key counts
 //   once but in the line editor, keys with Ctrl or Meta stay the browser's
-//   (copying the text); F11 and Alt+Enter switch full screen.
-// - A PCX dropped on the page replaces hubble.pcx (and starts a new run once
-//   the last has ended).
-// - window.ecc16Page tells the tests what the program is doing.
+//   (copying the text); F11 and Alt+Enter switch full screen. A tap on the
+//   screen gives the focus to a hidden input (#line-input), so that a
+//   phone shows its keyboard; what is typed there (an IME's words, a
+//   paste) reaches the program a character a key, as pasted text does.
+// - At the end, "Recommencer" (#restart, or Enter) runs the program again.
+// - A PCX dropped on the page replaces hubble.pcx: in the run under way if
+//   the program has not opened it yet, else in a new run started at once.
+//   A folder, a file too large or one the browser cannot read is refused
+//   with a message on the bar (#picture).
+// - window.ecc16Page tells the tests what the program is doing, run by run.
 // It leaves out sound beyond the bell, and the DAC's read port.
 (function () {
   if (typeof document === 'undefined') return;
 
   const KEY_NONE = 0xffffffff;
+  const KEY_ENTER = 0x0d;
+  const KEY_BACKSPACE = 0x08;
   const KEY_NO_CHARACTER = 0x110000;
   const KEY_REPEATED = 0x80000000;
-  const NAMED_KEYS = { Enter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b };
+  const NAMED_KEYS = { Enter: KEY_ENTER, Backspace: KEY_BACKSPACE, Tab: 0x09, Escape: 0x1b };
   const NOT_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
     'ScrollLock', 'Fn', 'OS', 'Dead', 'Compose', 'Process', 'Unidentified']);
+  const PICTURE_NAMES = ['hubble.pcx', 'splash.pcx'];
+  // A 320x200 PCX of 256 colours takes at most 129 KB: a file past this is
+  // no such picture, and is refused before it is read.
+  const MOST_PICTURE_BYTES = 16 * 1024 * 1024;
 
+  const screenArea = document.getElementById('screen');
   const textElement = document.getElementById('text-screen');
   const canvas = document.getElementById('graphics-screen');
+  const lineInput = document.getElementById('line-input');
   const status = document.getElementById('status');
+  const pictureNote = document.getElementById('picture');
+  const restartButton = document.getElementById('restart');
   const context = canvas.getContext('2d', { alpha: false });
   const frame = context.createImageData(320, 200);
 
-  const page = {
-    state: 'loading',   // loading, running, ended
-    status: null,       // the program's return code once ended
-    graphics: false,
-    waitingForInput: false, // the program waits for a key (in slices or not)
-    waits: 0,           // how many times it has begun to wait for a key
-    frames: [],         // [performance.now(), modelled ms] of each frame shown
-    reportShownAt: null, // performance.now() when the first text arrived
-    keyWaits: [],       // performance.now() of each wait that began in mode 13h
-    errors: '',         // what the program wrote to standard error
-    run: 0,
-  };
+  // What the run under way has done; set afresh at each run's start.
+  const page = { run: 0 };
   window.ecc16Page = page;
+  function resetPage() {
+    Object.assign(page, {
+      state: 'loading',   // loading, running, ended
+      status: null,       // the program's return code once ended
+      graphics: false,
+      waitingForInput: false, // the program waits for a key (in slices or not)
+      waits: 0,           // how many times it has begun to wait for a key
+      frames: [],         // [performance.now(), modelled ms] of each frame shown
+      reportShownAt: null, // performance.now() when the first text arrived
+      keyWaits: [],       // performance.now() of each wait that began in mode 13h
+      errors: '',         // what the program wrote to standard error
+    });
+  }
 
-  let screen = null;
+  // The run under way: its keys, pictures and text screen. A run replaced
+  // by a new one gets nothing more from the page, and its waits never end.
+  let run = null;
   let redrawQueued = false;
-  let keys = [];
-  let wakeUp = null;
-  let files = {};
+  // The picture dropped last, hubble.pcx from then on: { name, bytes }.
+  let droppedPicture = null;
+  const never = new Promise(() => {});
 
   function ringBell() {
     try {
@@ -69,7 +92,11 @@
 
   function redrawText() {
     redrawQueued = false;
-    if (!screen) return;
+    const screen = run && run.screen;
+    if (!screen) {
+      textElement.replaceChildren();
+      return;
+    }
     const lines = screen.lines();
     const before = lines.slice(0, screen.row).join('\n') + (screen.row > 0 ? '\n' : '');
     const line = lines[screen.row];
@@ -89,8 +116,8 @@
 
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const roomWidth = window.innerWidth * ratio;
-    const roomHeight = window.innerHeight * ratio;
+    const roomWidth = screenArea.clientWidth * ratio;
+    const roomHeight = screenArea.clientHeight * ratio;
     let steps = Math.floor(Math.min(roomWidth / 320, roomHeight / 240));
     let width = 320 * steps;
     let height = 240 * steps;
@@ -111,10 +138,23 @@
   }
 
   function wake() {
-    if (!wakeUp) return;
-    const resolve = wakeUp;
-    wakeUp = null;
+    if (!run || !run.wakeUp) return;
+    const resolve = run.wakeUp;
+    run.wakeUp = null;
     resolve();
+  }
+
+  function pressKey(key) {
+    if (page.state !== 'running') return;
+    run.keys.push(key);
+    wake();
+  }
+
+  // Text typed other than by key presses (an IME, a paste): a key for each
+  // character, a line end as Enter.
+  function typeText(text) {
+    for (const character of text.replace(/\r\n?/g, '\n'))
+      pressKey(character === '\n' ? KEY_ENTER : character.codePointAt(0));
   }
 
   function keyFor(event) {
@@ -136,70 +176,131 @@
       toggleFullScreen();
       return;
     }
+    // The page's buttons take Enter and Space as buttons do.
+    if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
+    if (page.state === 'ended' && event.key === 'Enter') {
+      event.preventDefault();
+      if (!event.repeat) start();
+      return;
+    }
     const key = keyFor(event);
     if (key === null) return;
     event.preventDefault();
-    if (page.state !== 'running') return;
-    keys.push(event.repeat ? (key | KEY_REPEATED) >>> 0 : key);
-    wake();
+    pressKey(event.repeat ? (key | KEY_REPEATED) >>> 0 : key);
   });
+  document.addEventListener('paste', (event) => {
+    if (page.state !== 'running') return;
+    event.preventDefault();
+    typeText(event.clipboardData.getData('text/plain'));
+  });
+
+  // The hidden input keeps one blank before its caret, so that a phone's
+  // keyboard always has something for Backspace to delete; what is typed
+  // there never stays.
+  function emptyLineInput() {
+    lineInput.value = ' ';
+    lineInput.setSelectionRange(1, 1);
+  }
+  lineInput.addEventListener('beforeinput', (event) => {
+    if (event.inputType === 'insertCompositionText' || event.isComposing) return;  // taken at its end
+    event.preventDefault();
+    if (event.inputType === 'deleteContentBackward') pressKey(KEY_BACKSPACE);
+    else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') pressKey(KEY_ENTER);
+    else if (event.inputType.startsWith('insert'))
+      typeText(event.data || (event.dataTransfer ? event.dataTransfer.getData('text/plain') : ''));
+  });
+  lineInput.addEventListener('compositionend', (event) => {
+    typeText(event.data || '');
+    emptyLineInput();
+  });
+  lineInput.addEventListener('focus', emptyLineInput);
+  emptyLineInput();
+
+  // A tap on the screen brings up a phone's keyboard; a click that ends a
+  // selection of the text leaves it to be copied.
+  screenArea.addEventListener('click', () => {
+    const selection = document.getSelection();
+    if (page.state !== 'running' || (selection && !selection.isCollapsed)) return;
+    lineInput.focus({ preventScroll: true });
+  });
+
   document.getElementById('full-screen').addEventListener('click', (event) => {
     event.currentTarget.blur();
     toggleFullScreen();
   });
-  window.addEventListener('resize', fitCanvas);
+  restartButton.addEventListener('click', () => start());
+  new ResizeObserver(fitCanvas).observe(screenArea);
 
-  const host = {
-    pipedInput: () => false,
-    takeInput() {
-      if (keys.length === 0) return KEY_NONE;
-      page.waitingForInput = false;
-      return keys.shift();
-    },
-    waitForInput(timeoutMs) {
-      if (keys.length > 0) return Promise.resolve();
-      if (!page.waitingForInput) {
-        page.waitingForInput = true;
-        page.waits += 1;
-        if (page.graphics) page.keyWaits.push(performance.now());
-      }
-      return new Promise((resolve) => {
-        wakeUp = resolve;
-        if (timeoutMs >= 0) setTimeout(wake, timeoutMs);
-      });
-    },
-    writeConsole(bytes) {
-      if (page.reportShownAt === null) page.reportShownAt = performance.now();
-      screen.write(bytes);
-      queueRedraw();
-    },
-    writeError(bytes) {
-      page.errors += String.fromCharCode(...bytes);
-      host.writeConsole(bytes);
-    },
-    clearText() {
-      screen.clear();
-      queueRedraw();
-    },
-    hasDisplay: () => true,
-    showGraphics,
-    showFrame(rgba, modelMs) {
-      frame.data.set(rgba);
-      context.putImageData(frame, 0, 0);
-      page.frames.push([performance.now(), modelMs]);
-    },
-    fileSize: (name) => (name in files ? files[name].length : -1),
-    readFile(name, offset, place) {
-      place.set(files[name].subarray(offset, offset + place.length));
-    },
-    ended(code) {
-      page.state = 'ended';
-      page.status = code;
-      status.textContent = code === 0 ? 'Fin du programme.' : `Fin du programme (code ${code}).`;
-      status.textContent += ' Deposez une image PCX de 320x200 pour la montrer a la place de hubble.pcx.';
-      queueRedraw();
-    },
-  };
+  function makeHost(thisRun) {
+    const live = () => thisRun === run;
+    const host = {
+      pipedInput: () => false,
+      takeInput() {
+        if (!live() || thisRun.keys.length === 0) return KEY_NONE;
+        page.waitingForInput = false;
+        return thisRun.keys.shift();
+      },
+      waitForInput(timeoutMs) {
+        if (!live()) return never;
+        if (thisRun.keys.length > 0) return Promise.resolve();
+        if (!page.waitingForInput) {
+          page.waitingForInput = true;
+          page.waits += 1;
+          if (page.graphics) page.keyWaits.push(performance.now());
+        }
+        return new Promise((resolve) => {
+          thisRun.wakeUp = resolve;
+          if (timeoutMs >= 0) setTimeout(wake, timeoutMs);
+        });
+      },
+      abandoned: () => !live(),
+      writeConsole(bytes) {
+        if (!live()) return;
+        if (page.reportShownAt === null) page.reportShownAt = performance.now();
+        thisRun.screen.write(bytes);
+        queueRedraw();
+      },
+      writeError(bytes) {
+        if (!live()) return;
+        page.errors += String.fromCharCode(...bytes);
+        host.writeConsole(bytes);
+      },
+      clearText() {
+        if (!live()) return;
+        thisRun.screen.clear();
+        queueRedraw();
+      },
+      hasDisplay: () => true,
+      showGraphics(on) {
+        if (live()) showGraphics(on);
+      },
+      showFrame(rgba, modelMs) {
+        if (!live()) return;
+        frame.data.set(rgba);
+        context.putImageData(frame, 0, 0);
+        page.frames.push([performance.now(), modelMs]);
+      },
+      fileSize(name) {
+        if (!live()) return -1;
+        if (name === 'hubble.pcx') thisRun.hubbleOpened = true;
+        return name in thisRun.files ? thisRun.files[name].length : -1;
+      },
+      readFile(name, offset, place) {
+        if (live()) place.set(thisRun.files[name].subarray(offset, offset + place.length));
+      },
+      ended(code) {
+        if (!live()) return;
+        page.state = 'ended';
+        page.status = code;
+        status.textContent = code === 0 ? 'Fin du programme.' : `Fin du programme (code ${code}).`;
+        status.textContent += ' Deposez une image PCX de 320x200 pour la montrer a la place de hubble.pcx.';
+        restartButton.hidden = false;
+        restartButton.focus({ preventScroll: true });
+        queueRedraw();
+      },
+    };
+    return host;
+  }
 
   async function fetchPicture(name) {
     try {
@@ -210,27 +311,32 @@
     }
   }
 
-  // The pictures of the run: those beside the page, hubble.pcx replaced by
-  // the one dropped last.
-  let droppedPicture = null;
-
+  // Runs the program from its start, the run under way given up.
   async function start() {
-    page.state = 'loading';
+    const thisRun = { keys: [], files: {}, wakeUp: null, screen: null, hubbleOpened: false };
+    run = thisRun;
     page.run += 1;
-    keys = [];
-    files = {};
-    for (const name of ['hubble.pcx', 'splash.pcx']) {
-      const bytes = name === 'hubble.pcx' && droppedPicture ? droppedPicture : await fetchPicture(name);
-      if (bytes) files[name] = bytes;
+    resetPage();
+    status.textContent = '';
+    restartButton.hidden = true;
+    if (document.activeElement === restartButton) restartButton.blur();
+    showGraphics(false);
+    for (const name of PICTURE_NAMES) {
+      const fetched = await fetchPicture(name);
+      if (thisRun !== run) return;
+      const bytes = name === 'hubble.pcx' && droppedPicture ? droppedPicture.bytes : fetched;
+      if (bytes) thisRun.files[name] = bytes;
     }
     const module = {
-      ecc16Host: host,
+      ecc16Host: makeHost(thisRun),
       onRuntimeInitialized() {
-        screen = new Ecc16TextScreen((byte) => module._ecc16_cp437_glyph(byte), ringBell);
+        if (thisRun !== run) return;
+        thisRun.screen = new Ecc16TextScreen((byte) => module._ecc16_cp437_glyph(byte), ringBell);
         page.state = 'running';
         queueRedraw();
       },
       onAbort(reason) {
+        if (thisRun !== run) return;
         page.state = 'ended';
         status.textContent = `Erreur: ${reason}`;
       },
@@ -238,18 +344,39 @@
     createEcc16(module);
   }
 
-  // A picture dropped on the page is hubble.pcx from then on: for this run
-  // if the program has not read it yet, else for the next, which starts at
-  // once when this one has ended.
+  // The first file dropped: refused with a message, or hubble.pcx from then
+  // on. A folder's entry can only be asked during the drop itself.
+  async function takeDroppedFile(file, isFolder) {
+    if (isFolder) {
+      pictureNote.textContent = `${file.name} : un dossier, pas une image PCX.`;
+      return;
+    }
+    if (file.size > MOST_PICTURE_BYTES) {
+      const megabytes = Math.round(file.size / (1024 * 1024));
+      pictureNote.textContent = `${file.name} : trop grand pour une image PCX de 320x200 (${megabytes} Mo).`;
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      pictureNote.textContent = `Impossible de lire ${file.name}.`;
+      return;
+    }
+    droppedPicture = { name: file.name, bytes };
+    pictureNote.textContent = `Image : ${file.name} a la place de hubble.pcx.`;
+    if (page.state === 'ended' || run.hubbleOpened) start();
+    else run.files['hubble.pcx'] = bytes;
+  }
+
   document.addEventListener('dragover', (event) => event.preventDefault());
-  document.addEventListener('drop', async (event) => {
+  document.addEventListener('drop', (event) => {
     event.preventDefault();
     const file = event.dataTransfer.files[0];
     if (!file) return;
-    droppedPicture = new Uint8Array(await file.arrayBuffer());
-    status.textContent = `hubble.pcx: ${file.name}`;
-    if (page.state === 'ended') start();
-    else files['hubble.pcx'] = droppedPicture;
+    const item = event.dataTransfer.items[0];
+    const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    takeDroppedFile(file, Boolean(entry && entry.isDirectory));
   });
 
   start();

@@ -3,7 +3,9 @@
 // is held against the native program: the text screen against the native
 // program's screen in a tmux pane of 80x25 given the same keys, the canvas
 // at the three key waits against the frames of the native headless run
-// (ecc16-states, read back by ImageMagick), compared as DAC levels.
+// (ecc16-states, read back by ImageMagick), compared as DAC levels. Files
+// are dropped on it from the disk, and a phone is emulated by its screen
+// and touch, its keyboard by the input events a phone's keyboard sends.
 //
 //   ECC16_WEB_BUILD=DIR ECC16_NATIVE_BUILD=DIR node --test tests/web/
 //
@@ -57,8 +59,8 @@ before(async () => {
   browser = await puppeteer.launch({
     executablePath: process.env.ECC16_CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--window-size=1280,800', '--autoplay-policy=no-user-gesture-required'],
-    defaultViewport: { width: 1280, height: 800 },
+    args: ['--no-sandbox', '--window-size=1280,900', '--autoplay-policy=no-user-gesture-required'],
+    defaultViewport: { width: 1280, height: 900 },
   });
 });
 
@@ -135,6 +137,34 @@ async function canvasLevels(page) {
   for (let k = 0; k < 320 * 200; k += 1)
     for (let c = 0; c < 3; c += 1) levels[k * 3 + c] = rgba[k * 4 + c] >> 2;
   return levels;
+}
+
+// Drops files of the disk on the page, as from a file manager.
+async function dropFiles(page, ...files) {
+  const session = await page.createCDPSession();
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await session.send('Input.dispatchDragEvent', { type, x: 400, y: 400, data: { items: [], files, dragOperationsMask: 1 } });
+  await session.detach();
+}
+
+// The canvas's place and look, and the room it is fitted into.
+function placeOfCanvas(page) {
+  return page.evaluate(() => {
+    const { left, top, width, height } = document.getElementById('graphics-screen').getBoundingClientRect();
+    const room = document.getElementById('screen').getBoundingClientRect();
+    return { canvas: [left, top, width, height], room: [room.left, room.top, room.width, room.height],
+      look: getComputedStyle(document.getElementById('graphics-screen')).imageRendering };
+  });
+}
+
+// The largest whole step of 320x240 in the room, centred in it (to the
+// layout's 1/64 pixel).
+function assertFitted(place) {
+  const [left, top, width, height] = place.room;
+  const steps = Math.floor(Math.min(width / 320, height / 240));
+  const fitted = [left + (width - 320 * steps) / 2, top + (height - 240 * steps) / 2, 320 * steps, 240 * steps];
+  assert.ok(place.canvas.every((value, k) => Math.abs(value - fitted[k]) <= 1 / 64),
+    `canvas at ${place.canvas}, fitted at ${fitted}`);
 }
 
 // The native program in an 80x25 tmux pane, given the same keys (tmux
@@ -218,18 +248,30 @@ test('the whole demonstration in the page, as the native program shows it', asyn
   await pressAndWait(page, 'Enter');
   assert.deepEqual(await textScreen(page), expectedText);
 
+  // The header above the screen leaves the text as large as the whole
+  // window made it, 80 columns across 1280 pixels.
+  const header = await page.$eval('#intro', (intro) => ({
+    text: intro.textContent, explorer: intro.querySelector('a').getAttribute('href'),
+    font: getComputedStyle(document.getElementById('text-screen')).fontSize,
+  }));
+  assert.match(header.text, /code correcteur d'erreurs/);
+  assert.match(header.text, /quatre touches/);
+  assert.equal(header.explorer, 'explore.html');
+  assert.equal(header.font, `${(1280 / 49).toFixed(4)}px`);
+
   await pressAndWait(page, 'Space');
-  // The picture alone, 4:3, enlarged by a whole step of 320x240, centred;
-  // fitted again when the window changes.
-  const placeOfCanvas = () => page.$eval('#graphics-screen', (canvas) => {
-    const { left, top, width, height } = canvas.getBoundingClientRect();
-    return [left, top, width, height, getComputedStyle(canvas).imageRendering];
-  });
-  assert.deepEqual(await placeOfCanvas(), [160, 40, 960, 720, 'pixelated']);
+  // The picture 4:3, enlarged by a whole step of 320x240 (960x720 at
+  // 1280x900, as without the header), centred below the header; fitted
+  // again when the window changes.
+  const place = await placeOfCanvas(page);
+  assertFitted(place);
+  assert.deepEqual([place.canvas[2], place.canvas[3], place.look], [960, 720, 'pixelated']);
   await page.setViewport({ width: 700, height: 500 });
   await nextFrames(page);
-  assert.deepEqual(await placeOfCanvas(), [30, 10, 640, 480, 'pixelated']);
-  await page.setViewport({ width: 1280, height: 800 });
+  const smaller = await placeOfCanvas(page);
+  assertFitted(smaller);
+  assert.ok(smaller.canvas[2] < 960, 'a smaller step');
+  await page.setViewport({ width: 1280, height: 900 });
   await nextFrames(page);
   const keyWaitStates = ['original', 'damaged', 'corrected'];
   for (let k = 0; k < 3; k += 1) {
@@ -241,6 +283,10 @@ test('the whole demonstration in the page, as the native program shows it', asyn
       // F11 is the browser's full screen, not a key; a key held down, its
       // repeats coming, counts once.
       const waits = await waitForIdle(page);
+      // F11 there and back: full screen leaves out the header.
+      await page.keyboard.press('F11');
+      await nextFrames(page);
+      assert.equal(await page.$eval('#intro', (intro) => getComputedStyle(intro).display), 'none');
       await page.keyboard.press('F11');
       await nextFrames(page);
       assert.equal(await page.evaluate(() => ecc16Page.waits), waits, 'F11 is no key');
@@ -326,7 +372,129 @@ test('a missing picture gives the message and black, and the run goes on', async
   assert.equal(await page.evaluate(() => ecc16Page.status), 1);
   assert.deepEqual((await textScreen(page)).filter((line) => line !== ''),
     ['Impossible de charger hubble.pcx: fichier introuvable']);
-  // The failed fetch of hubble.pcx is the only error the page meets.
-  assert.deepEqual(errors, [`404 ${base}/no-hubble/hubble.pcx`]);
+  assert.match(await page.evaluate(() => ecc16Page.errors), /^Impossible de charger hubble.pcx/);
+
+  // Recommencer, focused at the end, runs the program again from its
+  // start, its errors its own; Enter there does it as a click does.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => ecc16Page.run === 2 && ecc16Page.state === 'running', { timeout: LIMIT_MS });
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  assert.deepEqual(await page.evaluate(() => [ecc16Page.errors, ecc16Page.status, ecc16Page.waits,
+    document.getElementById('restart').hidden]), ['', null, 1, true]);
+  assert.ok(!(await page.$eval('#text-screen', (screen) => screen.textContent)).includes('Impossible'));
+  // The failed fetches of hubble.pcx are the only errors the page meets.
+  assert.deepEqual(errors, [`404 ${base}/no-hubble/hubble.pcx`, `404 ${base}/no-hubble/hubble.pcx`]);
+  await page.close();
+});
+
+test('a picture dropped before the program opens hubble.pcx, or after, and files that are no picture', async () => {
+  const [original] = nativeFrames();
+  const dropped = fs.mkdtempSync(path.join(scratch, 'dropped-'));
+  const mine = path.join(dropped, 'mine.pcx');
+  fs.copyFileSync(path.join(webBuild, 'splash.pcx'), mine);
+  fs.copyFileSync(path.join(webBuild, 'splash.pcx'), path.join(dropped, 'hubble.pcx'));
+  fs.copyFileSync(path.join(webBuild, 'splash.pcx'), path.join(dropped, 'splash.pcx'));
+  const [swapped] = nativeFrames(dropped);
+  const { page, errors } = await openPage(`${base}/index.html`);
+  const note = () => page.$eval('#picture', (element) => element.textContent);
+
+  // At the prompt the program has not opened hubble.pcx: the run under way
+  // shows the dropped picture.
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  await dropFiles(page, mine);
+  await page.waitForFunction(() => document.getElementById('picture').textContent !== '', { timeout: LIMIT_MS });
+  assert.equal(await note(), 'Image : mine.pcx a la place de hubble.pcx.');
+  await page.keyboard.type('Ab');
+  await pressAndWait(page, 'Enter');
+  await pressAndWait(page, 'Space');
+  assert.equal(differingPixels(await canvasLevels(page), swapped), 0, 'the picture dropped at the prompt');
+  assert.equal(await page.evaluate(() => ecc16Page.run), 1);
+
+  // A folder, a file too large to be a picture, one gone before it could be
+  // read: a message each, and the run goes on.
+  const folder = path.join(dropped, 'photos');
+  fs.mkdirSync(folder);
+  const large = path.join(dropped, 'large.pcx');
+  fs.writeFileSync(large, '');
+  fs.truncateSync(large, 2200 * 1024 * 1024);
+  const cases = [
+    [folder, 'photos : un dossier, pas une image PCX.'],
+    [large, 'large.pcx : trop grand pour une image PCX de 320x200 (2200 Mo).'],
+  ];
+  for (const [file, message] of cases) {
+    await dropFiles(page, file);
+    await page.waitForFunction((text) => document.getElementById('picture').textContent === text,
+      { timeout: LIMIT_MS }, message);
+  }
+  const gone = path.join(dropped, 'gone.pcx');
+  fs.copyFileSync(mine, gone);
+  const session = await page.createCDPSession();
+  const drag = (type) => session.send('Input.dispatchDragEvent',
+    { type, x: 400, y: 400, data: { items: [], files: [gone], dragOperationsMask: 1 } });
+  await drag('dragEnter');
+  fs.rmSync(gone);
+  await drag('drop');
+  await session.detach();
+  await page.waitForFunction(() => document.getElementById('picture').textContent === 'Impossible de lire gone.pcx.',
+    { timeout: LIMIT_MS });
+  assert.deepEqual(await page.evaluate(() => [ecc16Page.run, ecc16Page.state, ecc16Page.waitingForInput]),
+    [1, 'running', true]);
+
+  // Once the program has read hubble.pcx, a new run starts at once.
+  await dropFiles(page, path.join(webBuild, 'hubble.pcx'));
+  await page.waitForFunction(() => ecc16Page.run === 2 && ecc16Page.state === 'running', { timeout: LIMIT_MS });
+  assert.equal(await note(), 'Image : hubble.pcx a la place de hubble.pcx.');
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  assert.equal(await page.evaluate(() => ecc16Page.graphics), false);
+  await page.keyboard.type('Ab');
+  await pressAndWait(page, 'Enter');
+  await pressAndWait(page, 'Space');
+  assert.equal(differingPixels(await canvasLevels(page), original), 0, 'the picture dropped during the run');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('on a phone: the text screen across its width, its keyboard through a hidden input', async () => {
+  const expectedText = nativeTextScreen(['-l', 'Aé€bx'], ['BSpace'], ['-l', 'cd'], ['Enter']);
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
+  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+  await page.goto(`${base}/index.html`);
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  const width = await page.evaluate(() => [document.getElementById('text-screen').getBoundingClientRect().width,
+    document.documentElement.scrollWidth]);
+  assert.ok(width[0] > 0.9 * 390 && width[0] <= 390, `the text screen is ${width[0]} px wide`);
+  assert.equal(width[1], 390, 'nothing wider than the page');
+
+  const box = await page.$eval('#text-screen', (screen) => {
+    const { left, top, width, height } = screen.getBoundingClientRect();
+    return { x: left + width / 2, y: top + height / 2 };
+  });
+  await page.touchscreen.tap(box.x, box.y);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'line-input');
+  // What a phone's keyboard sends: text inserted whole, a word an IME
+  // composes then commits, Backspace as an input event, a paste, Enter.
+  const session = await page.createCDPSession();
+  await session.send('Input.insertText', { text: 'Aé€' });
+  await session.send('Input.imeSetComposition', { text: 'b', selectionStart: 1, selectionEnd: 1 });
+  await session.send('Input.imeSetComposition', { text: 'bx', selectionStart: 2, selectionEnd: 2 });
+  await session.send('Input.insertText', { text: 'bx' });
+  await session.detach();
+  await page.evaluate(() => {
+    const input = document.getElementById('line-input');
+    input.dispatchEvent(new InputEvent('beforeinput', { inputType: 'deleteContentBackward', bubbles: true, cancelable: true }));
+    const pasted = new DataTransfer();
+    pasted.setData('text/plain', 'cd');
+    input.dispatchEvent(new ClipboardEvent('paste', { clipboardData: pasted, bubbles: true, cancelable: true }));
+  });
+  await pressAndWait(page, 'Enter');
+  assert.deepEqual(await textScreen(page), expectedText);
+  assert.deepEqual(errors, []);
   await page.close();
 });

@@ -51,6 +51,7 @@ const host = {
   pipedInput: () => true,
   takeInput: () => (inputPlace < input.length ? input[inputPlace++] : INPUT_ENDED),
   waitForInput: () => Promise.resolve(),
+  abandoned: () => false,
   writeConsole: (bytes) => transcript.push(Buffer.from(bytes)),
   writeError: (bytes) => writeAll(2, Buffer.from(bytes)),
   clearText: () => {},
