@@ -14,12 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CODE/code.h"
 #include "code_tables.h"
 #include "exact.h"
+#include "numbers.h"
 #include "report.h"
 #include "simulate.h"
 #include "svg_plot.h"
@@ -27,6 +29,8 @@
 namespace {
 
 constexpr int STATUS_FAILED = 1, STATUS_BAD_COMMAND_LINE = 2;
+constexpr unsigned MOST_POINTS = 1000;
+constexpr double LONG_REQUEST_SECONDS = 180;
 
 const char USAGE[] =
     "Usage: ecc16-lab [OPTION]...\n"
@@ -63,40 +67,19 @@ const char USAGE[] =
     "channel and decoded by the program's decoder and by a complete (nearest\n"
     "codeword) decoder; the same byte is also sent bare. Over AWGN the code bits\n"
     "carry half the energy of a bare bit (rate 1/2): p = Q(sqrt(2 R Eb/N0)).\n"
-    "Intervals are Clopper-Pearson for counts of frames and come from the\n"
-    "per-frame variance for bits, whose errors within a frame are not independent.\n"
+    "Intervals are Clopper-Pearson for counts of frames; for bits, whose errors\n"
+    "within a frame are not independent, they are built from the frames by their\n"
+    "count of wrong bits (see ecc16-lab(1)). Numbers are plain decimals (0.01,\n"
+    "1e-3); -- ends the options.\n"
     "\n"
     "Exit status: 0 on success, 1 if an output could not be written, the decoder\n"
     "check failed or (with --check) a point fell outside its interval, 2 if the\n"
-    "command line is wrong. Output files are written whole or not at all.\n";
+    "command line is wrong. Output files are written whole or not at all, before\n"
+    "the report.\n";
 
 int bad_command_line(const std::string& problem) {
     fprintf(stderr, "ecc16-lab: %s\nTry 'ecc16-lab --help' for more information.\n", problem.c_str());
     return STATUS_BAD_COMMAND_LINE;
-}
-
-bool parse_double(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0' && isfinite(value);
-}
-
-bool parse_count(const std::string& text, uint64_t& value) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long parsed = strtoull(text.c_str(), &end, 10);
-    if (errno == 0 && *end == '\0') {
-        value = parsed;
-        return true;
-    }
-    double scientific;  // 1e9 and the like
-    if (!parse_double(text, scientific) || scientific < 0 || scientific > 1.8e19 || scientific != floor(scientific))
-        return false;
-    value = static_cast<uint64_t>(scientific);
-    return true;
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -117,7 +100,10 @@ struct OutputFile {
     FILE* file = nullptr;
 };
 std::vector<OutputFile> outputs;
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the process and that may come from
+// outside at any moment.
+const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1,
+                              SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGPIPE};
 volatile sig_atomic_t temporaries_to_remove = 0;
 char temporary_names[2][4096];
 
@@ -269,7 +255,7 @@ int main(int argc, char** argv) {
             if (!value(text)) return bad_command_line("--bsc needs a list of flip probabilities");
             for (const std::string& item : split(text, ',')) {
                 double p;
-                if (!parse_double(item, p) || p < 0 || p > 1)
+                if (!lab::parse_decimal(item, p) || p < 0 || p > 1)
                     return bad_command_line("--bsc: '" + item + "' is not a probability from 0 to 1");
                 points.push_back(lab::bsc_point(p));
             }
@@ -279,16 +265,30 @@ int main(int argc, char** argv) {
             std::vector<double> numbers;
             for (const std::string& part : parts.size() > 1 ? parts : split(text, ',')) {
                 double number;
-                if (!parse_double(part, number) || number < -50 || number > 50)
+                if (!lab::parse_decimal(part, number) || number < -50 || number > 50)
                     return bad_command_line("--awgn: '" + part + "' is not an Eb/N0 in dB from -50 to 50");
                 numbers.push_back(number);
             }
             if (parts.size() > 3) return bad_command_line("--awgn: a range is FROM:TO or FROM:TO:STEP");
             if (parts.size() > 1) {
-                double from = numbers[0], to = numbers[1], step = parts.size() == 3 ? numbers[2] : 1.0;
-                if (step <= 0 || to < from) return bad_command_line("--awgn: the range " + text + " holds no point");
-                if ((to - from) / step > 1000) return bad_command_line("--awgn: the range " + text + " has over 1000 points");
-                for (int n = 0; from + n * step <= to + 1e-9 * step; ++n) points.push_back(lab::awgn_point(from + n * step));
+                lab::RangeText range{numbers[0], numbers[1], parts.size() == 3 ? numbers[2] : 1.0, 0};
+                const int from_places = lab::decimal_places(parts[0]);
+                const int step_places = parts.size() == 3 ? lab::decimal_places(parts[2]) : 0;
+                range.places = from_places < 0 || step_places < 0 ? -1 : std::max(from_places, step_places);
+                std::vector<double> range_values;
+                switch (lab::range_points(range, MOST_POINTS, range_values)) {
+                    case lab::RangeProblem::none: break;
+                    case lab::RangeProblem::empty:
+                        return bad_command_line("--awgn: the range " + text + " holds no point");
+                    case lab::RangeProblem::does_not_advance:
+                        return bad_command_line("--awgn: the step " + lab::shortest_decimal(range.step) +
+                                                " does not advance from " + lab::shortest_decimal(range.from) +
+                                                " (it is below the spacing of doubles there)");
+                    case lab::RangeProblem::too_many:
+                        return bad_command_line("--awgn: the range " + text + " has over " +
+                                                std::to_string(MOST_POINTS) + " points");
+                }
+                for (double ebn0_db : range_values) points.push_back(lab::awgn_point(ebn0_db));
             } else {
                 for (double number : numbers) points.push_back(lab::awgn_point(number));
             }
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
             (option == "--tsv" ? tsv_path : svg_path) = text;
         } else if (option == "--max-fe" || option == "--max-frames" || option == "--seed" || option == "--threads") {
             uint64_t number;
-            if (!value(text) || !parse_count(text, number))
+            if (!value(text) || !lab::parse_whole_number(text, number))
                 return bad_command_line(option + " needs a whole number from 0 up" + (text.empty() ? "" : ", not '" + text + "'"));
             if (option == "--seed") {
                 seed = number;
@@ -312,25 +312,38 @@ int main(int argc, char** argv) {
                 threads = number;
             }
         } else if (option == "--max-seconds") {
-            if (!value(text) || !parse_double(text, budget.max_seconds) || budget.max_seconds <= 0)
+            if (!value(text) || !lab::parse_decimal(text, budget.max_seconds) || budget.max_seconds <= 0)
                 return bad_command_line("--max-seconds needs a number of seconds above 0" +
                                         (text.empty() ? std::string() : ", not '" + text + "'"));
         } else if (option == "--confidence") {
-            if (!value(text) || !parse_double(text, confidence) || confidence <= 0 || confidence >= 1)
+            if (!value(text) || !lab::parse_decimal(text, confidence) || confidence <= 0 || confidence >= 1)
                 return bad_command_line("--confidence needs a number between 0 and 1" +
                                         (text.empty() ? std::string() : ", not '" + text + "'"));
-        } else {
+        } else if (option == "--") {
+            if (k + 1 < argc)
+                return bad_command_line(std::string("unexpected argument '") + argv[k + 1] +
+                                        "' (ecc16-lab takes options only)");
+        } else if (option.size() > 1 && option[0] == '-') {
             return bad_command_line("unknown option '" + option + "'");
+        } else {
+            return bad_command_line("unexpected argument '" + option + "' (ecc16-lab takes options only)");
         }
     }
+    if (points.size() > MOST_POINTS) return bad_command_line("at most " + std::to_string(MOST_POINTS) + " points");
     if (points.empty()) {
         for (int db = 0; db <= 10; ++db) points.push_back(lab::awgn_point(db));
     }
 
     // Signals ignored at start stay ignored; the others first remove the
     // temporary files.
-    for (int signal_number : ENDING_SIGNALS)
-        if (signal(signal_number, SIG_IGN) != SIG_IGN) signal(signal_number, remove_temporaries_and_end);
+    struct sigaction removing {};
+    removing.sa_handler = remove_temporaries_and_end;
+    sigfillset(&removing.sa_mask);
+    for (int signal_number : ENDING_SIGNALS) {
+        struct sigaction previous;
+        if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            sigaction(signal_number, &removing, nullptr);
+    }
     // The outputs are opened first, so that a run is not spent on a file
     // that cannot be written.
     for (const std::string* path : {&tsv_path, &svg_path}) {
@@ -380,6 +393,12 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(budget.max_word_errors),
                  static_cast<unsigned long long>(budget.max_frames), budget.max_seconds);
         report += line;
+        // A request whose caps allow more than a few minutes says so first.
+        const double most_seconds = budget.max_seconds * static_cast<double>(points.size());
+        if (!quiet && most_seconds > LONG_REQUEST_SECONDS)
+            fprintf(stderr, "ecc16-lab: %zu points of up to %s s each: this run may take up to %s (--max-seconds)\n",
+                    points.size(), lab::shortest_decimal(budget.max_seconds).c_str(),
+                    lab::duration_text(most_seconds).c_str());
         ProgressLine progress(quiet, budget);
         std::vector<lab::Row> measured;
         for (size_t k = 0; k < points.size(); ++k) {
@@ -403,13 +422,10 @@ int main(int argc, char** argv) {
         rows.insert(rows.end(), measured.begin(), measured.end());
     }
 
+    // The files first, so that a reader of the report who leaves early
+    // (a closed pipe) costs no file; every output is written in full
+    // before any takes its name.
     int status = 0;
-    fputs(report.c_str(), stdout);
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "ecc16-lab: cannot write the standard output: %s\n", strerror(errno));
-        status = STATUS_FAILED;
-    }
-    // Every output written in full before any takes its name.
     for (size_t k = 0; k < outputs.size() && status == 0; ++k) {
         const bool is_tsv = !tsv_path.empty() && k == 0;
         std::string content = is_tsv ? lab::tsv_table(rows) : lab::svg_document(lab::error_rate_panels(rows, exact));
@@ -429,6 +445,11 @@ int main(int argc, char** argv) {
     if (status != 0) {
         discard_outputs();
         return status;
+    }
+    fputs(report.c_str(), stdout);
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "ecc16-lab: cannot write the standard output: %s\n", strerror(errno));
+        return STATUS_FAILED;
     }
     if (check && outside > 0) {
         fprintf(stderr, "ecc16-lab: %u of the %u intervals do not hold the exact value\n", outside, intervals);

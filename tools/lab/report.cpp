@@ -1,9 +1,13 @@
 // Rows, verdicts and their text and TSV forms; see report.h.
 #include "report.h"
 
+#include "numbers.h"
+
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
+
+#include <algorithm>
 
 namespace lab {
 
@@ -36,8 +40,8 @@ std::string grouped(uint64_t value) {
 }
 
 std::string point_label(const Point& point) {
-    if (point.kind == ChannelKind::awgn) return format("awgn %5.2f dB", point.ebn0_db);
-    return format("bsc p=%.3e", point.coded_flip);
+    if (point.kind == ChannelKind::awgn) return "awgn " + shortest_decimal(point.ebn0_db) + " dB";
+    return "bsc p=" + shortest_decimal(point.coded_flip);
 }
 
 Point bsc_point(double flip_probability) { return {ChannelKind::bsc, 0.0, flip_probability, flip_probability}; }
@@ -56,6 +60,15 @@ const char* decoder_name(Decoder decoder) {
 }
 
 const char* channel_name(ChannelKind kind) { return kind == ChannelKind::bsc ? "bsc" : "awgn"; }
+
+namespace {
+// The width of the point column: its title, or the longest label.
+int longest_label(const std::vector<Row>& rows) {
+    size_t width = 5;
+    for (const Row& row : rows) width = std::max(width, point_label(row.point).size());
+    return static_cast<int>(width);
+}
+}  // namespace
 
 bool has_detection(Decoder decoder) { return decoder == Decoder::program; }
 bool has_miscorrection(Decoder decoder) { return decoder != Decoder::uncoded; }
@@ -87,9 +100,8 @@ Row measured_row(const Row& exact, const PointResult& result, double interval_al
     const DecoderCounts& c = row.counts;
     const uint64_t n = row.frames;
     row.word = clopper_pearson(c.word_errors, n, interval_alpha);
-    row.byte = clopper_pearson(c.byte_errors, n, interval_alpha);
-    row.bit = per_frame_variance_interval(c.bit_errors, c.bit_error_squares, c.byte_errors, n, DATA_BITS,
-                                          interval_alpha);
+    row.byte = clopper_pearson(c.byte_errors(), n, interval_alpha);
+    row.bit = per_frame_count_interval(c.frames_by_wrong_bits, DATA_BITS, interval_alpha);
     row.detected = clopper_pearson(c.detected, n, interval_alpha);
     row.miscorrected = clopper_pearson(c.miscorrected, n, interval_alpha);
     if (!row.word.holds(exact.exact.word)) row.outside.push_back("word");
@@ -103,30 +115,31 @@ Row measured_row(const Row& exact, const PointResult& result, double interval_al
 }
 
 std::string text_table(const std::vector<Row>& rows, double family_confidence, unsigned intervals) {
+    const int label_width = longest_label(rows);
     std::string text = format(
         "Measured beside exact. Intervals: Clopper-Pearson for frames, per-frame variance for bits;\n"
         "each at %.4f %%, so that all %u hold together with %.4g %% confidence.\n\n",
         100.0 * (1.0 - (1.0 - family_confidence) / (intervals == 0 ? 1 : intervals)), intervals,
         100.0 * family_confidence);
-    text += format("%-17s %-9s %9s %15s  %-10s %-10s %-21s  %-10s %-10s %-21s  %s\n", "point", "decoder", "p",
+    text += format("%-*s %-9s %9s %15s  %-10s %-10s %-21s  %-10s %-10s %-21s  %s\n", label_width, "point", "decoder", "p",
                    "frames", "word rate", "exact", "interval", "bit rate", "exact", "interval", "verdict");
     for (const Row& row : rows) {
         std::string verdict = row.outside.empty() ? "ok" : "OUTSIDE:";
         for (const std::string& name : row.outside) verdict += " " + name;
         if (row.censored) verdict += " (censored)";
-        text += format("%-17s %-9s %9.3e %15s  %-10.3e %-10.3e [%.3e,%.3e]  %-10.3e %-10.3e [%.3e,%.3e]  %s\n",
-                       point_label(row.point).c_str(), decoder_name(row.decoder), row.p, grouped(row.frames).c_str(),
+        text += format("%-*s %-9s %9.3e %15s  %-10.3e %-10.3e [%.3e,%.3e]  %-10.3e %-10.3e [%.3e,%.3e]  %s\n",
+                       label_width, point_label(row.point).c_str(), decoder_name(row.decoder), row.p, grouped(row.frames).c_str(),
                        rate(row.counts.word_errors, row.frames), row.exact.word, row.word.low, row.word.high,
-                       rate(row.counts.bit_errors, row.frames, DATA_BITS), row.exact.bit, row.bit.low, row.bit.high,
+                       rate(row.counts.bit_errors(), row.frames, DATA_BITS), row.exact.bit, row.bit.low, row.bit.high,
                        verdict.c_str());
     }
     text += "\nThe program decoder's word errors, split: left as received (detected) or turned into another codeword:\n";
-    text += format("%-17s %13s %-10s %-10s %-21s  %13s %-10s %-10s %s\n", "point", "detected", "rate", "exact",
+    text += format("%-*s %13s %-10s %-10s %-21s  %13s %-10s %-10s %s\n", label_width, "point", "detected", "rate", "exact",
                    "interval", "miscorrected", "rate", "exact", "interval");
     for (const Row& row : rows) {
         if (row.decoder != Decoder::program) continue;
-        text += format("%-17s %13s %-10.3e %-10.3e [%.3e,%.3e]  %13s %-10.3e %-10.3e [%.3e,%.3e]\n",
-                       point_label(row.point).c_str(), grouped(row.counts.detected).c_str(),
+        text += format("%-*s %13s %-10.3e %-10.3e [%.3e,%.3e]  %13s %-10.3e %-10.3e [%.3e,%.3e]\n",
+                       label_width, point_label(row.point).c_str(), grouped(row.counts.detected).c_str(),
                        rate(row.counts.detected, row.frames), row.exact.detected, row.detected.low, row.detected.high,
                        grouped(row.counts.miscorrected).c_str(), rate(row.counts.miscorrected, row.frames),
                        row.exact.miscorrected, row.miscorrected.low, row.miscorrected.high);
@@ -135,6 +148,7 @@ std::string text_table(const std::vector<Row>& rows, double family_confidence, u
 }
 
 std::string exact_report(const ExactTables& exact, const std::vector<Row>& rows) {
+    const int label_width = longest_label(rows);
     std::string text = "Codewords of each weight:";
     for (unsigned w = 0; w <= WORD_BITS; ++w)
         if (exact.codewords_of_weight[w] != 0) text += format(" %u of weight %u,", exact.codewords_of_weight[w], w);
@@ -169,7 +183,7 @@ std::string exact_report(const ExactTables& exact, const std::vector<Row>& rows)
 
     text += "\nExact error rates (sums over w of count x p^w (1-p)^(16-w)):\n";
     text += "(detected: left as received; of those, data wrong: with a wrong data byte; byte = that + miscorrected)\n";
-    text += format("%-17s %-9s %10s  %-10s %-10s %-10s %-11s %-10s %-10s  %s\n", "point", "decoder", "p", "word",
+    text += format("%-*s %-9s %10s  %-10s %-10s %-10s %-11s %-10s %-10s  %s\n", label_width, "point", "decoder", "p", "word",
                    "byte", "detected", "data wrong", "miscorr.", "bit", "bit, over all tie choices");
     for (const Row& row : rows) {
         std::string detected = has_detection(row.decoder) ? format("%.4e", row.exact.detected) : "-";
@@ -178,8 +192,8 @@ std::string exact_report(const ExactTables& exact, const std::vector<Row>& rows)
         std::string range = row.decoder == Decoder::complete
                                 ? format("%.4e to %.4e", row.complete_bit_range.low, row.complete_bit_range.high)
                                 : "";
-        text += format("%-17s %-9s %10.4e  %-10.4e %-10.4e %-10s %-11s %-10s %-10.4e  %s\n",
-                       point_label(row.point).c_str(), decoder_name(row.decoder), row.p, row.exact.word, row.exact.byte,
+        text += format("%-*s %-9s %10.4e  %-10.4e %-10.4e %-10s %-11s %-10s %-10.4e  %s\n",
+                       label_width, point_label(row.point).c_str(), decoder_name(row.decoder), row.p, row.exact.word, row.exact.byte,
                        detected.c_str(), detected_byte.c_str(), miscorrected.c_str(), row.exact.bit, range.c_str());
     }
     return text;
@@ -199,8 +213,8 @@ std::string tsv_table(const std::vector<Row>& rows) {
         std::vector<std::string> cells;
         cells.push_back(row.measured ? "measured" : "exact");
         cells.push_back(channel_name(row.point.kind));
-        cells.push_back(number(row.p));
-        cells.push_back(row.point.kind == ChannelKind::awgn ? format("%.6f", row.point.ebn0_db) : "");
+        cells.push_back(shortest_decimal(row.p));
+        cells.push_back(row.point.kind == ChannelKind::awgn ? shortest_decimal(row.point.ebn0_db) : "");
         cells.push_back(decoder_name(row.decoder));
         const uint64_t n = row.frames;
         const DecoderCounts& c = row.counts;
@@ -219,16 +233,16 @@ std::string tsv_table(const std::vector<Row>& rows) {
         } else {
             cells.push_back(count(n));
             cells.push_back(number(rate(c.word_errors, n)));
-            cells.push_back(number(rate(c.byte_errors, n)));
-            cells.push_back(number(rate(c.bit_errors, n, DATA_BITS)));
+            cells.push_back(number(rate(c.byte_errors(), n)));
+            cells.push_back(number(rate(c.bit_errors(), n, DATA_BITS)));
             cells.push_back(detection ? number(rate(c.detected, n)) : "");
             cells.push_back(detection ? number(rate(c.detected_byte_errors, n)) : "");
             cells.push_back(miscorrection ? number(rate(c.miscorrected, n)) : "");
             cells.push_back("");
             cells.push_back("");
             cells.push_back(count(c.word_errors));
-            cells.push_back(count(c.byte_errors));
-            cells.push_back(count(c.bit_errors));
+            cells.push_back(count(c.byte_errors()));
+            cells.push_back(count(c.bit_errors()));
             cells.push_back(detection ? count(c.detected) : "");
             cells.push_back(detection ? count(c.detected_byte_errors) : "");
             cells.push_back(miscorrection ? count(c.miscorrected) : "");

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,13 +18,23 @@
 namespace lab {
 
 void DecoderCounts::add(const DecoderCounts& other) {
+    for (unsigned k = 0; k <= DATA_BITS; ++k) frames_by_wrong_bits[k] += other.frames_by_wrong_bits[k];
     word_errors += other.word_errors;
-    byte_errors += other.byte_errors;
-    bit_errors += other.bit_errors;
-    bit_error_squares += other.bit_error_squares;
     detected += other.detected;
     detected_byte_errors += other.detected_byte_errors;
     miscorrected += other.miscorrected;
+}
+
+uint64_t DecoderCounts::frames() const {
+    uint64_t total = 0;
+    for (uint64_t count : frames_by_wrong_bits) total += count;
+    return total;
+}
+
+uint64_t DecoderCounts::bit_errors() const {
+    uint64_t total = 0;
+    for (unsigned k = 1; k <= DATA_BITS; ++k) total += k * frames_by_wrong_bits[k];
+    return total;
 }
 
 void PointCounts::add(const PointCounts& other) {
@@ -35,8 +46,9 @@ void PointCounts::add(const PointCounts& other) {
 
 bool PointCounts::operator==(const PointCounts& other) const {
     auto same = [](const DecoderCounts& a, const DecoderCounts& b) {
-        return a.word_errors == b.word_errors && a.byte_errors == b.byte_errors && a.bit_errors == b.bit_errors &&
-               a.bit_error_squares == b.bit_error_squares && a.detected == b.detected &&
+        for (unsigned k = 0; k <= DATA_BITS; ++k)
+            if (a.frames_by_wrong_bits[k] != b.frames_by_wrong_bits[k]) return false;
+        return a.word_errors == b.word_errors && a.detected == b.detected &&
                a.detected_byte_errors == b.detected_byte_errors && a.miscorrected == b.miscorrected;
     };
     return frames == other.frames && same(program, other.program) && same(complete, other.complete) &&
@@ -102,20 +114,16 @@ uint32_t awgn_errors(uint32_t sent, unsigned bits, double sigma, const NormalNoi
 }
 
 struct Tally {
-    uint64_t word = 0, byte = 0, bits = 0, squares = 0, detected = 0, detected_byte = 0, miscorrected = 0;
+    uint64_t by_wrong_bits[DATA_BITS + 1] = {};
+    uint64_t word = 0, detected = 0, detected_byte = 0, miscorrected = 0;
     void decoded(uint16_t sent, uint16_t decoded) {
         uint16_t wrong = static_cast<uint16_t>(decoded ^ sent);
-        unsigned wrong_bits = byte_bit_count(wrong & 0xFF);
+        ++by_wrong_bits[byte_bit_count(wrong & 0xFF)];
         word += wrong != 0;
-        byte += wrong_bits != 0;
-        bits += wrong_bits;
-        squares += wrong_bits * wrong_bits;
     }
     void into(DecoderCounts& counts) const {
+        for (unsigned k = 0; k <= DATA_BITS; ++k) counts.frames_by_wrong_bits[k] = by_wrong_bits[k];
         counts.word_errors = word;
-        counts.byte_errors = byte;
-        counts.bit_errors = bits;
-        counts.bit_error_squares = squares;
         counts.detected = detected;
         counts.detected_byte_errors = detected_byte;
         counts.miscorrected = miscorrected;
@@ -124,8 +132,8 @@ struct Tally {
 
 }  // namespace
 
-PointCounts run_block(const CodeTables& tables, const ChannelSetup& channel, uint64_t seed, uint64_t point_key,
-                      uint64_t block, uint32_t frames) {
+bool run_block(const CodeTables& tables, const ChannelSetup& channel, uint64_t seed, uint64_t point_key,
+               uint64_t block, uint32_t frames, PointCounts& counts, const std::atomic<uint64_t>* last_useful) {
     RandomBits data_random(seed, point_key, block, DATA_STREAM);
     RandomBits coded_random(seed, point_key, block, CODED_CHANNEL_STREAM);
     RandomBits bare_random(seed, point_key, block, BARE_CHANNEL_STREAM);
@@ -137,6 +145,7 @@ PointCounts run_block(const CodeTables& tables, const ChannelSetup& channel, uin
     uint16_t coded_errors[CHUNK_FRAMES];
     uint8_t bare_errors[CHUNK_FRAMES];
     for (uint32_t done = 0; done < frames; done += CHUNK_FRAMES) {
+        if (last_useful != nullptr && block > last_useful->load(std::memory_order_relaxed)) return false;
         const unsigned chunk = std::min<uint32_t>(CHUNK_FRAMES, frames - done);
         for (unsigned k = 0; k < chunk; k += 8) {
             uint64_t bytes = data_random.next();
@@ -174,45 +183,52 @@ PointCounts run_block(const CodeTables& tables, const ChannelSetup& channel, uin
         }
     }
     complete.miscorrected = complete.word;  // it never leaves a word as received
-    PointCounts counts;
+    counts = PointCounts{};
     counts.frames = frames;
     program.into(counts.program);
     complete.into(counts.complete);
     bare.into(counts.uncoded);
-    return counts;
+    return true;
 }
 
 PointResult run_point(const CodeTables& tables, const ChannelSetup& channel, uint64_t seed, uint64_t point_key,
                       const Budget& budget, unsigned threads, Progress* progress) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                    std::min(budget.max_seconds, 1e9)));
     auto seconds_since_start = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     PointResult result{PointCounts{}, StopReason::frame_cap, 0.0};
     const uint64_t total_blocks = budget.max_frames / BLOCK_FRAMES + (budget.max_frames % BLOCK_FRAMES != 0);
     if (total_blocks == 0) return result;
     if (threads == 0) threads = 1;
 
-    // Blocks are worked out ahead of the merge by at most `window`.
+    // Blocks are worked out ahead of the merge by at most `window`; a block
+    // beyond `last_useful` can no longer be merged and is abandoned.
     const uint64_t window = 4ull * threads;
     std::vector<PointCounts> slots(window);
     std::vector<char> ready(window, 0);
     std::mutex mutex;
     std::condition_variable changed;
     uint64_t next_block = 0, merged = 0;
-    bool done = false;
+    std::atomic<uint64_t> last_useful{total_blocks - 1};
+    bool all_started = false;  // workers wait for the others: starting many is slow beside busy ones
 
     auto work = [&] {
         std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return all_started; });
         for (;;) {
-            changed.wait(lock, [&] { return done || next_block >= total_blocks || next_block < merged + window; });
-            if (done || next_block >= total_blocks) return;
+            changed.wait(lock, [&] { return next_block > last_useful || next_block < merged + window; });
+            if (next_block > last_useful) return;
             const uint64_t block = next_block++;
             lock.unlock();
             const uint64_t frames_left = budget.max_frames - block * BLOCK_FRAMES;
             const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, frames_left));
-            PointCounts counts = run_block(tables, channel, seed, point_key, block, frames);
+            PointCounts counts;
+            const bool whole = run_block(tables, channel, seed, point_key, block, frames, counts, &last_useful);
             lock.lock();
-            if (done) return;
+            if (!whole) continue;
             slots[block % window] = counts;
             ready[block % window] = 1;
             changed.notify_all();
@@ -223,8 +239,21 @@ PointResult run_point(const CodeTables& tables, const ChannelSetup& channel, uin
 
     {
         std::unique_lock<std::mutex> lock(mutex);
+        all_started = true;
+        changed.notify_all();
         for (;;) {
-            changed.wait(lock, [&] { return ready[merged % window] != 0; });
+            // The first block is always waited for (alone, once the time is
+            // up): a point has at least one.
+            if (!changed.wait_until(lock, deadline, [&] { return ready[merged % window] != 0; })) {
+                if (merged > 0) {
+                    result.stop = StopReason::time_cap;
+                    last_useful = merged - 1;
+                    break;
+                }
+                last_useful = 0;
+                changed.notify_all();
+                changed.wait(lock, [&] { return ready[0] != 0; });
+            }
             result.counts.add(slots[merged % window]);
             ready[merged % window] = 0;
             ++merged;
@@ -235,8 +264,7 @@ PointResult run_point(const CodeTables& tables, const ChannelSetup& channel, uin
             else if (seconds >= budget.max_seconds) result.stop = StopReason::time_cap;
             else stop = false;
             if (stop) {
-                done = true;
-                changed.notify_all();
+                last_useful = merged - 1;
                 break;
             }
             changed.notify_all();
@@ -246,6 +274,7 @@ PointResult run_point(const CodeTables& tables, const ChannelSetup& channel, uin
                 lock.lock();
             }
         }
+        changed.notify_all();
     }
     for (std::thread& worker : workers) worker.join();
     result.seconds = seconds_since_start();

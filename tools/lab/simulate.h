@@ -9,6 +9,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <atomic>
+
 #include "code_tables.h"
 
 namespace lab {
@@ -29,14 +31,15 @@ ChannelSetup bsc_setup(double flip_probability);
 ChannelSetup awgn_setup(double ebn0_db);
 
 struct DecoderCounts {
+    uint64_t frames_by_wrong_bits[DATA_BITS + 1] = {};  // frames by their count of wrong data bits
     uint64_t word_errors = 0;
-    uint64_t byte_errors = 0;
-    uint64_t bit_errors = 0;
-    uint64_t bit_error_squares = 0;  // sum over frames of (wrong data bits)^2
-    uint64_t detected = 0;           // left as received
+    uint64_t detected = 0;  // left as received
     uint64_t detected_byte_errors = 0;
     uint64_t miscorrected = 0;
     void add(const DecoderCounts& other);
+    uint64_t frames() const;
+    uint64_t byte_errors() const { return frames() - frames_by_wrong_bits[0]; }
+    uint64_t bit_errors() const;
 };
 
 struct PointCounts {
@@ -48,9 +51,12 @@ struct PointCounts {
 
 enum : uint32_t { BLOCK_FRAMES = 1u << 16 };
 
-// One block: `frames` frames (at most BLOCK_FRAMES) from the block's own streams.
-PointCounts run_block(const CodeTables& tables, const ChannelSetup& channel, uint64_t seed, uint64_t point_key,
-                      uint64_t block, uint32_t frames);
+// One block: `frames` frames (at most BLOCK_FRAMES) from the block's own
+// streams. False, the counts unfinished, once the block is beyond
+// `last_useful` (when given): the point has stopped before it.
+bool run_block(const CodeTables& tables, const ChannelSetup& channel, uint64_t seed, uint64_t point_key,
+               uint64_t block, uint32_t frames, PointCounts& counts,
+               const std::atomic<uint64_t>* last_useful = nullptr);
 
 struct Budget {
     uint64_t max_word_errors = 100;

@@ -3,6 +3,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include "exact.h"
 
 namespace lab {
@@ -94,22 +96,50 @@ Interval clopper_pearson(uint64_t events, uint64_t trials, double alpha) {
     return interval;
 }
 
-Interval per_frame_variance_interval(uint64_t bit_errors, uint64_t bit_error_squares, uint64_t error_frames,
-                                     uint64_t frames, unsigned bits_per_frame, double alpha) {
-    if (error_frames < FEWEST_ERROR_FRAMES_FOR_VARIANCE || frames < 2) {
-        Interval frame_rate = clopper_pearson(error_frames, frames, alpha);
-        return {frame_rate.low / bits_per_frame, frame_rate.high};
+namespace {
+
+// The mean of one side's step away from the mode: (count - mode) above it
+// or (mode - count) below it, 0 for the frames on the other side.
+Interval side_of_mode(const uint64_t* frames_by_count, unsigned most, unsigned mode, bool above, uint64_t frames,
+                      double alpha) {
+    const unsigned largest_step = above ? most - mode : mode;
+    uint64_t away = 0;
+    double steps = 0, squares = 0;
+    for (unsigned count = 0; count <= most; ++count) {
+        const unsigned step = above ? (count > mode ? count - mode : 0) : (count < mode ? mode - count : 0);
+        if (step == 0) continue;
+        const double n = static_cast<double>(frames_by_count[count]);
+        away += frames_by_count[count];
+        steps += step * n;
+        squares += static_cast<double>(step) * step * n;
     }
-    double n = static_cast<double>(frames);
-    double sum = static_cast<double>(bit_errors), squares = static_cast<double>(bit_error_squares);
-    double mean = sum / n;
-    double variance = (squares - sum * mean) / (n - 1.0);
-    if (variance < 0) variance = 0;
-    double half_width = normal_quantile_upper(alpha / 2) * sqrt(variance / n);
-    Interval interval{(mean - half_width) / bits_per_frame, (mean + half_width) / bits_per_frame};
-    if (interval.low < 0) interval.low = 0;
-    if (interval.high > 1) interval.high = 1;
-    return interval;
+    if (away < FEWEST_DEVIATING_FRAMES) {
+        Interval frames_away = clopper_pearson(away, frames, alpha);
+        return {frames_away.low, frames_away.high * largest_step};
+    }
+    const double n = static_cast<double>(frames), mean = steps / n, spread = squares / steps;
+    const double z = normal_quantile_upper(alpha / 2);
+    const double centre = mean + z * z * spread / (2 * n);
+    const double half_width = z * sqrt(spread * mean / n + z * z * spread * spread / (4 * n * n));
+    return {std::max(0.0, centre - half_width), std::min<double>(largest_step, centre + half_width)};
+}
+
+}  // namespace
+
+Interval per_frame_count_interval(const uint64_t* frames_by_count, unsigned most, double alpha) {
+    uint64_t frames = 0;
+    unsigned mode = 0;
+    for (unsigned count = 0; count <= most; ++count) {
+        frames += frames_by_count[count];
+        if (frames_by_count[count] > frames_by_count[mode]) mode = count;
+    }
+    if (frames == 0) return {0.0, 1.0};
+    const bool rises = mode < most, falls = mode > 0;
+    const double side_alpha = alpha / ((rises ? 1 : 0) + (falls ? 1 : 0));
+    const Interval above = rises ? side_of_mode(frames_by_count, most, mode, true, frames, side_alpha) : Interval{0, 0};
+    const Interval below = falls ? side_of_mode(frames_by_count, most, mode, false, frames, side_alpha) : Interval{0, 0};
+    const double low = (mode + above.low - below.high) / most, high = (mode + above.high - below.low) / most;
+    return {std::max(0.0, low), std::min(1.0, high)};
 }
 
 }  // namespace lab

@@ -1,6 +1,7 @@
 // Confidence intervals for measured error rates: Clopper-Pearson for
 // counts of frames (exact binomial tails), and for bit counts, whose
-// errors within one frame are not independent, the per-frame variance.
+// errors within one frame are not independent, an interval built from
+// the frames by their count of wrong bits.
 // No point estimate is tested here: only whether an interval holds a value.
 #pragma once
 #include <stdint.h>
@@ -21,16 +22,20 @@ double normal_quantile_upper(double upper_tail);
 // `events` out of `trials` (trials > 0).
 Interval clopper_pearson(uint64_t events, uint64_t trials, double alpha);
 
-// Interval of confidence about 1 - alpha for the mean error per bit when
-// each of `frames` frames carries `bits_per_frame` bits: `bit_errors` is
-// the sum of the frames' error counts, `bit_error_squares` the sum of their
-// squares, and `error_frames` the frames with any. From the per-frame
-// variance (normal approximation) once there are enough error frames;
-// with fewer, the always-true bounds error_frames / (frames * bits) <= rate
-// <= error_frames / frames taken at their Clopper-Pearson ends.
-enum : uint64_t { FEWEST_ERROR_FRAMES_FOR_VARIANCE = 10 };
-Interval per_frame_variance_interval(uint64_t bit_errors, uint64_t bit_error_squares, uint64_t error_frames,
-                                     uint64_t frames, unsigned bits_per_frame, double alpha);
+// Interval of confidence about 1 - alpha for the mean of a count per frame
+// (wrong data bits) divided by its largest value `most`, from the frames
+// by count (frames_by_count[0..most]). It is built around the most common
+// count m: the mean is m plus the mean rise above m less the mean fall
+// below it, each side at its share of alpha. A side with fewer than
+// FEWEST_DEVIATING_FRAMES frames away from m takes the always-true bounds
+// (frames away) x 1 <= side <= (frames away) x (its largest step) at the
+// Clopper-Pearson ends of the frames away; a side with more, the score
+// interval of its mean under variance <= mean x E[step^2] / E[step] (the
+// variance of rare steps, as a Poisson count's, grows with their mean),
+// which stays honest where few frames carry the steps. So the interval
+// never shrinks to a point, even when every frame has the same count.
+enum : uint64_t { FEWEST_DEVIATING_FRAMES = 10 };
+Interval per_frame_count_interval(const uint64_t* frames_by_count, unsigned most, double alpha);
 
 // The confidence each of `intervals` intervals needs for all of them to
 // hold together with confidence 1 - family_alpha (Bonferroni).

@@ -78,50 +78,58 @@ std::string upper_limit_shape(double x, double y, const std::string& colour) {
            number(x + 4) + "," + number(y + 10) + " Z\" fill=\"" + colour + "\"/>\n";
 }
 
-struct Range {
-    double low, high;
-};
+}  // namespace
 
-Range x_range(const PlotPanel& panel) {
-    Range range{INFINITY, -INFINITY};
-    for (const PlotMarker& marker : panel.markers) {
-        range.low = std::min(range.low, marker.x);
-        range.high = std::max(range.high, marker.x);
-    }
+AxisRange x_axis_range(const PlotPanel& panel) {
+    AxisRange range{INFINITY, -INFINITY};
+    auto include = [&](double x) {
+        if (panel.x_logarithmic && x <= 0) return;
+        range.low = std::min(range.low, x);
+        range.high = std::max(range.high, x);
+    };
+    for (const PlotMarker& marker : panel.markers) include(marker.x);
     for (const PlotCurve& curve : panel.curves)
-        for (double x : curve.x) {
-            if (panel.x_logarithmic && x <= 0) continue;
-            range.low = std::min(range.low, x);
-            range.high = std::max(range.high, x);
-        }
+        for (double x : curve.x) include(x);
     if (!(range.low < range.high)) {
         double middle = isfinite(range.low) ? range.low : (panel.x_logarithmic ? 1e-2 : 0);
-        range = panel.x_logarithmic ? Range{middle / 10, middle * 10} : Range{middle - 1, middle + 1};
+        range = panel.x_logarithmic ? AxisRange{middle / 10, middle * 10} : AxisRange{middle - 1, middle + 1};
     }
     if (panel.x_logarithmic) {
+        if (panel.x_is_probability) range.high = std::min(range.high, 1.0);
         range.low = pow(10, floor(log10(range.low) + 1e-9));
         range.high = pow(10, ceil(log10(range.high) - 1e-9));
+        if (!(range.low < range.high)) range.low = range.high / 10;
     }
     return range;
 }
 
-// Whole decades from below the smallest rate shown up to 1.
+namespace {
+
+using Range = AxisRange;
+
+// Whole decades from below the smallest rate shown up to 1; down to the
+// lowest decade when there is none to show.
 Range y_range(const PlotPanel& panel) {
-    double smallest = 1;
+    double smallest = pow(10, LOWEST_DECADE);
+    bool any = false;
+    auto include = [&](double y) {
+        if (y <= 0 || y < pow(10, LOWEST_DECADE)) return;
+        smallest = any ? std::min(smallest, y) : y;
+        any = true;
+    };
     for (const PlotMarker& marker : panel.markers) {
-        if (marker.y > 0) smallest = std::min(smallest, marker.y);
-        if (marker.low > 0) smallest = std::min(smallest, marker.low);
-        if (marker.upper_limit) smallest = std::min(smallest, marker.high / 10);
+        include(marker.y);
+        include(marker.low);
+        if (marker.upper_limit) include(marker.high / 10);
     }
     for (const PlotCurve& curve : panel.curves)
-        for (double y : curve.y)
-            if (y > 0) smallest = std::min(smallest, y);
+        for (double y : curve.y) include(std::min(y, 1.0));
     double decade = std::max(LOWEST_DECADE, floor(log10(smallest)));
     return {pow(10, std::min(decade, -1.0)), 1.0};
 }
 
 std::string panel_svg(const PlotPanel& panel, double top) {
-    const Range xs = x_range(panel), ys = y_range(panel);
+    const Range xs = x_axis_range(panel), ys = y_range(panel);
     const double left_px = LEFT, right_px = PANEL_WIDTH - RIGHT;
     const double top_px = top + TOP, bottom_px = top + PANEL_HEIGHT - BOTTOM;
     auto px = [&](double x) { return axis_position(x, xs.low, xs.high, panel.x_logarithmic, left_px, right_px); };
@@ -161,6 +169,7 @@ std::string panel_svg(const PlotPanel& panel, double top) {
                             .c_str());
 
     // Curves, cut where they leave the plot.
+    bool drawn = false;
     for (const PlotCurve& curve : panel.curves) {
         std::string path;
         bool pen_down = false;
@@ -174,12 +183,14 @@ std::string panel_svg(const PlotPanel& panel, double top) {
             pen_down = true;
         }
         if (path.empty()) continue;
+        drawn = true;
         svg += "<path d=\"" + path.substr(1) + "\" fill=\"none\" stroke=\"" + curve.colour +
                "\" stroke-width=\"1.8\"" + (curve.dashed ? " stroke-dasharray=\"7,4\"" : "") + "/>\n";
     }
     // Measured points and their intervals.
     for (const PlotMarker& marker : panel.markers) {
         if (panel.x_logarithmic && marker.x <= 0) continue;
+        drawn = true;
         double x = px(marker.x) + marker.x_offset_px;
         if (marker.upper_limit) {
             svg += upper_limit_shape(x, py(marker.high), marker.colour);
@@ -189,6 +200,17 @@ std::string panel_svg(const PlotPanel& panel, double top) {
         svg += line_element(x - 3, py(marker.low), x + 3, py(marker.low), marker.colour, 1.3);
         svg += line_element(x - 3, py(marker.high), x + 3, py(marker.high), marker.colour, 1.3);
         svg += marker_shape(x, py(marker.y), marker.square, marker.colour);
+    }
+
+    // Why the axes are empty, or what they leave out.
+    std::vector<std::string> notes = panel.notes;
+    if (!drawn && !(panel.curves.empty() && panel.markers.empty()))
+        notes.push_back("Every error rate here is below 10^" + std::to_string(static_cast<int>(LOWEST_DECADE)) +
+                                ", the lowest decade drawn.");
+    double note_y = (top_px + bottom_px) / 2 - 10 * (static_cast<double>(notes.size()) - 1);
+    for (const std::string& note : notes) {
+        svg += text_element((left_px + right_px) / 2, note_y, note, "middle", 13, " fill=\"#333333\"");
+        note_y += 20;
     }
 
     // Legend.
@@ -234,16 +256,30 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
     std::vector<PlotPanel> panels;
     for (ChannelKind kind : {ChannelKind::awgn, ChannelKind::bsc}) {
         double low = INFINITY, high = -INFINITY;
+        bool present = false, p_zero = false;
         for (const Row& row : rows) {
             if (row.point.kind != kind) continue;
+            present = true;
             double x = kind == ChannelKind::awgn ? row.point.ebn0_db : row.point.coded_flip;
-            if (kind == ChannelKind::bsc && x <= 0) continue;
+            if (kind == ChannelKind::bsc && x <= 0) {
+                p_zero = true;
+                continue;
+            }
             low = std::min(low, x);
             high = std::max(high, x);
         }
-        if (!(low <= high)) continue;
+        if (!present) continue;
         PlotPanel panel;
-        panel.x_logarithmic = kind == ChannelKind::bsc;
+        panel.x_logarithmic = panel.x_is_probability = kind == ChannelKind::bsc;
+        if (p_zero)
+            panel.notes.push_back(low <= high ? "p = 0 is left out: no bit is flipped, no error occurs."
+                                              : "p = 0: no bit is flipped, no error occurs; nothing to draw.");
+        if (!(low <= high)) {
+            panel.title = "Binary symmetric channel";
+            panel.x_label = "flip probability p of each bit sent";
+            panels.push_back(panel);
+            continue;
+        }
         if (kind == ChannelKind::awgn) {
             panel.title = "BPSK over AWGN, hard decisions (code rate 1/2)";
             panel.x_label = "Eb/N0 (dB)";
@@ -251,7 +287,7 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
         } else {
             panel.title = "Binary symmetric channel";
             panel.x_label = "flip probability p of each bit sent";
-            if (low == high) low /= 10, high *= 10;
+            if (low == high) low /= 10, high = std::min(1.0, high * 10);
         }
         // The exact curves, sampled finely across the range.
         const int samples = 240;
@@ -282,8 +318,8 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
             double x = kind == ChannelKind::awgn ? row.point.ebn0_db : row.point.coded_flip;
             double offset = (d - 1) * 5.0;
             double frames = static_cast<double>(row.frames);
-            panel.markers.push_back({x, row.counts.bit_errors / (frames * DATA_BITS), row.bit.low, row.bit.high,
-                                     row.counts.bit_errors == 0, false, COLOURS[d], offset});
+            panel.markers.push_back({x, row.counts.bit_errors() / (frames * DATA_BITS), row.bit.low, row.bit.high,
+                                     row.counts.bit_errors() == 0, false, COLOURS[d], offset});
             panel.markers.push_back({x, row.counts.word_errors / frames, row.word.low, row.word.high,
                                      row.counts.word_errors == 0, true, COLOURS[d], offset});
         }

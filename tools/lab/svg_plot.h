@@ -30,16 +30,28 @@ struct PlotMarker {
 struct PlotPanel {
     std::string title, x_label;
     bool x_logarithmic;
+    bool x_is_probability;  // a logarithmic axis that ends at 1
     std::vector<PlotCurve> curves;
     std::vector<PlotMarker> markers;
+    std::vector<std::string> notes;  // written inside the axes
 };
+
+// The x axis a panel is drawn on: its curves and markers, widened when they
+// sit at one value, in whole decades when logarithmic, never beyond 1 for
+// a probability.
+struct AxisRange {
+    double low, high;
+};
+AxisRange x_axis_range(const PlotPanel& panel);
 
 // The whole document; panels one above the other.
 std::string svg_document(const std::vector<PlotPanel>& panels);
 
 // The lab's panels: one per channel present in the rows, with the exact
 // curves of the three decoders over the channel's range and the measured
-// rows as markers.
+// rows as markers. A panel where nothing can be drawn (p = 0 on a
+// logarithmic axis, every rate below the lowest decade) keeps its axes and
+// says why.
 std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact);
 
 // Where a value falls on an axis from `low` to `high` mapped onto pixels

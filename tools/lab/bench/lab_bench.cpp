@@ -28,7 +28,7 @@ void chain(benchmark::State& state, const lab::ChannelSetup& channel, uint64_t f
     uint64_t seed = 1;
     for (auto _ : state) {
         lab::PointResult result = lab::run_point(tables, channel, seed++, 1, budget, threads);
-        benchmark::DoNotOptimize(result.counts.program.bit_errors);
+        benchmark::DoNotOptimize(result.counts.program.word_errors);
     }
     const double total = static_cast<double>(state.iterations() * frames);
     state.SetItemsProcessed(static_cast<int64_t>(total));

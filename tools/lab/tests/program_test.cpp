@@ -6,11 +6,14 @@
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -152,7 +155,7 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
     EXPECT_EQ(run.output.find("Measured"), std::string::npos);
     std::string tsv = read_file(folder_ + "/exact.tsv");
     EXPECT_EQ(tsv.find("measured"), std::string::npos);
-    EXPECT_NE(tsv.find("exact\tbsc\t1.000000000e-02\t\tprogram\t\t5.079"), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("exact\tbsc\t0.01\t\tprogram\t\t5.079"), std::string::npos) << tsv;
 }
 
 TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
@@ -194,11 +197,63 @@ TEST_F(LabProgram, UnwritableOutputsGiveStatusOneAndLeaveNoFile) {
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << c.arguments << ": " << run.errors;
         EXPECT_TRUE(files().empty()) << c.arguments;
     }
-    LabRun full = this->run("--exact --bsc 0.1 --tsv good.tsv", folder_ + "/report.txt", FULL_DISK);
+    // The report is written last: the files before it are whole and kept.
+    LabRun full = this->run("--exact --bsc 0.1 --tsv good.tsv", "/dev/full");
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.errors.rfind("ecc16-lab: cannot write the standard output", 0), 0u) << full.errors;
-    unlink((folder_ + "/report.txt").c_str());
-    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(files(), std::vector<std::string>{"good.tsv"});
+    const std::string tsv = read_file(folder_ + "/good.tsv");
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 4);
+}
+
+// Numbers in one strict decimal syntax, ranges counted before they are
+// made, labels that tell every point apart, and `--` ending the options.
+TEST_F(LabProgram, NumbersRangesAndTheEndOfTheOptions) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* expected;  // in the report (status 0) or the message (status 2)
+    };
+    const Case cases[] = {
+        {"--awgn 1:1:1e-300", 2, "the step 1e-300 does not advance from 1"},
+        {"--awgn 5:5:1e-16", 2, "the step 1e-16 does not advance from 5"},
+        {"--awgn 0:10:1e-5", 2, "has over 1000 points"},
+        {"--bsc ' 0.1'", 2, "' 0.1' is not a probability"},
+        {"--bsc '0.1 '", 2, "'0.1 ' is not a probability"},
+        {"--bsc 0x0.1", 2, "'0x0.1' is not a probability"},
+        {"--bsc 1e-400", 2, "'1e-400' is not a probability"},
+        {"--bsc .5e", 2, "'.5e' is not a probability"},
+        {"--awgn inf", 2, "'inf' is not an Eb/N0"},
+        {"--seed 0x10", 2, "not '0x10'"},
+        {"--max-fe 1.5", 2, "not '1.5'"},
+        {"--threads ' 2'", 2, "not ' 2'"},
+        {"--exact -- --bsc 0.1", 2, "unexpected argument '--bsc'"},
+        {"--exact 0.1", 2, "unexpected argument '0.1'"},
+        {"--exact --bsc 0.1 --", 0, "bsc p=0.1 "},
+        {"--exact --bsc 5e-324", 0, "bsc p=5e-324 "},
+        {"--exact --bsc .25,1.e-1", 0, "bsc p=0.1 "},
+        {"--exact --awgn -0", 0, "awgn 0 dB "},
+        {"--exact --bsc 0.99999,1", 0, "bsc p=0.99999 "},
+        {"--exact --bsc 0.99999,1", 0, "bsc p=1 "},
+        {"--exact --awgn 0:0.3:0.1", 0, "awgn 0.3 dB "},
+        {"--exact --awgn 5:5:1", 0, "awgn 5 dB "},
+        {"--exact --max-fe 1e3 --seed 18446744073709551615 --bsc 0.1", 0, "bsc p=0.1 "},
+    };
+    for (const Case& c : cases) {
+        // A range that grows without end meets the time limit, not the disk.
+        LabRun run = this->run(c.arguments, "", "timeout 5");
+        EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.errors;
+        const std::string& text = c.status == 0 ? run.output : run.errors;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.arguments << ": " << text.substr(0, 2000);
+        if (c.status == 2) EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << c.arguments;
+    }
+    // Each point once: four rows of 0 to 0.3 dB, none printed as "-0".
+    LabRun range = this->run("--exact --awgn -0:0.3:0.1");
+    for (const char* label : {"awgn 0 dB ", "awgn 0.1 dB ", "awgn 0.2 dB ", "awgn 0.3 dB "}) {
+        EXPECT_NE(range.output.find(label), std::string::npos) << label;
+    }
+    EXPECT_EQ(range.output.find("awgn -"), std::string::npos);
+    EXPECT_EQ(range.output.find("awgn 0.4"), std::string::npos);
 }
 
 TEST_F(LabProgram, APipeNamedAsOutputIsWrittenThroughAndStaysAPipe) {
@@ -216,30 +271,110 @@ TEST_F(LabProgram, APipeNamedAsOutputIsWrittenThroughAndStaysAPipe) {
 
 TEST_F(LabProgram, ACheckThatFailsEndsWithStatusOne) {
     // Intervals of 89 % each: this seed puts one of the nine beside its value.
-    LabRun run = this->run("--bsc 0.05 --max-fe 50 --quiet --check --confidence 0.000001 --seed 3");
+    LabRun run = this->run("--bsc 0.05 --max-fe 50 --quiet --check --confidence 0.000001 --seed 5");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("OUTSIDE"), std::string::npos);
     EXPECT_NE(run.errors.find("intervals do not hold the exact value"), std::string::npos);
 }
 
-TEST_F(LabProgram, StoppedByASignalLeavesNoFile) {
-    pid_t child = fork();
-    if (child == 0) {
-        chdir(folder_.c_str());
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execl(ECC16_LAB, ECC16_LAB, "--bsc", "1e-6", "--threads", "1", "--tsv", "out.tsv", "--svg", "out.svg",
-              static_cast<char*>(nullptr));
-        _exit(127);
+// Every signal whose default action ends the process removes the
+// temporary files first, then ends it as the signal would.
+TEST_F(LabProgram, EverySignalThatEndsTheRunLeavesNoFile) {
+    const int signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1,
+                           SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGPIPE};
+    for (int signal_number : signals) {
+        pid_t child = fork();
+        if (child == 0) {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (chdir(folder_.c_str()) != 0) _exit(126);
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execl(ECC16_LAB, ECC16_LAB, "--bsc", "1e-6", "--threads", "1", "--tsv", "out.tsv", "--svg", "out.svg",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Stop the run as soon as both temporary files show.
+        for (int k = 0; k < 100000 && files().size() < 2; ++k) usleep(100);
+        EXPECT_EQ(files().size(), 2u) << strsignal(signal_number);
+        kill(child, signal_number);
+        int status;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << strsignal(signal_number);
+        EXPECT_TRUE(files().empty()) << strsignal(signal_number);
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/.??* '" + folder_ + "'/*").c_str()), 0);
     }
-    // Stop the run as soon as the first temporary file shows.
-    for (int k = 0; k < 100000 && files().empty(); ++k) usleep(100);
-    EXPECT_FALSE(files().empty());
-    kill(child, SIGTERM);
-    int status;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_TRUE(files().empty());
 }
 
-}  // namespace
+// The files come before the report: a reader who leaves after three lines
+// ends the run (SIGPIPE) but costs no file.
+TEST_F(LabProgram, AReaderWhoLeavesEarlyCostsNoFile) {
+    const std::string command = "cd '" + folder_ + "' && { '" ECC16_LAB
+                                "' --exact --awgn 0:9.99:0.01 --tsv out.tsv --svg out.svg; echo $? > status; }"
+                                " | head -3 > /dev/null";
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(read_file(folder_ + "/status"), "141\n");  // 128 + SIGPIPE
+    std::vector<std::string> names = files();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.svg", "out.tsv", "status"}));
+    const std::string tsv = read_file(folder_ + "/out.tsv"), svg = read_file(folder_ + "/out.svg");
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 1 + 3 * 1000);
+    EXPECT_GE(svg.size(), 7u);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+// The time cap holds however many threads share one processor, and a
+// request whose caps allow more than three minutes says so first.
+TEST_F(LabProgram, TheTimeCapHoldsWhateverTheThreads) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    LabRun crowded = this->run("--awgn 12 --threads 1024 --max-seconds 0.2 --quiet", "", "taskset -c 0");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ASSERT_EQ(crowded.status, 0) << crowded.errors;
+    EXPECT_NE(crowded.output.find("censored"), std::string::npos);
+    // A block of AWGN frames costs some 15 ms: 1,024 of them on one
+    // processor, all begun before the cap, take 15 s and more.
+    EXPECT_LT(seconds, 5.0);
+
+    struct Case {
+        const char* arguments;
+        bool warned;
+    };
+    const Case cases[] = {{"--bsc 0.4,0.3,0.2,0.1 --max-fe 1", true},
+                          {"--bsc 0.4,0.3,0.2,0.1 --max-fe 1 --max-seconds 45", false},
+                          {"--bsc 0.4 --max-fe 1 --max-seconds 1e4", true},
+                          {"--bsc 0.4,0.3,0.2,0.1 --max-fe 1 --quiet", false}};
+    for (const Case& c : cases) {
+        LabRun run = this->run(c.arguments);
+        ASSERT_EQ(run.status, 0) << c.arguments << ": " << run.errors;
+        EXPECT_EQ(run.errors.find("this run may take up to") != std::string::npos, c.warned)
+            << c.arguments << ": " << run.errors;
+    }
+}
+
+// Where nothing can be drawn the plot keeps its axes and says why; p stays
+// within [0, 1].
+TEST_F(LabProgram, APlotWithNothingToDrawSaysWhy) {
+    struct Case {
+        const char* arguments;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"--bsc 0", "nothing to draw"},
+        {"--bsc 0,0.01", "p = 0 is left out"},
+        {"--awgn 50", "below 10"},
+        {"--bsc 1e-300", "below 10"},
+        {"--bsc 0.5", nullptr},
+    };
+    for (const Case& c : cases) {
+        LabRun run = this->run(std::string("--exact --svg plot.svg ") + c.arguments, "/dev/null");
+        ASSERT_EQ(run.status, 0) << c.arguments << ": " << run.errors;
+        const std::string svg = read_file(folder_ + "/plot.svg");
+        EXPECT_NE(svg.find("fill=\"none\" stroke=\"black\""), std::string::npos) << c.arguments << ": no axes";
+        if (c.note != nullptr) EXPECT_NE(svg.find(c.note), std::string::npos) << c.arguments;
+        // No tick of p = 10 (an exponent 1 beside a 10).
+        EXPECT_EQ(svg.find("text-anchor=\"start\">1</text>"), std::string::npos) << c.arguments;
+    }
+}
+
+}  // namespace}  // namespace

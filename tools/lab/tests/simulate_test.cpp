@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <map>
+
 #include "CODE/code.h"
 #include "code_tables.h"
 #include "exact.h"
@@ -84,12 +86,12 @@ TEST_F(Measurement, StopsAtTheFirstBlockThatReachesTheWordErrorsOrAtTheCaps) {
 }
 
 TEST_F(Measurement, EveryBitFlippedAtPOne) {
-    lab::PointCounts counts = lab::run_block(tables, lab::bsc_setup(1.0), 1, 1, 0, 1000);
+    lab::PointCounts counts;
+    ASSERT_TRUE(lab::run_block(tables, lab::bsc_setup(1.0), 1, 1, 0, 1000, counts));
     EXPECT_EQ(counts.frames, 1000u);
     EXPECT_EQ(counts.program.detected, 1000u);  // FFFFh is never listed
-    EXPECT_EQ(counts.program.bit_errors, 8000u);
-    EXPECT_EQ(counts.uncoded.bit_errors, 8000u);
-    EXPECT_EQ(counts.uncoded.bit_error_squares, 64000u);
+    EXPECT_EQ(counts.program.frames_by_wrong_bits[8], 1000u);
+    EXPECT_EQ(counts.uncoded.frames_by_wrong_bits[8], 1000u);
 }
 
 // The true chain passes its check; each deliberate fault fails it.
@@ -117,6 +119,43 @@ TEST_F(Measurement, CheckPassesForTheTrueChainAndFailsForBrokenOnes) {
     EXPECT_NE(std::find(stronger.begin(), stronger.end(), "program word"), stronger.end());
     // Bare bytes are sent at their own energy, which the fault leaves alone.
     EXPECT_EQ(std::find(stronger.begin(), stronger.end(), "uncoded bit"), stronger.end());
+}
+
+// The least L with P(X >= L) below `tail` for X binomial(n, q).
+unsigned binomial_upper_limit(unsigned n, double q, double tail) {
+    double above = 1.0;  // P(X >= L)
+    for (unsigned L = 0; L <= n; ++L) {
+        if (above < tail) return L;
+        above -= exp(lgamma(n + 1.0) - lgamma(L + 1.0) - lgamma(n - L + 1.0) + L * log(q) + (n - L) * log1p(-q));
+    }
+    return n + 1;
+}
+
+// Over many seeds every interval misses its exact value about as often as
+// its confidence says, wherever the frames fall: near p = 0 (nearly every
+// frame right), at 1/2 (spread), and near 1 (nearly every frame alike: the
+// complete decoder gets 6 data bits wrong in almost all of them). Intervals
+// of 95 % each; a count of misses is failed only beyond what a binomial
+// of 5 % reaches once in 10^7.
+TEST_F(Measurement, IntervalsMissAsOftenAsTheirConfidenceSaysOverSeeds) {
+    const double interval_alpha = 0.05;
+    const unsigned seeds = 200;
+    const unsigned limit = binomial_upper_limit(seeds, interval_alpha, 1e-7);
+    lab::Budget budget;
+    budget.max_word_errors = 30;
+    for (double p : {0.01, 0.5, 0.9999}) {
+        // Beyond 0.01 every frame is wrong: a quarter of a block is plenty.
+        budget.max_frames = p == 0.01 ? 2 * lab::BLOCK_FRAMES : lab::BLOCK_FRAMES / 4;
+        const std::vector<lab::Row> exact_rows = lab::exact_rows(lab::bsc_point(p), tables, exact);
+        std::map<std::string, unsigned> misses;
+        for (unsigned seed = 1; seed <= seeds; ++seed) {
+            lab::PointResult result = lab::run_point(tables, lab::bsc_setup(p), seed, 7, budget, 2);
+            for (const lab::Row& exact_row : exact_rows)
+                for (const std::string& name : lab::measured_row(exact_row, result, interval_alpha).outside)
+                    ++misses[std::string(lab::decoder_name(exact_row.decoder)) + " " + name];
+        }
+        for (const auto& miss : misses) EXPECT_LT(miss.second, limit) << "p = " << p << ", " << miss.first;
+    }
 }
 
 }  // namespace

@@ -46,25 +46,60 @@ TEST(ClopperPearson, PublishedValuesAndHugeFrameCounts) {
     }
 }
 
-TEST(PerFrameVariance, FromTheSpreadOfTheFramesAndBoundsWhenErrorsAreFew) {
-    // 1,000 frames with 4 wrong bits and 9,000 without: the mean per bit is
-    // 0.05, the per-frame variance 16 * 0.1 * 0.9 * 10000 / 9999.
-    lab::Interval spread = lab::per_frame_variance_interval(4000, 16000, 1000, 10000, 8, 0.05);
-    double half = 1.959963984540054 * sqrt(16 * 0.1 * 0.9 * 10000.0 / 9999 / 10000) / 8;
-    EXPECT_NEAR(spread.low, 0.05 - half, 1e-9);
-    EXPECT_NEAR(spread.high, 0.05 + half, 1e-9);
-    // The same bits spread one to a frame: a narrower interval.
-    lab::Interval single = lab::per_frame_variance_interval(4000, 4000, 4000, 10000, 8, 0.05);
-    EXPECT_LT(single.high - single.low, spread.high - spread.low);
-    // No error: up to the frames' own upper limit.
-    lab::Interval none = lab::per_frame_variance_interval(0, 0, 0, 1000, 8, 0.05);
-    EXPECT_EQ(none.low, 0);
-    EXPECT_DOUBLE_EQ(none.high, lab::clopper_pearson(0, 1000, 0.05).high);
-    // Three error frames: rate between frames/8 and frames, at their limits.
-    lab::Interval few = lab::per_frame_variance_interval(5, 11, 3, 1000, 8, 0.05);
+// Frames by their count of wrong bits, 0 to 8.
+struct Histogram {
+    uint64_t frames[9];
+};
+
+TEST(PerFrameCountInterval, NeverAPointEvenWhenEveryFrameIsAlike) {
+    for (unsigned count = 0; count <= 8; ++count) {
+        Histogram alike{};
+        alike.frames[count] = 65536;
+        lab::Interval interval = lab::per_frame_count_interval(alike.frames, 8, 1e-3);
+        EXPECT_TRUE(interval.holds(count / 8.0)) << count;
+        EXPECT_GT(interval.high - interval.low, 0) << count;
+        // A true rate a little off every frame's count, as near p = 1, is held.
+        if (count > 0) EXPECT_LT(interval.low, count / 8.0 - 1e-5) << count;
+        if (count < 8) EXPECT_GT(interval.high, count / 8.0 + 1e-5) << count;
+    }
+    Histogram none{};
+    lab::Interval empty = lab::per_frame_count_interval(none.frames, 8, 0.05);
+    EXPECT_EQ(empty.low, 0);
+    EXPECT_EQ(empty.high, 1);
+}
+
+TEST(PerFrameCountInterval, ScoreEndsSolveTheirEquationAndMirrorsMirror) {
+    // 9,000 frames right and 1,000 with 4 wrong bits: the mean rise is 0.4,
+    // E[step^2] / E[step] = 4, and the ends of the rise nu solve
+    // (0.4 - nu)^2 = z^2 4 nu / 10000, z the 97.5 % normal quantile.
+    Histogram spread{{9000, 0, 0, 0, 1000}};
+    lab::Interval interval = lab::per_frame_count_interval(spread.frames, 8, 0.05);
+    const double z = 1.959963984540054;
+    for (double rise : {8 * interval.low, 8 * interval.high})
+        EXPECT_NEAR((0.4 - rise) * (0.4 - rise), z * z * 4 * rise / 10000, 1e-12) << rise;
+    EXPECT_LT(8 * interval.low, 0.4);
+    EXPECT_GT(8 * interval.high, 0.4);
+
+    // Counts k and 8 - k swapped: the interval of 1 - rate.
+    const Histogram cases[] = {spread, {{5, 0, 3, 0, 0, 0, 0, 40, 65000}}, {{100, 200, 300, 400, 500, 400, 300, 200, 9}}};
+    for (const Histogram& histogram : cases) {
+        Histogram mirrored{};
+        for (unsigned k = 0; k <= 8; ++k) mirrored.frames[8 - k] = histogram.frames[k];
+        lab::Interval direct = lab::per_frame_count_interval(histogram.frames, 8, 0.01);
+        lab::Interval mirror = lab::per_frame_count_interval(mirrored.frames, 8, 0.01);
+        EXPECT_NEAR(direct.low, 1 - mirror.high, 1e-12);
+        EXPECT_NEAR(direct.high, 1 - mirror.low, 1e-12);
+    }
+}
+
+TEST(PerFrameCountInterval, FewFramesAwayTakeTheAlwaysTrueBounds) {
+    // Three frames of 1,000 with wrong bits: the rate lies between their
+    // share / 8 and their share, taken at the Clopper-Pearson ends.
+    Histogram few{{997, 0, 2, 0, 0, 1}};
+    lab::Interval interval = lab::per_frame_count_interval(few.frames, 8, 0.05);
     lab::Interval frames = lab::clopper_pearson(3, 1000, 0.05);
-    EXPECT_DOUBLE_EQ(few.low, frames.low / 8);
-    EXPECT_DOUBLE_EQ(few.high, frames.high);
+    EXPECT_DOUBLE_EQ(interval.low, frames.low / 8);
+    EXPECT_DOUBLE_EQ(interval.high, frames.high);
 }
 
 TEST(Bonferroni, EachIntervalGetsItsShare) {

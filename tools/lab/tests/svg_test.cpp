@@ -1,6 +1,8 @@
 // The plot's arithmetic and the document's shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "CODE/code.h"
@@ -29,6 +31,26 @@ TEST(AxisPosition, LinearAndLogarithmic) {
             << c.value;
 }
 
+TEST(XAxisRange, WholeDecadesAndNeverAProbabilityBeyondOne) {
+    struct Case {
+        bool probability;
+        std::vector<double> xs;
+        double low, high;
+    };
+    const Case cases[] = {
+        {true, {0.5}, 0.01, 1},          {true, {1}, 0.1, 1},           {true, {0.05, 0.5}, 0.01, 1},
+        {true, {2e-3, 3e-2}, 1e-3, 0.1}, {true, {0, 1e-4}, 1e-5, 1e-3}, {true, {1e-300}, 1e-301, 1e-299},
+        {false, {4}, 3, 5},              {false, {0, 10}, 0, 10},
+    };
+    for (const Case& c : cases) {
+        lab::PlotPanel panel{"", "", c.probability, c.probability, {}, {}, {}};
+        for (double x : c.xs) panel.markers.push_back({x, 0.1, 0.05, 0.2, false, true, "black", 0});
+        lab::AxisRange range = lab::x_axis_range(panel);
+        EXPECT_NEAR(range.low, c.low, c.low * 1e-9 + 1e-300) << c.xs[0];
+        EXPECT_NEAR(range.high, c.high, c.high * 1e-9) << c.xs[0];
+    }
+}
+
 TEST(SvgDocument, PanelsCurvesPointsAndUpperLimits) {
     static lab::CodeTables tables;
     static lab::ExactTables exact;
@@ -41,10 +63,10 @@ TEST(SvgDocument, PanelsCurvesPointsAndUpperLimits) {
     lab::PointResult seen{}, unseen{};
     seen.counts.frames = 10000;
     seen.counts.program.word_errors = 200;
-    seen.counts.program.byte_errors = 190;
-    seen.counts.program.bit_errors = 300;
-    seen.counts.program.bit_error_squares = 700;
+    const uint64_t by_wrong_bits[] = {9810, 100, 70, 20};  // 190 wrong bytes, 300 wrong bits
+    std::copy(std::begin(by_wrong_bits), std::end(by_wrong_bits), seen.counts.program.frames_by_wrong_bits);
     unseen.counts.frames = 10000;
+    unseen.counts.program.frames_by_wrong_bits[0] = 10000;
     rows.push_back(lab::measured_row(rows[0], seen, 0.001));
     rows.push_back(lab::measured_row(rows[3], unseen, 0.001));
 

@@ -1,0 +1,137 @@
+// The command line's numbers; see numbers.h.
+#include "numbers.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+
+namespace lab {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The shape of a strict decimal, and whether its mantissa has a digit
+// other than 0 (a nonzero value that must not read as zero).
+bool decimal_shape(const std::string& text, bool& nonzero_digit) {
+    size_t at = 0, mantissa_digits = 0;
+    nonzero_digit = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    for (; at < text.size() && is_digit(text[at]); ++at, ++mantissa_digits) nonzero_digit |= text[at] != '0';
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && is_digit(text[at]); ++at, ++mantissa_digits) nonzero_digit |= text[at] != '0';
+    if (mantissa_digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        size_t exponent_digits = 0;
+        for (; at < text.size() && is_digit(text[at]); ++at) ++exponent_digits;
+        if (exponent_digits == 0) return false;
+    }
+    return at == text.size();
+}
+
+}  // namespace
+
+bool parse_decimal(const std::string& text, double& value) {
+    bool nonzero_digit;
+    if (!decimal_shape(text, nonzero_digit)) return false;
+    // strtod reads this shape exactly (correctly rounded) in the C locale,
+    // which the lab never leaves.
+    double parsed = strtod(text.c_str(), nullptr);
+    if (!isfinite(parsed) || (parsed == 0 && nonzero_digit)) return false;
+    value = parsed + 0.0;  // -0 becomes 0
+    return true;
+}
+
+bool parse_whole_number(const std::string& text, uint64_t& value) {
+    if (text.empty() || !is_digit(text[0])) return false;
+    size_t at = 0;
+    uint64_t number = 0;
+    for (; at < text.size() && is_digit(text[at]); ++at) {
+        unsigned digit = static_cast<unsigned>(text[at] - '0');
+        if (number > (UINT64_MAX - digit) / 10) return false;
+        number = number * 10 + digit;
+    }
+    if (at == text.size()) {
+        value = number;
+        return true;
+    }
+    double scientific;  // 1e9 and the like
+    if (!parse_decimal(text, scientific) || scientific != floor(scientific) || scientific >= 0x1.0p64) return false;
+    value = static_cast<uint64_t>(scientific);
+    return true;
+}
+
+std::string shortest_decimal(double value) {
+    if (value == 0) return "0";
+    char text[400];
+    int digits = 1;
+    for (; digits < 17; ++digits) {
+        snprintf(text, sizeof text, "%.*e", digits - 1, value);
+        if (strtod(text, nullptr) == value) break;
+    }
+    // Plain digits from 10^-5 up to 10^15 (60, not 6e+01); powers beyond.
+    const int exponent = static_cast<int>(floor(log10(fabs(value))));
+    if (exponent >= -5 && exponent < 15) {
+        snprintf(text, sizeof text, "%.*f", std::max(0, digits - 1 - exponent), value);
+        if (strtod(text, nullptr) == value) return text;
+    }
+    snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
+
+std::string duration_text(double seconds) {
+    struct Unit {
+        const char* name;
+        double seconds;
+    };
+    const Unit units[] = {{"days", 86400}, {"h", 3600}, {"min", 60}};
+    char text[48];
+    for (const Unit& unit : units)
+        if (seconds >= 2 * unit.seconds) {
+            snprintf(text, sizeof text, "%.2g %s", seconds / unit.seconds, unit.name);
+            return text;
+        }
+    snprintf(text, sizeof text, "%.2g s", seconds);
+    return text;
+}
+
+int decimal_places(const std::string& text) {
+    size_t dot = text.find('.'), exponent = text.find_first_of("eE");
+    long fraction_digits = 0;
+    if (dot != std::string::npos)
+        fraction_digits = static_cast<long>((exponent == std::string::npos ? text.size() : exponent) - dot - 1);
+    long shift = exponent == std::string::npos ? 0 : strtol(text.c_str() + exponent + 1, nullptr, 10);
+    long places = fraction_digits - shift;
+    if (places < 0) return 0;
+    return places > 15 ? -1 : static_cast<int>(places);
+}
+
+RangeProblem range_points(const RangeText& range, unsigned most_points, std::vector<double>& points) {
+    points.clear();
+    if (!(range.step > 0) || range.to < range.from) return RangeProblem::empty;
+    if (range.from + range.step == range.from) return RangeProblem::does_not_advance;
+    // Steps that land on TO within rounding count: 0:0.3:0.1 has 4 points.
+    const double steps = floor((range.to - range.from) / range.step + 1e-9);
+    if (!(steps < most_points)) return RangeProblem::too_many;
+    const unsigned count = static_cast<unsigned>(steps) + 1;
+    for (unsigned k = 0; k < count; ++k) {
+        double point = range.from + k * range.step;
+        if (range.places >= 0) {
+            char text[64];
+            snprintf(text, sizeof text, "%.*f", range.places, point);
+            point = strtod(text, nullptr) + 0.0;
+        }
+        if (!points.empty() && !(point > points.back())) {
+            points.clear();
+            return RangeProblem::does_not_advance;
+        }
+        points.push_back(point);
+    }
+    return RangeProblem::none;
+}
+
+}  // namespace lab

@@ -1,0 +1,40 @@
+// The numbers of the lab's command line: one strict decimal syntax for
+// every value, whole numbers, the points of a range counted before any is
+// made, and the shortest decimal that reads back as the same double (so
+// that two points never print alike). Leaves out: locales, hexadecimal,
+// infinities and NaN, which are refused.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace lab {
+
+// [+-] digits [. [digits]] [(e|E) [+-] digits], or [+-] . digits [...]:
+// nothing before or after, finite, and not a nonzero value that rounds to
+// zero. -0 is read as 0. False when the text is not such a number.
+bool parse_decimal(const std::string& text, double& value);
+
+// Digits alone, or a decimal without sign whose value is whole (1e9).
+bool parse_whole_number(const std::string& text, uint64_t& value);
+
+// The fewest significant digits (%g) that read back as `value`; 0 for -0.
+std::string shortest_decimal(double value);
+
+// A duration for a reader: "45 s", "12 min", "3.5 h", "2.1 days".
+std::string duration_text(double seconds);
+
+// The points FROM, FROM + STEP, ... up to TO, counted as an integer before
+// they are made. Each point is rounded to the decimal places of FROM and
+// STEP as typed (`places`, at most 15), so that 0:0.3:0.1 ends at 0.3.
+enum class RangeProblem { none, empty, does_not_advance, too_many };
+struct RangeText {
+    double from, to, step;
+    int places;  // decimal places of the typed FROM and STEP, or -1 beyond 15
+};
+RangeProblem range_points(const RangeText& range, unsigned most_points, std::vector<double>& points);
+// The decimal places a typed decimal carries: 0.25 has 2, 1e-3 has 3, 2.5e1 none.
+int decimal_places(const std::string& text);
+
+}  // namespace lab
