@@ -287,9 +287,9 @@ TEST_F(LabProgram, EverySignalThatEndsTheRunLeavesNoFile) {
         if (child == 0) {
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
-            if (chdir(folder_.c_str()) != 0) _exit(126);
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
+            if (chdir(folder_.c_str()) != 0 || freopen("/dev/null", "w", stdout) == nullptr ||
+                freopen("/dev/null", "w", stderr) == nullptr)
+                _exit(126);
             execl(ECC16_LAB, ECC16_LAB, "--bsc", "1e-6", "--threads", "1", "--tsv", "out.tsv", "--svg", "out.svg",
                   static_cast<char*>(nullptr));
             _exit(127);
