@@ -44,18 +44,41 @@ say() { echo "run-dos.sh: $*" >&2; }
 build=${ECC16_DOS_BUILD_DIR:-build-dos}
 log=$(mktemp "${TMPDIR:-/tmp}/ecc16-run-dos.XXXXXX") || exit 1
 drive=""
+# Each step runs in a session of its own (the build with its make, DOSBox
+# under its time limit), so that an ending signal ends the whole step
+# rather than leaving it to run on: TERM first, KILL for what remains.
+step=""
+run_step() {
+    setsid "$@" &
+    step=$!
+    wait "$step"
+    status=$?
+    step=""
+    return $status
+}
+stop_step() {
+    [ -n "$step" ] || return 0
+    kill -TERM "-$step" 2>/dev/null || return 0
+    for tenth in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+        kill -0 "-$step" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL "-$step" 2>/dev/null
+}
 trap 'rm -rf "$log" ${drive:+"$drive"}' EXIT
-trap 'exit 1' INT TERM HUP
+trap 'stop_step; exit 129' HUP
+trap 'stop_step; exit 130' INT
+trap 'stop_step; exit 143' TERM
 test_tools=""
 # The headless run takes test tools (PUTKEYS.COM, SCREEN.COM).
 $headless && test_tools=-DECC16_DOS_TEST_TOOLS=ON
 say "configuring $build (cmake)"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/dos-386.cmake" $test_tools > "$log" 2>&1 ||
+run_step cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/dos-386.cmake" $test_tools > "$log" 2>&1 < /dev/null ||
     { cat "$log" >&2; say "configuring failed"; exit 1; }
 [ -f "$build/ECC16.COM" ] ||
     say "the first build also renders the two pictures with a native build of the tools: a minute or two"
 say "building ECC16.COM, HUBBLE.PCX, SPLASH.PCX and ecc16-dos.zip in $build with $jobs jobs"
-cmake --build "$build" -j"$jobs" > "$log" 2>&1 ||
+run_step cmake --build "$build" -j"$jobs" > "$log" 2>&1 < /dev/null ||
     { tail -n 40 "$log" >&2; say "the build failed (its last lines are above)"; exit 1; }
 build=$(cd "$build" && pwd) || exit 1
 
@@ -74,13 +97,20 @@ drive=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-run-dos.XXXXXX") || exit 1
 for file in ECC16.COM HUBBLE.PCX SPLASH.PCX PUTKEYS.COM SCREEN.COM; do
     cp "$build/$file" "$drive/" || exit 1
 done
-{ head -n 1 | tr -d '\r\n'; printf '\r'; } > "$drive/IN.TXT"
+# DOS keeps 197 characters of a line (its buffer of 198 bytes ends with the
+# CR); a longer line read from a file would leave DOSBox waiting for ever.
+{ head -n 1 | tr -d '\r\n' | head -c 197; printf '\r'; } > "$drive/IN.TXT"
 printf '%s\r\n' '@ECHO OFF' 'PUTKEYS kkkk' 'ECC16 < IN.TXT > OUT.TXT' \
     'IF ERRORLEVEL 1 GOTO ONE' 'ECHO 0 > STATUS.TXT' 'GOTO END' ':ONE' 'ECHO 1 > STATUS.TXT' \
     ':END' 'SCREEN > SCREEN.TXT' 'EXIT' > "$drive/RUN.BAT"
+# A run takes about 30 s at 7000 cycles: DOSBox is stopped after 5 minutes.
+limit_s=300
 say "running ECC16.COM in DOSBox without a window ($cycles cycles)"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy dosbox -conf scripts/run-dos.conf -noconsole \
-    -c "cycles $cycles" -c "mount c \"$drive\"" -c "c:" -c "RUN.BAT" > "$log" 2>&1 < /dev/null
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy run_step timeout -k 5 "$limit_s" dosbox -conf scripts/run-dos.conf \
+    -noconsole -c "cycles $cycles" -c "mount c \"$drive\"" -c "c:" -c "RUN.BAT" > "$log" 2>&1 < /dev/null
+dosbox_status=$?
+[ $dosbox_status -eq 124 ] || [ $dosbox_status -eq 137 ] &&
+    { say "DOSBox had not ended after $limit_s s: stopped"; exit 1; }
 [ -f "$drive/STATUS.TXT" ] || { cat "$log" >&2; say "DOSBox ended before the program did"; exit 1; }
 cat "$drive/OUT.TXT" || exit 1
 status=$(tr -d ' \r\n' < "$drive/STATUS.TXT")
