@@ -15,6 +15,7 @@ const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
 const web = path.resolve(process.argv[2] || 'build-web');
+const page = path.join(web, 'page'); // the page's files alone
 const runs = Number(process.argv[3] || 3);
 const CLOCK_TICKS_PER_SECOND = 100;
 
@@ -22,7 +23,7 @@ function serve() {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
   const server = http.createServer((request, response) => {
     const name = path.basename(new URL(request.url, 'http://x').pathname) || 'index.html';
-    const file = path.join(web, name);
+    const file = path.join(page, name);
     if (!fs.existsSync(file)) return response.writeHead(404).end();
     response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
     return response.end(fs.readFileSync(file));
@@ -83,7 +84,7 @@ async function main() {
   let raw = 0;
   let gzipped = 0;
   for (const file of files) {
-    const bytes = fs.readFileSync(path.join(web, file));
+    const bytes = fs.readFileSync(path.join(page, file));
     raw += bytes.length;
     gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
     console.log(`${file}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, { level: 9 }).length} gzipped`);

@@ -2,7 +2,7 @@
 # and binaryen; its library cache is prebuilt, so nothing is downloaded).
 #
 #   cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake
-#   cmake --build build-web     # index.html, ecc16.js, ecc16.wasm, pictures
+#   cmake --build build-web     # build-web/page: index.html, ecc16.js, ecc16.wasm, pictures
 #
 # scripts/build-web.sh DIR does both, with the pictures of a native build.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)

@@ -5,8 +5,10 @@ ECC16_RUN_PACKAGES="cmake make g++ pkg-config libsdl2-dev libncurses-dev libstb-
 ECC16_TEST_PACKAGES="$ECC16_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev devscripts file lintian desktop-file-utils groff-base zip unzip
   imagemagick tmux xvfb xauth dosbox bochs bochsbios vgabios bochs-term clang libclang-rt-14-dev valgrind time binutils xdotool libx11-dev x11-utils openbox"
-# The web page: emscripten to build it; the tests add chromium and npm.
-ECC16_WEB_PACKAGES="$ECC16_RUN_PACKAGES emscripten"
+# The web page: emscripten to build it, python3 to serve it; its tests add
+# chromium, curl and npm (npm only where no npm is found).
+ECC16_WEB_PACKAGES="$ECC16_RUN_PACKAGES emscripten python3"
+ECC16_WEB_TEST_PACKAGES="$ECC16_WEB_PACKAGES chromium curl"
 
 ecc16_install() {
   missing=""

@@ -1,10 +1,34 @@
 #!/bin/sh
-# Builds the web page (scripts/build-web.sh build-web) and serves it on
-# 127.0.0.1 until Ctrl-C; open the URL it prints. PORT defaults to 8016.
+# Builds the web page (scripts/build-web.sh) and serves its files, and
+# nothing else, on 127.0.0.1 until Ctrl-C; open the URL it prints once the
+# server listens. The port is checked before the build.
 #
-#     scripts/run-web.sh [PORT]
+#     scripts/run-web.sh [PORT]     (default 8016)
+#
+# JOBS sets the build's parallel jobs (default: the cores);
+# ECC16_WEB_BUILD_DIR the build folder (default: build-web).
+usage() {
+    cat <<'USAGE'
+Usage: scripts/run-web.sh [PORT]
+Build the web page and serve it on http://127.0.0.1:PORT/ (default 8016)
+until Ctrl-C.
+
+JOBS=N sets the build's parallel jobs (default: the number of cores).
+USAGE
+}
+case $# in
+    0) port=8016 ;;
+    1) case $1 in
+           --help|-h) usage; exit 0 ;;
+           -*) echo "run-web.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+       esac
+       port=$1 ;;
+    *) echo "run-web.sh: one port at most, not $#" >&2; usage >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.." || exit 1
-scripts/build-web.sh build-web || exit 1
-port=${1:-8016}
-echo "ecc16: http://127.0.0.1:$port/"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
+. scripts/packages.sh
+jobs=$(ecc16_jobs) || exit 2
+build=${ECC16_WEB_BUILD_DIR:-build-web}
+python3 scripts/serve-page.py --check "$port" || exit 2
+JOBS=$jobs scripts/build-web.sh "$build" || exit 1
+exec python3 scripts/serve-page.py "$port" "$build/page"
