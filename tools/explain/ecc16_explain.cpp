@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"  // the converter's writer of whole outputs
 #include "explorer.h"
 #include "text_table.h"
+#include "whole_output.h"
 
 namespace {
 
@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
     }
     if (!tsv_path.empty()) {
         try {
-            ecc16pcx::write_output(tsv_path, explain::tsv_table(table));
-        } catch (const ecc16pcx::ConversionError& error) {
+            whole_output::write_whole(tsv_path, explain::tsv_table(table));
+        } catch (const whole_output::Error& error) {
             fprintf(stderr, "ecc16-explain: %s\n", error.what());
             status = STATUS_FAILED;
         }

@@ -1,8 +1,8 @@
 // The converter's work on one picture: the one reader of input files and
 // the decoding (decode.cpp), the resampling to the screen in linear light
 // (stb_image_resize) and the reduction to 256 colours shown exactly by the
-// 6-bit DAC (libimagequant) (convert.cpp), and the writing of the result
-// (output.cpp). Command-line handling is in ecc16_pcx.cpp.
+// 6-bit DAC (libimagequant) (convert.cpp). Command-line handling and the
+// writing of the result (tools/common/whole_output.h) are in ecc16_pcx.cpp.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -75,16 +75,5 @@ struct ConversionOptions {
     bool dither = true;
 };
 std::string convert_to_pcx(const std::string& file_bytes, const std::string& name, const ConversionOptions& options);
-
-// Whether the two paths ("-" for standard input or output) name one regular
-// file, through links or not.
-bool same_regular_file(const std::string& input_path, const std::string& output_path);
-
-// Writes the bytes to the output: "-" is standard output; a device or a
-// named pipe is written directly; a regular file (a link's target, for a
-// link) is written under a temporary name beside it, then renamed onto it.
-// On any failure, or a signal that ends the program, no temporary file is
-// left behind and an earlier file stays as it was.
-void write_output(const std::string& path, const std::string& bytes);
 
 }  // namespace ecc16pcx

@@ -1,7 +1,7 @@
 // ecc16-pcx: turns a picture (png, jpg, bmp, gif, tga, pgm, ppm) into the
 // 320x200, 256-colour PCX file that the ecc16 demonstration shows in mode
 // 13h. This file reads the command line and reports; the work is in
-// decode.cpp, convert.cpp and output.cpp.
+// decode.cpp and convert.cpp, the writing in tools/common/whole_output.h.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "whole_output.h"
 
 namespace {
 
@@ -85,6 +86,15 @@ void quantise_on_one_thread() {
         set_threads(1);
 }
 
+// Whether the input ("-": standard input) and the output ("-": standard
+// output) are one regular file, through links or not.
+bool same_regular_file(const std::string& input, const std::string& output) {
+    const auto in = input == "-" ? whole_output::identity_of_descriptor(STDIN_FILENO) : whole_output::identity_of_name(input);
+    const auto out =
+        output == "-" ? whole_output::identity_of_descriptor(STDOUT_FILENO) : whole_output::identity_of_name(output);
+    return in && out && in->regular && out->regular && *in == *out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +128,7 @@ int main(int argc, char** argv) {
         return bad_command_line(files.size() < 2 ? "an input picture and an output file are needed"
                                                  : "only one input picture and one output file are taken");
     const std::string &input = files[0], &output = files[1];
-    if (ecc16pcx::same_regular_file(input, output))
+    if (same_regular_file(input, output))
         return bad_command_line("'" + input + "' and '" + output + "' are the same file; the picture would be lost");
     if (output == "-" && isatty(STDOUT_FILENO)) return bad_command_line("a PCX file is not written to a terminal");
     const std::string extension = other_picture_extension(output);
@@ -128,8 +138,12 @@ int main(int argc, char** argv) {
     quantise_on_one_thread();
     const std::string name = input == "-" ? "standard input" : input;
     try {
-        ecc16pcx::write_output(output, ecc16pcx::convert_to_pcx(ecc16pcx::read_input(input), name, options));
+        whole_output::write_whole(output, ecc16pcx::convert_to_pcx(ecc16pcx::read_input(input), name, options),
+                                  whole_output::Terminal::refused);
     } catch (const ecc16pcx::ConversionError& error) {
+        std::fprintf(stderr, "ecc16-pcx: %s\n", error.what());
+        return STATUS_FAILED;
+    } catch (const whole_output::Error& error) {
         std::fprintf(stderr, "ecc16-pcx: %s\n", error.what());
         return STATUS_FAILED;
     } catch (const std::bad_alloc&) {
