@@ -59,6 +59,21 @@ constexpr bool beam_is_blanked_at(ModelTime time) {
     return beam_is_blanked(time / UNITS_PER_DOT % DOTS_PER_FRAME);
 }
 
+// The first moment after `time` at which beam_is_blanked_at gives the
+// other answer: the end of the displayed part of the line, the end of the
+// line's blanking, or after the last displayed line the end of the frame.
+constexpr ModelTime beam_blanking_changes_after(ModelTime time) {
+    const uint64_t dot = time / UNITS_PER_DOT;
+    const uint64_t frame_end = dot - dot % DOTS_PER_FRAME + DOTS_PER_FRAME;
+    const uint64_t line = dot % DOTS_PER_FRAME / DOTS_PER_LINE;
+    const uint64_t line_end = dot - dot % DOTS_PER_LINE + DOTS_PER_LINE;
+    const uint64_t displayed_end = line_end - (DOTS_PER_LINE - DISPLAYED_DOTS_PER_LINE);
+    uint64_t change = frame_end;  // in the last line's blanking and below it
+    if (line + 1 < DISPLAYED_LINES_PER_FRAME) change = dot < displayed_end ? displayed_end : line_end;
+    else if (line + 1 == DISPLAYED_LINES_PER_FRAME && dot < displayed_end) change = displayed_end;
+    return change * UNITS_PER_DOT;
+}
+
 // Modelled time in nanoseconds, rounded down, without overflow.
 constexpr uint64_t UNITS_PER_MICROSECOND = MODEL_UNITS_PER_SECOND / 1'000'000;
 constexpr uint64_t model_time_to_ns(ModelTime time) {

@@ -47,9 +47,22 @@ void port_write8(uint16_t port, uint8_t value) {
     machine_clock_advance(PORT_WRITE_UNITS);
 }
 
+// The beam's blanking at the last read of input status 1 and the moment it
+// next changes, so that the many reads of a wait for the beam are each a
+// compare until then (the virtual clock never goes back).
+static uint8_t input_status_1;
+static ModelTime input_status_1_until;
+
 uint8_t port_read8(uint16_t port) {
     uint8_t value = 0xFF;
-    if (port == VGA_PORT_INPUT_STATUS_1) value = beam_is_blanked_at(machine_time()) ? VGA_STATUS_DISPLAY_BLANKED : 0;
+    if (port == VGA_PORT_INPUT_STATUS_1) {
+        const ModelTime time = machine_time();
+        if (time >= input_status_1_until) {
+            input_status_1 = beam_is_blanked_at(time) ? VGA_STATUS_DISPLAY_BLANKED : 0;
+            input_status_1_until = beam_blanking_changes_after(time);
+        }
+        value = input_status_1;
+    }
     if (port_observer != nullptr) port_observer(false, port, value);
     machine_clock_advance(PORT_READ_UNITS);
     return value;

@@ -91,6 +91,30 @@ TEST(Beam, BlanksTheLast160DotsOfEachLineAndLines400To448) {
     EXPECT_TRUE(beam_is_blanked(DOTS_PER_FRAME - 1));
 }
 
+// Each dot of a frame, at its first and last unit, in the first frame and
+// in one far into a run: the change that the rule names is the first moment
+// after it at which the blanking differs, so that until then it stands.
+TEST(Beam, BlankingChangesWhereTheBeamSaysSo) {
+    const uint64_t first_dots[] = {0, 1'000'000 * DOTS_PER_FRAME};
+    for (uint64_t first_dot : first_dots)
+        for (uint64_t dot = first_dot; dot < first_dot + DOTS_PER_FRAME; ++dot)
+            for (ModelTime time : {dot * UNITS_PER_DOT, (dot + 1) * UNITS_PER_DOT - 1}) {
+                const bool blanked = beam_is_blanked_at(time);
+                const ModelTime change = beam_blanking_changes_after(time);
+                ASSERT_GT(change, time) << "dot " << dot;
+                ASSERT_EQ(change % UNITS_PER_DOT, 0u) << "dot " << dot;
+                ASSERT_NE(beam_is_blanked_at(change), blanked) << "dot " << dot;
+                // Every dot between stands as it was.
+                const uint64_t change_dot = change / UNITS_PER_DOT;
+                ASSERT_LE(change_dot - dot, uint64_t{50} * DOTS_PER_LINE) << "dot " << dot;
+                if (dot % 97 == 0)
+                    for (uint64_t between = dot + 1; between < change_dot; ++between)
+                        ASSERT_EQ(beam_is_blanked(between % DOTS_PER_FRAME), blanked) << "dot " << between;
+                else if (change_dot > dot + 1)
+                    ASSERT_EQ(beam_is_blanked_at(change - 1), blanked) << "dot " << dot;
+            }
+}
+
 bool status_blanked() { return port_read8(VGA_PORT_INPUT_STATUS_1) & VGA_STATUS_DISPLAY_BLANKED; }
 
 // Reaches the first read of a blanking interval inside the picture.
@@ -103,6 +127,24 @@ void reach_start_of_line_blanking() {
         uint64_t dot = machine_time() / UNITS_PER_DOT % DOTS_PER_FRAME;
         if (dot / DOTS_PER_LINE < 300) return;
     }
+}
+
+// Input status 1 read at phases of the beam spread over three frames (busy
+// pauses of 1 to 13 counts between reads, each about 10 dots): each read
+// gives the blanking of the beam at the moment it is made.
+TEST(Beam, InputStatusGivesTheBlankingAtEachRead) {
+    const ModelTime end = machine_time() + 3 * UNITS_PER_FRAME;
+    unsigned reads = 0, blanked_reads = 0;
+    for (uint16_t step = 0; machine_time() < end; step = static_cast<uint16_t>((step + 7) % 13)) {
+        const ModelTime time = machine_time();
+        const bool blanked = (port_read8(VGA_PORT_INPUT_STATUS_1) & VGA_STATUS_DISPLAY_BLANKED) != 0;
+        ASSERT_EQ(blanked, beam_is_blanked_at(time)) << "read " << reads;
+        ++reads;
+        blanked_reads += blanked;
+        busy_pause(static_cast<uint16_t>(step + 1));
+    }
+    EXPECT_GT(reads, 10'000u);
+    EXPECT_GT(blanked_reads, reads / 4);
 }
 
 TEST(WaitCrt, CalledDuringBlankingReturnsOnlyAtTheNextOne) {
