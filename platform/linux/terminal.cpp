@@ -7,6 +7,8 @@
 // (when standard output is a terminal): LF is sent as a plain line feed, as
 // on DOS, instead of CR LF.
 //
+// The title that the program set (titles.cpp) is given back with them.
+//
 // The saved modes are put back at the normal end, on every signal whose
 // default action ends the process (SIGINT, SIGTERM, SIGHUP, a crash signal,
 // SIGUSR1, SIGALRM, SIGXFSZ, a real-time signal...), which then ends it as
@@ -26,6 +28,10 @@ static termios saved_output_modes;
 static volatile sig_atomic_t input_modes_saved;
 static volatile sig_atomic_t output_modes_saved;
 static const char* volatile restore_sequence;
+static const char* volatile title_sequence;
+// The program's own name, then the earlier title taken from the stack
+// where the terminal keeps one (xterm's CSI 23 t; others ignore it).
+static const char GIVE_BACK_TITLE[] = "\x1b]2;ecc16\x07\x1b[23;0t";
 static volatile sig_atomic_t taken_over;  // set from take-over to restoration
 static volatile sig_atomic_t resumptions;
 
@@ -60,15 +66,23 @@ static void apply_modes() {
 }
 
 void terminal_set_restore_sequence(const char* sequence) { restore_sequence = sequence; }
+void terminal_set_title_sequence(const char* sequence) { title_sequence = sequence; }
+bool terminal_taken_over() { return taken_over != 0; }
+
+// Async-signal-safe.
+static void write_to_terminal(const char* text) {
+    if (text == nullptr || !isatty(STDOUT_FILENO)) return;
+    ssize_t ignored = write(STDOUT_FILENO, text, strlen(text));
+    (void)ignored;
+}
 
 // Async-signal-safe: only write and tcsetattr.
 void terminal_restore() {
+    // The title stack is popped once for each push.
+    const bool held = taken_over != 0;
     taken_over = 0;
-    const char* sequence = restore_sequence;
-    if (sequence != nullptr && isatty(STDOUT_FILENO)) {
-        ssize_t ignored = write(STDOUT_FILENO, sequence, strlen(sequence));
-        (void)ignored;
-    }
+    write_to_terminal(restore_sequence);
+    if (held && title_sequence != nullptr) write_to_terminal(GIVE_BACK_TITLE);
     if (output_modes_saved) tcsetattr(STDOUT_FILENO, TCSADRAIN, &saved_output_modes);
     if (input_modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_input_modes);
 }
@@ -105,6 +119,7 @@ static void suspend(int) {
     // Resumed.
     take_suspension(suspend);
     apply_modes();
+    write_to_terminal(title_sequence);
     resumptions = resumptions + 1;
 }
 

@@ -2,7 +2,7 @@
 // 4:3 shape of a VGA monitor, sharp, centred between black bars in a
 // resizable window; Alt+Enter and F11 switch to the desktop's full screen
 // and back. Keys pressed in the window, and its closing, are reported to
-// the display's owner.
+// the display's owner. Its title says what the visitor is to do next.
 //
 // With graphics hardware, SDL's renderer scales the picture (two textures:
 // the frame, and the frame enlarged by whole numbers) and presents with
@@ -34,6 +34,7 @@
 #define Display XlibDisplay
 #include <SDL_syswm.h>
 #undef Display
+#include <X11/Xatom.h>
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,13 +45,13 @@
 #include "platform/linux/window_picture.h"
 #include "platform/linux/window_scaler.h"
 #include "platform/pc/display.h"
+#include "platform/pc/next_step.h"
 #include "platform/pc/wall_clock.h"
 
 namespace window_display {
 namespace {
 
 constexpr int ASSUMED_REFRESH_HZ = 60;
-constexpr char WINDOW_TITLE[] = "ecc16";
 constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
 
 // Whether the machine has a device node of graphics hardware at all (a DRM
@@ -110,6 +111,38 @@ bool real_window_size(SDL_Window* window, int* width, int* height) {
     return true;
 }
 
+// The window's title on an X server, set here rather than by SDL, which
+// converts it through the C library's locale (the program leaves it at
+// "C") and so gives a title beyond ASCII to X11 garbled. _NET_WM_NAME, what
+// window managers show, takes the UTF-8; WM_NAME, for older ones, Latin-1,
+// each character beyond ASCII written as '-'. False where it cannot be set
+// so (another window system).
+bool set_x11_title(SDL_Window* window, const char* title) {
+    SDL_SysWMinfo info;
+    if (!on_x11(window, &info)) return false;
+    typedef Atom (*InternAtom)(XlibDisplay*, const char*, int);
+    typedef int (*ChangeProperty)(XlibDisplay*, Window, Atom, Atom, int, int, const unsigned char*, int);
+    typedef int (*Flush)(XlibDisplay*);
+    static InternAtom intern_atom = reinterpret_cast<InternAtom>(x11_function("XInternAtom"));
+    static ChangeProperty change_property = reinterpret_cast<ChangeProperty>(x11_function("XChangeProperty"));
+    static Flush flush = reinterpret_cast<Flush>(x11_function("XFlush"));
+    if (intern_atom == nullptr || change_property == nullptr || flush == nullptr) return false;
+    XlibDisplay* display = info.info.x11.display;
+    unsigned char latin1[128];
+    int latin1_length = 0;
+    for (const unsigned char* byte = reinterpret_cast<const unsigned char*>(title);
+         *byte != 0 && latin1_length < static_cast<int>(sizeof latin1); ++byte) {
+        if (*byte < 0x80) latin1[latin1_length++] = *byte;
+        else if ((*byte & 0xC0) != 0x80) latin1[latin1_length++] = '-';  // a character's first byte
+    }
+    change_property(display, info.info.x11.window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, latin1, latin1_length);
+    change_property(display, info.info.x11.window, intern_atom(display, "_NET_WM_NAME", 0),
+                    intern_atom(display, "UTF8_STRING", 0), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title), static_cast<int>(strlen(title)));
+    flush(display);
+    return true;
+}
+
 // SDL wakes its wait for events with an event that it sends to the window
 // on a connection of its own. When the window is closed at once, the X
 // server may take that event after the window is gone, and Xlib's default
@@ -142,6 +175,9 @@ public:
     ~WindowDisplay() override;
     void present(const uint8_t* pixels, const uint8_t* dac_rgb) override;
     void handle_events(int timeout_ms, DisplayEvents& happened) override;
+    void show_title(const char* title) override {
+        if (window_ != nullptr && !set_x11_title(window_, title)) SDL_SetWindowTitle(window_, title);
+    }
     // Destroys the window; the object stays, showing nothing.
     void close();
 
@@ -250,7 +286,7 @@ WindowDisplay* WindowDisplay::open(bool full_screen) {
 bool WindowDisplay::use_renderer_or_surface(WindowSize size) {
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (graphics_devices_present()) {
-        window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+        window_ = SDL_CreateWindow(next_step_title(NextStep::PROGRAM_RUNS), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                    size.height, flags | SDL_WINDOW_OPENGL);
         if (window_ != nullptr && graphics_hardware_for(window_)) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -260,7 +296,7 @@ bool WindowDisplay::use_renderer_or_surface(WindowSize size) {
         if (window_ != nullptr) SDL_DestroyWindow(window_);
     }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+    window_ = SDL_CreateWindow(next_step_title(NextStep::PROGRAM_RUNS), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                flags);
     frame_pending_ = true;
     return window_ != nullptr && SDL_GetWindowSurface(window_) != nullptr;

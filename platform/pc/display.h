@@ -40,4 +40,7 @@ public:
     // at all) for it, and adds to `happened` the keys pressed (BIOS key
     // values) and whether the window was closed (it is then closed first).
     virtual void handle_events(int timeout_ms, DisplayEvents& happened) = 0;
+    // Shows what the visitor is to do next (next_step.h) as the display's
+    // title, where it has one.
+    virtual void show_title(const char*) {}
 };

@@ -6,6 +6,9 @@
 // bytes (an escape sequence, a UTF-8 character) counting as one; from a
 // pipe or file one byte; at the end of input the wait returns at once.
 //
+// Each wait tells the platform which of the demonstration's key waits it
+// is, and that the program runs on once the key has come (next_step.h).
+//
 // With a display open, a wait first presents the current frame, then
 // sleeps on the display's events and on standard input in turn, a slice of
 // KEY_WAIT_SLICE_MS each, until a key comes. The modelled machine stands
@@ -16,6 +19,7 @@
 #include "platform/pc/input.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/machine_clock.h"
+#include "platform/pc/next_step.h"
 
 enum : int { KEY_WAIT_SLICE_MS = 10 };
 
@@ -34,8 +38,7 @@ static uint16_t wait_with_display() {
     return key;
 }
 
-uint16_t bios_read_key() {
-    console_flush();
+static uint16_t wait_for_key() {
     if (shown_display() != nullptr) return wait_with_display();
     uint16_t key = 0;
     if (keyboard_take_queued_key(&key)) return key;
@@ -43,4 +46,14 @@ uint16_t bios_read_key() {
     do byte = input_read_key(-1).first_byte;
     while (byte == INPUT_TIMEOUT);  // resumed after a suspension
     return byte < 0 ? 0 : static_cast<uint16_t>(byte);
+}
+
+static unsigned key_waits;  // begun since the start
+
+uint16_t bios_read_key() {
+    console_flush();
+    show_next_step(next_step_at_key_wait(++key_waits));
+    const uint16_t key = wait_for_key();
+    show_next_step(NextStep::PROGRAM_RUNS);
+    return key;
 }

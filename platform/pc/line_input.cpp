@@ -8,11 +8,13 @@
 // (Ctrl-Z, fg) the prompt and the line so far are drawn again.
 // From a pipe, the characters and the CR are echoed, a line ends at CR, LF
 // or CR LF, the part of a long line that does not fit is dropped, and end
-// of input ends the line.
+// of input ends the line. The platform is told that a line is to be typed
+// (next_step.h).
 #include "platform/dos.h"
 #include "platform/pc/console.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/input.h"
+#include "platform/pc/next_step.h"
 
 static void bell() { console_put_byte(0x07); }
 
@@ -110,7 +112,9 @@ static void read_line_from_pipe(uint8_t* line_buffer, unsigned most_characters) 
 void dos_read_line(uint8_t* line_buffer) {
     uint8_t capacity = line_buffer[0];
     unsigned most_characters = capacity > 0 ? capacity - 1u : 0u;
+    show_next_step(NextStep::TYPE_LINE);
     if (input_is_terminal()) read_line_from_terminal(line_buffer, most_characters);
     else read_line_from_pipe(line_buffer, most_characters);
     console_flush();
+    show_next_step(NextStep::PROGRAM_RUNS);
 }

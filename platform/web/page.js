@@ -12,10 +12,13 @@
 //   header.
 // - A key pressed on the page is a key for the program; a held key counts
 //   once but in the line editor, keys with Ctrl or Meta stay the browser's
-//   (copying the text); F11 and Alt+Enter switch full screen. A tap on the
-//   screen gives the focus to a hidden input (#line-input), so that a
-//   phone shows its keyboard; what is typed there (an IME's words, a
-//   paste) reaches the program a character a key, as pasted text does.
+//   (copying the text); F11 and Alt+Enter switch full screen. A tap or a
+//   click on the screen is a key at a key wait; while the line is typed it
+//   gives the focus to a hidden input (#line-input), so that a phone shows
+//   its keyboard; what is typed there (an IME's words, a paste) reaches the
+//   program a character a key, as pasted text does.
+// - The status line (#status) and the page's title say what the program
+//   waits for, as the native window's title does.
 // - At the end, "Recommencer" (#restart, or Enter) runs the program again.
 // - A PCX dropped on the page replaces hubble.pcx: in the run under way if
 //   the program has not opened it yet, else in a new run started at once.
@@ -34,6 +37,8 @@
   const NAMED_KEYS = { Enter: KEY_ENTER, Backspace: KEY_BACKSPACE, Tab: 0x09, Escape: 0x1b };
   const NOT_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
     'ScrollLock', 'Fn', 'OS', 'Dead', 'Compose', 'Process', 'Unidentified']);
+  // What the program waits for, as NextStep's values (platform/pc/next_step.h).
+  const STEPS = ['runs', 'line'];  // then 'key'
   const PICTURE_NAMES = ['hubble.pcx', 'splash.pcx'];
   // A 320x200 PCX of 256 colours takes at most 129 KB: a file past this is
   // no such picture, and is refused before it is read.
@@ -55,6 +60,7 @@
   function resetPage() {
     Object.assign(page, {
       state: 'loading',   // loading, running, ended
+      step: null,         // what the program waits for: runs, line or key
       status: null,       // the program's return code once ended
       graphics: false,
       waitingForInput: false, // the program waits for a key (in slices or not)
@@ -216,12 +222,17 @@
   lineInput.addEventListener('focus', emptyLineInput);
   emptyLineInput();
 
-  // A tap on the screen brings up a phone's keyboard; a click that ends a
-  // selection of the text leaves it to be copied.
+  // A tap or click on the screen is a key at a key wait; while the line is
+  // typed it brings up a phone's keyboard, unless it ends a selection of
+  // the text, left to be copied.
   screenArea.addEventListener('click', () => {
+    if (page.state !== 'running') return;
+    if (page.step === 'key') {
+      pressKey(KEY_NO_CHARACTER);
+      return;
+    }
     const selection = document.getSelection();
-    if (page.state !== 'running' || (selection && !selection.isCollapsed)) return;
-    lineInput.focus({ preventScroll: true });
+    if (page.step === 'line' && !(selection && !selection.isCollapsed)) lineInput.focus({ preventScroll: true });
   });
 
   document.getElementById('full-screen').addEventListener('click', (event) => {
@@ -288,8 +299,16 @@
       readFile(name, offset, place) {
         if (live()) place.set(thisRun.files[name].subarray(offset, offset + place.length));
       },
+      nextStep(step, title) {
+        if (!live()) return;
+        page.step = STEPS[step] || 'key';
+        status.textContent = title;
+        document.title = title;
+        if (page.step !== 'line' && document.activeElement === lineInput) lineInput.blur();
+      },
       ended(code) {
         if (!live()) return;
+        document.title = 'ecc16';
         page.state = 'ended';
         page.status = code;
         status.textContent = code === 0 ? 'Fin du programme.' : `Fin du programme (code ${code}).`;
@@ -318,6 +337,7 @@
     page.run += 1;
     resetPage();
     status.textContent = '';
+    document.title = 'ecc16';
     restartButton.hidden = true;
     if (document.activeElement === restartButton) restartButton.blur();
     showGraphics(false);

@@ -63,6 +63,11 @@ public:
                          "#{mouse_sgr_flag}#{mouse_utf8_flag} wrap=#{wrap_flag} origin=#{origin_flag} "
                          "scroll=#{scroll_region_upper}-#{scroll_region_lower} title=#{pane_title}'");
     }
+    // The pane's title, as the programs in it set it (OSC 2).
+    std::string title() { return command_output(tmux() + " display-message -p '#{pane_title}'"); }
+    bool wait_for_title(const std::string& wanted, int seconds) {
+        return wait_until([&] { return title() == wanted + "\n"; }, seconds);
+    }
     std::string cursor() { return command_output(tmux() + " display-message -p '#{cursor_x},#{cursor_y}'"); }
 
     // Waits until the screen shows the text; false after the time limit.

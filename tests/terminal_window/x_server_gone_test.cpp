@@ -20,7 +20,7 @@ namespace {
 
 std::string program_window(const std::string& display) {
     std::string found = command_output("DISPLAY=" + display +
-                                            " xdotool search --onlyvisible --name '^ecc16$' 2>/dev/null");
+                                            " xdotool search --onlyvisible --name '^ecc16( |$)' 2>/dev/null");
     return found.substr(0, found.find('\n'));
 }
 

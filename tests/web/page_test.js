@@ -98,10 +98,11 @@ async function waitForIdle(page) {
   return page.evaluate(() => ecc16Page.waits);
 }
 
-// Presses a key once the program waits, then waits for its next wait.
-async function pressAndWait(page, key) {
+// Presses a key (or does `act`) once the program waits, then waits for
+// its next wait.
+async function pressAndWait(page, key, act = () => page.keyboard.press(key)) {
   const waits = await waitForIdle(page);
-  await page.keyboard.press(key);
+  await act();
   await page.waitForFunction((n) => ecc16Page.waitingForInput && ecc16Page.waits > n,
     { timeout: LIMIT_MS, polling: 20 }, waits);
   await nextFrames(page);
@@ -137,6 +138,15 @@ async function canvasLevels(page) {
   for (let k = 0; k < 320 * 200; k += 1)
     for (let c = 0; c < 3; c += 1) levels[k * 3 + c] = rgba[k * 4 + c] >> 2;
   return levels;
+}
+
+// What the status line and the page's title say the program waits for.
+const LINE = 'ecc16 \u2014 tapez une ligne, puis Entree';
+const KEY_WAITS = ["(1/4) : l'image", '(2/4) : les degats', '(3/4) : la correction', '(4/4) : la fin']
+  .map((step) => `ecc16 \u2014 appuyez sur une touche ${step}`);
+async function assertStatus(page, wanted) {
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('status').textContent, document.title]),
+    [wanted, wanted]);
 }
 
 // Drops files of the disk on the page, as from a file manager.
@@ -240,6 +250,8 @@ test('the whole demonstration in the page, as the native program shows it', asyn
 
   await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
     { timeout: LIMIT_MS });
+  await waitForIdle(page);
+  await assertStatus(page, LINE);
   await typeLikeAPerson(page, TYPED);
   await page.keyboard.down('Backspace');
   await page.keyboard.down('Backspace');
@@ -259,7 +271,9 @@ test('the whole demonstration in the page, as the native program shows it', asyn
   assert.equal(header.explorer, 'explore.html');
   assert.equal(header.font, `${(1280 / 49).toFixed(4)}px`);
 
-  await pressAndWait(page, 'Space');
+  // A click on the screen at a key wait is a key.
+  await assertStatus(page, KEY_WAITS[0]);
+  await pressAndWait(page, null, () => page.click('#text-screen'));
   // The picture 4:3, enlarged by a whole step of 320x240 (960x720 at
   // 1280x900, as without the header), centred below the header; fitted
   // again when the window changes.
@@ -278,6 +292,7 @@ test('the whole demonstration in the page, as the native program shows it', asyn
     assert.equal(await page.evaluate(() => ecc16Page.graphics), true);
     const levels = await canvasLevels(page);
     assert.equal(differingPixels(levels, expectedFrames[k]), 0, `the ${keyWaitStates[k]} picture`);
+    await assertStatus(page, KEY_WAITS[k + 1]);
     if (k === 1) await page.screenshot({ path: path.join(webBuild, 'page-damaged.png') });
     if (k === 0) {
       // F11 is the browser's full screen, not a key; a key held down, its
@@ -301,9 +316,12 @@ test('the whole demonstration in the page, as the native program shows it', asyn
     } else if (k === 1) {
       await pressAndWait(page, 'Enter');
     } else {
-      await page.keyboard.press('Enter');
+      await page.click('#graphics-screen');
     }
   }
+  // The effects run: the title is the program's name.
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'ecc16', { timeout: LIMIT_MS });
+  await assertStatus(page, 'ecc16');
   await page.waitForFunction(() => ecc16Page.state === 'ended', { timeout: LIMIT_MS });
   const result = await page.evaluate(() => ({
     status: ecc16Page.status, graphics: ecc16Page.graphics, frames: ecc16Page.frames, keyWaits: ecc16Page.keyWaits,

@@ -52,6 +52,7 @@ const host = {
   takeInput: () => (inputPlace < input.length ? input[inputPlace++] : INPUT_ENDED),
   waitForInput: () => Promise.resolve(),
   abandoned: () => false,
+  nextStep: () => {},
   writeConsole: (bytes) => transcript.push(Buffer.from(bytes)),
   writeError: (bytes) => writeAll(2, Buffer.from(bytes)),
   clearText: () => {},

@@ -2,7 +2,8 @@
 // a free display): the first picture at the first key wait in its colours
 // and at 4:3, sharp; the black bars of a resized window; full screen and
 // back under a window manager, from --fullscreen too, and F11 without a
-// window manager; keys typed in the window, a held key
+// window manager; the title at each key wait; keys typed in the window, a
+// held key
 // counting once; the run ending cleanly when the window is closed (also
 // from a real terminal, whose modes come back) or when the demonstration
 // is over, an event sent to a window gone costing only the event; and
@@ -142,7 +143,7 @@ Screenshot screenshot(const std::string& display, const std::string& window) {
 }
 
 std::string find_window(const std::string& display) {
-    std::string found = tool_output(display, "xdotool search --onlyvisible --name '^ecc16$'");
+    std::string found = tool_output(display, "xdotool search --onlyvisible --name '^ecc16( |$)'");
     return found.substr(0, found.find('\n'));
 }
 
@@ -310,6 +311,31 @@ TEST_F(WindowTest, AResizedWindowKeepsTheShapeBetweenBlackBars) {
         EXPECT_EQ(s.at(c.left + picture_width / 4, c.top + picture_height / 4), TOP_LEFT.shown);
         EXPECT_EQ(s.at(c.left + picture_width * 3 / 4, c.top + picture_height * 3 / 4), BOTTOM_RIGHT.shown);
     }
+}
+
+// The title says what the next key does; the program's name while the
+// effects run.
+TEST_F(WindowTest, TheTitleSaysWhatTheNextKeyDoes) {
+    run_to_first_picture();
+    // What window managers show (_NET_WM_NAME, in UTF-8), and the name for
+    // older ones (WM_NAME, in Latin-1).
+    const auto title = [&] {
+        return tool_output(server_.display(), "xprop -id " + window_ + " _NET_WM_NAME WM_NAME");
+    };
+    const auto both = [](const std::string& utf8, const std::string& latin1) {
+        return "_NET_WM_NAME(UTF8_STRING) = \"" + utf8 + "\"\nWM_NAME(STRING) = \"" + latin1 + "\"\n";
+    };
+    const char* const waits[] = {"(2/4) : les degats", "(3/4) : la correction", "(4/4) : la fin"};
+    for (const char* step : waits) {
+        const std::string wanted = both(std::string("ecc16 \u2014 appuyez sur une touche ") + step,
+                                        std::string("ecc16 - appuyez sur une touche ") + step);
+        EXPECT_TRUE(eventually([&] { return title() == wanted; }, 10'000)) << title();
+        press_keys("x");
+    }
+    // The fade to black and the flows take 3 s.
+    EXPECT_TRUE(eventually([&] { return title() == both("ecc16", "ecc16"); }, 3'000)) << title();
+    ASSERT_TRUE(program_->ends_within(30'000));
+    EXPECT_EQ(program_->exit_status(), 0);
 }
 
 TEST_F(WindowTest, AKeyHeldDownCountsOnce) {
