@@ -10,8 +10,10 @@ cd "$(dirname "$0")/.." || exit 1
 jobs=$(ecc16_jobs) || exit 2
 ecc16_install $ECC16_RUN_PACKAGES clang libclang-rt-14-dev
 seconds=${1:-600}
-CXX=clang++ cmake -S . -B build-fuzz -DECC16_FUZZ=ON -DECC16_TESTS=OFF -DECC16_BENCHMARKS=OFF >/dev/null &&
-  cmake --build build-fuzz -j"$jobs" --target make_fuzz_seeds loadpcx_fuzz read_fuzz pcx_convert_fuzz || exit 1
+echo "fuzz.sh: building build-fuzz with clang (a few minutes the first time)..."
+cmake --preset fuzz > /dev/null && cmake --build --preset fuzz -j"$jobs" || exit 1
+echo "fuzz.sh: running the three fuzz targets for $seconds s each, at once..."
+
 cd build-fuzz/fuzz || exit 1
 mkdir -p seeds/loadpcx seeds/read seeds/pcx_convert corpus/loadpcx corpus/read corpus/pcx_convert artifacts
 ./make_fuzz_seeds seeds/loadpcx seeds/read seeds/pcx_convert || exit 1

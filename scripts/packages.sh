@@ -22,6 +22,7 @@ ecc16_install() {
     echo "  sudo apt-get install -y$missing"
     exit 1
   fi
+  echo "installing the missing packages:$missing (apt-get, a few minutes)..." >&2
   apt-get update -qq || exit 1
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing || exit 1
 }

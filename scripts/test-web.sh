@@ -13,6 +13,7 @@ command -v npm > /dev/null || ecc16_install npm
 native=$(cd "${1:?give the native build folder}" && pwd) || exit 1
 web=$native/web
 ECC16_WEB_PICTURES_DIR=$native scripts/build-web.sh "$web" || exit 1
+echo "test-web.sh: installing puppeteer-core in $web/npm (npm ci)..." >&2
 mkdir -p "$web/npm" && cp tests/web/package.json tests/web/package-lock.json "$web/npm/" &&
   (cd "$web/npm" && npm ci --no-audit --no-fund --loglevel=error) || exit 1
 status=0

@@ -1,6 +1,7 @@
 #!/bin/sh
 # JOBS in scripts/run.sh and scripts/test.sh: every build and test run of
-# the script takes -j from it, or from the cores when it is unset, and a
+# the script takes -j from it, or from the cores when it is unset (the fuzz
+# build of test.sh, which runs beside the others, half of it), and a
 # JOBS that is not a whole number from 1 is refused with status 2 before
 # anything runs. The scripts run from a copy of scripts/ with cmake, ctest
 # and dpkg-query stood in by stubs that record their command lines.
@@ -16,7 +17,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 for folder in scripts build build-sanitize build-debug build-fuzz; do
     mkdir -p "$scratch/repo/$folder" || exit 1
 done
-mkdir "$scratch/stubs" && touch "$scratch/repo/build/hubble.pcx" "$scratch/repo/build/splash.pcx" || exit 1
+mkdir "$scratch/stubs" || exit 1
 cp "$source_dir"/scripts/packages.sh "$source_dir"/scripts/run.sh "$source_dir"/scripts/test.sh \
     "$scratch/repo/scripts/" || exit 1
 for stub in cmake ctest; do
@@ -40,10 +41,14 @@ for case in "run.sh - $cores" "run.sh 3 3" "test.sh - $cores" "test.sh 1 1" "tes
     fi
     status=$?
     [ $status -eq 0 ] || fail "$case: status $status"
-    parallel=$(grep -c -- ' -j' "$scratch/calls.txt")
-    [ "$parallel" -ge 1 ] || fail "$case: no call takes -j"
-    [ "$(grep -c -- " -j$3\\b" "$scratch/calls.txt")" -eq "$parallel" ] ||
-        fail "$case: not every -j is $3: $(cat "$scratch/calls.txt")"
+    grep -q -- ' -j' "$scratch/calls.txt" || fail "$case: no call takes -j"
+    share=$(($3 / 2))
+    [ $share -ge 1 ] || share=1
+    [ "$1" = run.sh ] || grep -q -- "--build --preset fuzz" "$scratch/calls.txt" || fail "$case: no fuzz build"
+    grep -- ' -j' "$scratch/calls.txt" | while read -r call; do
+        case $call in *"--build --preset fuzz "*) expected=$share ;; *) expected=$3 ;; esac
+        echo "$call" | grep -q -- " -j$expected\\b" || fail "$case: not -j$expected: $call"
+    done || exit 1
 done
 for script in run.sh test.sh; do
     for jobs in 0 abc 007 "4 4" -1; do
