@@ -3,8 +3,9 @@
 # the script takes -j from it, or from the cores when it is unset (the fuzz
 # build of test.sh, which runs beside the others, half of it), and a
 # JOBS that is not a whole number from 1 is refused with status 2 before
-# anything runs. The scripts run from a copy of scripts/ with cmake, ctest
-# and dpkg-query stood in by stubs that record their command lines.
+# anything runs; test.sh's status is 1 when any of its parts fails. The
+# scripts run from a copy of scripts/ with cmake, ctest and dpkg-query
+# stood in by stubs that record their command lines.
 #
 #   jobs_test.sh SOURCE_DIR
 set -u
@@ -20,12 +21,15 @@ done
 mkdir "$scratch/stubs" || exit 1
 cp "$source_dir"/scripts/packages.sh "$source_dir"/scripts/run.sh "$source_dir"/scripts/test.sh \
     "$scratch/repo/scripts/" || exit 1
+# A part named by FAIL_PART fails.
 for stub in cmake ctest; do
-    printf '#!/bin/sh\necho "%s $*" >> "%s/calls.txt"\n' "$stub" "$scratch" > "$scratch/stubs/$stub"
+    printf '#!/bin/sh\necho "%s $*" >> "%s/calls.txt"\ncase "$* " in *"--preset ${FAIL_PART:-none} "*) exit 1 ;; esac\n' \
+        "$stub" "$scratch" > "$scratch/stubs/$stub"
 done
 printf '#!/bin/sh\necho "install ok installed"\n' > "$scratch/stubs/dpkg-query"
 # The web tests that test.sh runs are a script of their own, stood in too.
-printf '#!/bin/sh\necho "test-web.sh $*" >> "%s/calls.txt"\n' "$scratch" > "$scratch/repo/scripts/test-web.sh"
+printf '#!/bin/sh\necho "test-web.sh $*" >> "%s/calls.txt"\n[ "${FAIL_PART:-}" != web ]\n' "$scratch" \
+    > "$scratch/repo/scripts/test-web.sh"
 printf '#!/bin/sh\necho "program" >> "%s/calls.txt"\n' "$scratch" > "$scratch/repo/build/ecc16"
 chmod +x "$scratch"/stubs/* "$scratch/repo/build/ecc16"
 cores=$(nproc)
@@ -60,4 +64,25 @@ for script in run.sh test.sh; do
         [ -e "$scratch/calls.txt" ] && fail "$script with JOBS='$jobs' ran: $(cat "$scratch/calls.txt")"
     done
 done
-echo "ok: JOBS in run.sh and test.sh"
+
+# test.sh's status is every part's: a failed part, in the background or
+# not, gives status 1 and its FAILED line, the others still run; a failed
+# normal part stops those that need it.
+for part in fuzz normal web sanitize debug; do
+    rm -f "$scratch/calls.txt"
+    FAIL_PART=$part JOBS=2 PATH="$scratch/stubs:$PATH" sh "$scratch/repo/scripts/test.sh" > "$scratch/out" 2>&1 < /dev/null
+    status=$?
+    [ $status -eq 1 ] || fail "test.sh with $part failing: status $status, not 1"
+    grep -q "^test.sh: $part: FAILED" "$scratch/out" || fail "test.sh with $part failing: no FAILED line: $(cat "$scratch/out")"
+    for other in fuzz sanitize debug; do
+        [ $other = $part ] && continue
+        # A failed normal part stops the fuzz part wherever it is.
+        [ $part = normal ] && [ $other = fuzz ] && continue
+        ran=0
+        grep -q -- "ctest --preset $other " "$scratch/calls.txt" && ran=1
+        expected=1
+        [ $part = normal ] && expected=0
+        [ $ran -eq $expected ] || fail "test.sh with $part failing: the $other tests ran: $ran, not $expected"
+    done
+done
+echo "ok: JOBS in run.sh and test.sh, and test.sh's status"
