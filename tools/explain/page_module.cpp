@@ -1,0 +1,173 @@
+// The explorer's model for the page explore.html, compiled to WebAssembly:
+// one call takes the page's fields as they are typed and gives the whole
+// table as JSON, which the page's script only draws. The settings are read
+// by the readers the command line uses, so the page and ecc16-explain give
+// the same rows. Flips by hand beyond the text (it got shorter) are left
+// out and the list kept is given back.
+#include <stdio.h>
+
+#include <string>
+
+#include "explorer.h"
+
+namespace {
+
+using namespace explain;
+
+// A JSON text written in order: a value after a key or in an array takes
+// the comma it needs.
+class Json {
+public:
+    Json& key(const char* name) {
+        comma();
+        quoted(name);
+        out_ += ':';
+        fresh_ = true;
+        return *this;
+    }
+    Json& string(const std::string& text) {
+        comma();
+        quoted(text);
+        return *this;
+    }
+    Json& number(unsigned long long value) { return literal(std::to_string(value)); }
+    Json& boolean(bool value) { return literal(value ? "true" : "false"); }
+    Json& null() { return literal("null"); }
+    Json& open(char bracket) {
+        comma();
+        out_ += bracket;
+        fresh_ = true;
+        return *this;
+    }
+    Json& close(char bracket) {
+        out_ += bracket;
+        fresh_ = false;
+        return *this;
+    }
+    // The set bits of a word, highest first.
+    Json& bit_list(uint16_t word) {
+        open('[');
+        for (int bit = 15; bit >= 0; --bit)
+            if ((word >> bit) & 1) number(static_cast<unsigned>(bit));
+        return close(']');
+    }
+    const std::string& text() const { return out_; }
+
+private:
+    Json& literal(const std::string& text) {
+        comma();
+        out_ += text;
+        return *this;
+    }
+    void comma() {
+        if (!fresh_) out_ += ',';
+        fresh_ = false;
+    }
+    void quoted(const std::string& text) {
+        out_ += '"';
+        for (unsigned char c : text) {
+            if (c == '"' || c == '\\') {
+                out_ += '\\';
+                out_ += static_cast<char>(c);
+            } else if (c < 0x20) {
+                char escaped[8];
+                snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out_ += escaped;
+            } else {
+                out_ += static_cast<char>(c);
+            }
+        }
+        out_ += '"';
+    }
+    std::string out_;
+    bool fresh_ = true;
+};
+
+std::string refusal(const char* field, const std::string& message) {
+    Json json;
+    json.open('{').key("ok").boolean(false).key("field").string(field).key("message").string(message).close('}');
+    return json.text();
+}
+
+std::string table_json(const Settings& settings, const Table& table) {
+    Json json;
+    json.open('{').key("ok").boolean(true);
+    const CodeRows code = code_rows();
+    json.key("generator").open('[');
+    for (unsigned k = 0; k < 8; ++k) {
+        json.open('{').key("bit").number(7 - k);
+        json.key("data").string(bits8(static_cast<uint8_t>(code.generator[k])));
+        json.key("parity").string(bits8(static_cast<uint8_t>(code.generator[k] >> 8))).close('}');
+    }
+    json.close(']').key("checks").open('[');
+    for (unsigned k = 0; k < 8; ++k) {
+        json.open('{').key("bit").number(7 - k);
+        json.key("parity").string(bits8(static_cast<uint8_t>(code.parity_check[k] >> 8)));
+        json.key("data").string(bits8(static_cast<uint8_t>(code.parity_check[k]))).close('}');
+    }
+    json.close(']').key("rows").open('[');
+    for (const Row& row : table.rows) {
+        json.open('{').key("index").number(row.index).key("char").string(hex2(row.character));
+        json.key("glyph").string(glyph(row.character));
+        json.key("rowsAdded").bit_list(row.character);
+        json.key("sent").string(hex4(row.sent)).key("sentBits").string(bits16(row.sent));
+        json.key("received").string(hex4(row.received)).key("receivedBits").string(bits16(row.received));
+        json.key("flipped").string(hex4(row.flipped())).key("flippedBits").string(bits16(row.flipped()));
+        json.key("byHandBits").string(bits16(row.by_hand));
+        json.key("syndrome").string(hex2(row.syndrome)).key("checksFailed").bit_list(row.syndrome);
+        if (row.pattern_found()) json.key("pattern").string(hex4(row.pattern)).key("patternBits").bit_list(row.pattern);
+        else json.key("pattern").null().key("patternBits").null();
+        json.key("decoded").string(hex4(row.decoded)).key("decodedBits").string(bits16(row.decoded));
+        json.key("decodedGlyph").string(glyph(static_cast<uint8_t>(row.decoded)));
+        json.key("characterRight").boolean(static_cast<uint8_t>(row.decoded) == row.character);
+        json.key("outcome").string(outcome_name(row.outcome)).close('}');
+    }
+    json.close(']');
+    const Summary& summary = table.summary;
+    json.key("summary").open('{').key("bitsFlipped").number(summary.bits_flipped).key("words").open('{');
+    for (unsigned k = 0; k < OUTCOMES; ++k) json.key(outcome_name(static_cast<Outcome>(k))).number(summary.words[k]);
+    json.close('}').key("charactersRight").number(summary.characters_right);
+    json.key("charactersWrong").number(summary.characters_wrong).close('}');
+    std::string flips;
+    for (const HandFlip& flip : settings.hand_flips)
+        flips += (flips.empty() ? "" : ",") + std::to_string(flip.index) + ":" + std::to_string(flip.bit);
+    json.key("handFlips").string(flips);
+    json.key("seed").number(settings.seed);
+    json.key("command").string(command_line(settings));
+    return json.close('}').text();
+}
+
+std::string answer;
+
+}  // namespace
+
+// The fields as the page holds them: text, noise, N, p, seed, and the flips
+// by hand as "I:B,I:B" (empty for none). Gives JSON, valid until the next
+// call: {"ok":false,"field":...,"message":...} or the table.
+extern "C" const char* ecc16_explore(const char* text, const char* noise, const char* flips, const char* probability,
+                                     const char* seed, const char* hand_flips) {
+    Settings settings;
+    std::string problem = read_noise(noise, settings.noise);
+    if (!problem.empty()) return (answer = refusal("noise", problem)).c_str();
+    problem = read_text(text, settings.text);
+    if (!problem.empty()) return (answer = refusal("text", problem)).c_str();
+    if (settings.noise == Noise::flips && !(problem = read_flips(flips, settings.flips)).empty())
+        return (answer = refusal("flips", problem)).c_str();
+    if (settings.noise == Noise::bsc && !(problem = read_probability(probability, settings.flip_probability)).empty())
+        return (answer = refusal("p", problem)).c_str();
+    if ((settings.noise == Noise::flips || settings.noise == Noise::bsc) &&
+        !(problem = read_seed(seed, settings.seed)).empty())
+        return (answer = refusal("seed", problem)).c_str();
+    // Each flip alone, so that one beyond the text drops out and the rest stay.
+    const std::string listed = hand_flips;
+    for (size_t start = 0; start < listed.size();) {
+        size_t end = listed.find(',', start);
+        if (end == std::string::npos) end = listed.size();
+        std::vector<HandFlip> one;
+        if (read_hand_flips(listed.substr(start, end - start), static_cast<unsigned>(settings.text.size()), one).empty())
+            settings.hand_flips.insert(settings.hand_flips.end(), one.begin(), one.end());
+        start = end + 1;
+    }
+    answer = table_json(settings, explore(settings));
+    return answer.c_str();
+}
