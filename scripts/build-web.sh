@@ -2,10 +2,11 @@
 # Installs what is missing and builds the web page into DIR/page (DIR is
 # build-web by default): index.html, ecc16.js, ecc16.wasm and the two
 # pictures, which a native build of the project's tools renders inside DIR,
-# or which are copied from the folder ECC16_WEB_PICTURES_DIR names. DIR/page
-# holds the page's files and nothing else: serve it from any static web
-# server (scripts/run-web.sh does). JOBS sets the builds' parallel jobs
-# (default: the cores).
+# or which are copied from the folder ECC16_WEB_PICTURES_DIR names, and the
+# explorer's page beside them (explore.html, explore.js, explore.wasm).
+# DIR/page holds the pages' files and nothing else: serve it from any
+# static web server (scripts/run-web.sh does). JOBS sets the builds'
+# parallel jobs (default: the cores).
 #
 #     scripts/build-web.sh [DIR]
 cd "$(dirname "$0")/.." || exit 1
