@@ -51,7 +51,7 @@ std::string model_tsv(const std::string& text, explain::Noise noise, unsigned fl
     return explain::tsv_table(explain::explore(settings));
 }
 
-class Scratch : public testing::Test {
+class ExplainFiles : public testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/ecc16-explain-test-XXXXXX";
@@ -126,7 +126,7 @@ TEST(ExplainProgram, TheCommandLineThePageShows) {
     EXPECT_EQ(output, expected) << command;
 }
 
-TEST_F(Scratch, TheTsvFileIsWrittenWholeOrNotAtAll) {
+TEST_F(ExplainFiles, TheTsvFileIsWrittenWholeOrNotAtAll) {
     const std::string path = folder_ + "/rows.tsv";
     write_file(path, "an older file\n");
     ProgramRun run = explain_run({"--tsv", path, "--flips", "4"});
