@@ -11,7 +11,7 @@ uint8_t PALDEST[PALETTE_BYTES];
 
 enum : uint16_t { DAC_ENTRY_COUNT = 256, FADE_STEPS = 256 };
 
-uint8_t dac_level_of(uint8_t component) { return static_cast<uint8_t>(component >> 2); }
+uint8_t dac_level_of(uint8_t component) { return dac_level_from_8bit(component); }
 
 uint8_t fade_step_toward(uint8_t value, uint8_t target) {
     if (value > target) return static_cast<uint8_t>(value - 1);

@@ -7,13 +7,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/mode13h.h"
+
 enum : uint8_t { VIDEO_MODE_TEXT_03H = 0x03, VIDEO_MODE_GRAPHICS_13H = 0x13 };
 enum : uint16_t {
-    PALETTE_BYTES = 768,        // 256 entries of red, green, blue, 8 bits each
-    SCREEN_ROW_BYTES = 320,
-    SCREEN_ROWS = 200,
-    PICTURE_BYTES = 64000,      // 200 rows of 320 colour indexes
-    PICTURE_HALF_BYTES = 32000,
+    PALETTE_BYTES = DAC_ENTRIES * 3,  // 256 entries of red, green, blue, 8 bits each
+    SCREEN_ROW_BYTES = SCREEN_WIDTH,
+    SCREEN_ROWS = SCREEN_HEIGHT,
+    PICTURE_BYTES = SCREEN_PIXELS,    // 200 rows of 320 colour indexes
+    PICTURE_HALF_BYTES = SCREEN_PIXELS / 2,
 };
 
 // The palette of the picture loaded last, the copy of what the DAC was last
@@ -33,7 +35,7 @@ void CLEARSCREEN13();
 // Palette programming and fades.
 void SETPAL(const uint8_t* palette);
 void FADE(uint16_t wait_count);
-// The 6-bit DAC level of an 8-bit palette component.
+// The 6-bit DAC level of an 8-bit palette component (dac_level_from_8bit).
 uint8_t dac_level_of(uint8_t component);
 // One step of a fade: the value moved one unit towards the target.
 uint8_t fade_step_toward(uint8_t value, uint8_t target);

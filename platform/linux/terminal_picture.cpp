@@ -2,7 +2,7 @@
 // bytes that paint them. See terminal_picture.h.
 #include "platform/linux/terminal_picture.h"
 
-#include "platform/pc/display.h"
+#include "platform/mode13h.h"
 
 #include <math.h>
 #include <string.h>
@@ -16,26 +16,12 @@ enum : unsigned { DEFAULT_TERMINAL_COLUMNS = 80, DEFAULT_TERMINAL_ROWS = 24 };
 PictureFit fit_picture_to_terminal(unsigned terminal_columns, unsigned terminal_rows) {
     if (terminal_columns == 0) terminal_columns = DEFAULT_TERMINAL_COLUMNS;
     if (terminal_rows == 0) terminal_rows = DEFAULT_TERMINAL_ROWS;
-    // Square pixels, two to a cell: a 4:3 picture of `rows` cells is
-    // 8 * rows / 3 pixels wide.
-    const unsigned widest = terminal_columns < SCREEN_WIDTH ? terminal_columns : SCREEN_WIDTH;
-    unsigned rows = terminal_rows;
-    unsigned columns = (8 * rows + 1) / 3;
-    if (columns > widest) {
-        columns = widest;
-        rows = (3 * columns + 4) / 8;
-    }
-    if (rows == 0) rows = 1;
-    if (columns == 0) columns = 1;
+    // Square pixels, two to a cell: the monitor's 4:3 is 8:3 in cells.
+    const unsigned widest = std::min(terminal_columns, static_cast<unsigned>(SCREEN_WIDTH));
+    const ShapeSize cells = fit_shape_in(static_cast<int>(widest), static_cast<int>(terminal_rows),
+                                         2 * MONITOR_ASPECT_WIDTH, MONITOR_ASPECT_HEIGHT);
+    const unsigned columns = static_cast<unsigned>(cells.width), rows = static_cast<unsigned>(cells.height);
     return {columns, rows, (terminal_columns - columns) / 2, (terminal_rows - rows) / 2};
-}
-
-static float srgb_to_linear(float value) {
-    return value <= 0.04045f ? value / 12.92f : powf((value + 0.055f) / 1.055f, 2.4f);
-}
-
-static float linear_to_srgb(float value) {
-    return value <= 0.0031308f ? value * 12.92f : 1.055f * powf(value, 1 / 2.4f) - 0.055f;
 }
 
 // Linear light of each DAC level.

@@ -5,14 +5,16 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/pc/display.h"
+#include "platform/mode13h.h"
 
 namespace window_display {
 
-// A VGA monitor shows the 320x200 picture at 4:3, each pixel 1.2 times as
-// high as wide; the window's first size is a multiple of this shape.
-enum : int { PICTURE_ASPECT_WIDTH = 4, PICTURE_ASPECT_HEIGHT = 3 };
-enum : int { FIRST_WINDOW_UNIT_WIDTH = 320, FIRST_WINDOW_UNIT_HEIGHT = 240 };
+// The window's first size is a multiple of the monitor's 4:3 picture at
+// the screen's width, 320x240.
+enum : int {
+    FIRST_WINDOW_UNIT_WIDTH = SCREEN_WIDTH,
+    FIRST_WINDOW_UNIT_HEIGHT = SCREEN_WIDTH * MONITOR_ASPECT_HEIGHT / MONITOR_ASPECT_WIDTH,
+};
 
 // The 256 DAC entries (red, green, blue, 0-63 each) as 0xAARRGGBB colours.
 inline void dac_to_argb(const uint8_t* dac_rgb, uint32_t* argb) {
@@ -34,25 +36,12 @@ struct PictureRect {
     int x, y, width, height;
 };
 
-// The largest 4:3 rectangle inside an output of the given size in pixels,
-// centred; the rest of the output is the black bars. The side that does
-// not fill the output is rounded to the nearest pixel.
+// The largest 4:3 rectangle inside an output of the given size in pixels
+// (fit_screen_in), centred; the rest of the output is the black bars.
 constexpr PictureRect picture_rect_in(int output_width, int output_height) {
-    if (output_width <= 0 || output_height <= 0) return {0, 0, 0, 0};
-    int width = output_width;
-    int height = output_height;
-    if (int64_t{output_width} * PICTURE_ASPECT_HEIGHT > int64_t{output_height} * PICTURE_ASPECT_WIDTH) {
-        width = static_cast<int>((int64_t{output_height} * PICTURE_ASPECT_WIDTH * 2 + PICTURE_ASPECT_HEIGHT) /
-                                 (PICTURE_ASPECT_HEIGHT * 2));
-        if (width > output_width) width = output_width;
-    } else {
-        height = static_cast<int>((int64_t{output_width} * PICTURE_ASPECT_HEIGHT * 2 + PICTURE_ASPECT_WIDTH) /
-                                  (PICTURE_ASPECT_WIDTH * 2));
-        if (height > output_height) height = output_height;
-    }
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
-    return {(output_width - width) / 2, (output_height - height) / 2, width, height};
+    const ShapeSize size = fit_screen_in(output_width, output_height);
+    if (size.width == 0) return {0, 0, 0, 0};
+    return {(output_width - size.width) / 2, (output_height - size.height) / 2, size.width, size.height};
 }
 
 // The picture is first enlarged by whole numbers with nearest-neighbour

@@ -5,18 +5,11 @@
 // through the opener its platform gives (display_owner.h). The owner hands
 // it each finished frame (the beam passing line 400), real time paced by
 // the machine clock; a display only shows frames and reports what the user
-// did.
+// did. The screen's sizes and the DAC's rule are platform/mode13h.h's.
 #pragma once
 #include <stdint.h>
 
-enum : unsigned { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200, DAC_ENTRIES = 256 };
-
-// The DAC's output for a 6-bit level as an 8-bit sRGB value: 0 gives 0, 63
-// gives 255, and the levels between are spread evenly, as the top bits
-// repeated below. The DAC keeps only the low 6 bits.
-constexpr uint8_t dac_level_to_8bit(uint8_t level) {
-    return static_cast<uint8_t>(((level & 0x3F) << 2) | ((level & 0x3F) >> 4));
-}
+#include "platform/mode13h.h"
 
 // What the user did, as a display reports it to its owner.
 struct DisplayEvents {

@@ -1,7 +1,8 @@
 // The page's display of mode 13h: each frame through the DAC as 320x200
 // RGBA pixels, handed to the page, which draws them on its canvas (sharp,
-// at the 4:3 shape, between black bars); the keys pressed on the page are
-// reported at every frame. The runner under node has no display.
+// at the 4:3 shape, between black bars, as large as ecc16_canvas_size
+// says); the keys pressed on the page are reported at every frame. The
+// runner under node has no display.
 #include "platform/pc/display.h"
 #include "platform/pc/machine_clock.h"
 #include "platform/web/browser.h"
@@ -39,4 +40,21 @@ private:
 
 Display* web::open_canvas_display() {
     return web::browser_has_display() ? new CanvasDisplay : nullptr;
+}
+
+// The canvas's size on the page in device pixels, for a room of that many:
+// the largest whole step of the monitor's 4:3 picture at the screen's width
+// (320x240) that fits, so that each pixel is drawn sharp; in a room smaller
+// than one step, the largest 4:3 rectangle that fits. The width is in the
+// high 16 bits, the height in the low ones.
+extern "C" uint32_t ecc16_canvas_size(int room_width, int room_height) {
+    enum : int { STEP_WIDTH = SCREEN_WIDTH, STEP_HEIGHT = SCREEN_WIDTH * MONITOR_ASPECT_HEIGHT / MONITOR_ASPECT_WIDTH };
+    enum : int { LARGEST_ROOM = 0xFFFF };
+    if (room_width > LARGEST_ROOM) room_width = LARGEST_ROOM;
+    if (room_height > LARGEST_ROOM) room_height = LARGEST_ROOM;
+    const int across = room_width / STEP_WIDTH, down = room_height / STEP_HEIGHT;
+    const int steps = across < down ? across : down;
+    const ShapeSize size =
+        steps >= 1 ? ShapeSize{steps * STEP_WIDTH, steps * STEP_HEIGHT} : fit_screen_in(room_width, room_height);
+    return static_cast<uint32_t>(size.width) << 16 | static_cast<uint32_t>(size.height);
 }

@@ -8,7 +8,7 @@
 //   the header and the bar), at the 4:3 shape, enlarged by whole steps of
 //   320x240 device pixels where the area allows it, drawn sharp
 //   (image-rendering: pixelated), centred; fitted again when the area
-//   changes. The button and F11 switch full screen, which leaves out the
+//   changes. The program works out its size (ecc16_canvas_size). The button and F11 switch full screen, which leaves out the
 //   header.
 // - A key pressed on the page is a key for the program; a held key counts
 //   once but in the line editor, keys with Ctrl or Meta stay the browser's
@@ -52,7 +52,7 @@
   const pictureNote = document.getElementById('picture');
   const restartButton = document.getElementById('restart');
   const context = canvas.getContext('2d', { alpha: false });
-  const frame = context.createImageData(320, 200);
+  const frame = context.createImageData(canvas.width, canvas.height);
 
   // What the run under way has done; set afresh at each run's start.
   const page = { run: 0 };
@@ -121,19 +121,12 @@
   }
 
   function fitCanvas() {
+    if (!run || !run.module) return;
     const ratio = window.devicePixelRatio || 1;
-    const roomWidth = screenArea.clientWidth * ratio;
-    const roomHeight = screenArea.clientHeight * ratio;
-    let steps = Math.floor(Math.min(roomWidth / 320, roomHeight / 240));
-    let width = 320 * steps;
-    let height = 240 * steps;
-    if (steps < 1) {
-      const scale = Math.min(roomWidth / 320, roomHeight / 240);
-      width = 320 * scale;
-      height = 240 * scale;
-    }
-    canvas.style.width = `${width / ratio}px`;
-    canvas.style.height = `${height / ratio}px`;
+    const size = run.module._ecc16_canvas_size(Math.floor(screenArea.clientWidth * ratio),
+      Math.floor(screenArea.clientHeight * ratio));
+    canvas.style.width = `${(size >>> 16) / ratio}px`;
+    canvas.style.height = `${(size & 0xffff) / ratio}px`;
   }
 
   function showGraphics(on) {
@@ -332,7 +325,7 @@
 
   // Runs the program from its start, the run under way given up.
   async function start() {
-    const thisRun = { keys: [], files: {}, wakeUp: null, screen: null, hubbleOpened: false };
+    const thisRun = { keys: [], files: {}, wakeUp: null, screen: null, module: null, hubbleOpened: false };
     run = thisRun;
     page.run += 1;
     resetPage();
@@ -351,6 +344,7 @@
       ecc16Host: makeHost(thisRun),
       onRuntimeInitialized() {
         if (thisRun !== run) return;
+        thisRun.module = module;
         thisRun.screen = new Ecc16TextScreen((byte) => module._ecc16_cp437_glyph(byte), ringBell);
         page.state = 'running';
         queueRedraw();

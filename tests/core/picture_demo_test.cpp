@@ -54,7 +54,7 @@ public:
 
 Bytes dac_levels(const Bytes& palette) {
     Bytes levels(palette.size());
-    for (size_t k = 0; k < palette.size(); ++k) levels[k] = palette[k] >> 2;
+    for (size_t k = 0; k < palette.size(); ++k) levels[k] = dac_level_from_8bit(palette[k]);
     return levels;
 }
 
@@ -93,7 +93,7 @@ protected:
     void TearDown() override { vga_model_observe_ports(nullptr); }
 
     Bytes row(const Bytes& pixels, unsigned y) const {
-        return Bytes(pixels.begin() + y * 320, pixels.begin() + (y + 1) * 320);
+        return Bytes(pixels.begin() + y * SCREEN_WIDTH, pixels.begin() + (y + 1) * SCREEN_WIDTH);
     }
     Bytes picture_;
 };

@@ -463,10 +463,7 @@ TEST(TerminalPalette256, NearestColourInLinearLight) {
 // colours: the short cut through the cube's levels and the ramp's mean
 // finds the same colour.
 TEST(TerminalPalette256, SameAsASearchOfEveryColour) {
-    auto linear = [](uint8_t value) {
-        float v = value / 255.0f;
-        return v <= 0.04045f ? v / 12.92f : powf((v + 0.055f) / 1.055f, 2.4f);
-    };
+    auto linear = [](uint8_t value) { return srgb_to_linear(value / 255.0f); };
     auto searched = [&](const Rgb& colour) {
         unsigned best = 16;
         float best_distance = 1e9f;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/mode13h.h"
+
 namespace pcx_fixture {
 
-constexpr unsigned WIDTH = 320, HEIGHT = 200, PIXELS = WIDTH * HEIGHT, PALETTE_BYTES = 768;
+constexpr unsigned WIDTH = SCREEN_WIDTH, HEIGHT = SCREEN_HEIGHT, PIXELS = SCREEN_PIXELS, PALETTE_BYTES = DAC_ENTRIES * 3;
 
 // A header as an encoder writes it for 320x200 in one 8-bit plane, or all
 // zeros.

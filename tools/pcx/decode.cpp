@@ -79,17 +79,13 @@ std::string read_input(const std::string& path) {
     return bytes;
 }
 
-static float linear_of_srgb(float encoded) {
-    return encoded <= 0.04045f ? encoded / 12.92f : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
-}
-
 // Red, green, blue, alpha of 8 or 16 bits each to linear light over black.
 template <typename Component>
 LinearPicture linear_over_black(const Component* decoded, int width, int height) {
     static constexpr size_t LEVELS = size_t{1} << (8 * sizeof(Component));
     static const std::vector<float> linear_of = [] {
         std::vector<float> table(LEVELS);
-        for (size_t k = 0; k < LEVELS; ++k) table[k] = linear_of_srgb(static_cast<float>(k) / (LEVELS - 1));
+        for (size_t k = 0; k < LEVELS; ++k) table[k] = srgb_to_linear(static_cast<float>(k) / (LEVELS - 1));
         return table;
     }();
     LinearPicture picture;

@@ -19,8 +19,7 @@ bool ScreenGeometry::operator==(const ScreenGeometry& other) const {
 uint8_t srgb_byte_of_linear_by_formula(float linear) {
     if (!(linear > 0.0f)) return 0;
     linear = std::min(linear, 1.0f);
-    const float encoded = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
-    return static_cast<uint8_t>(std::lround(encoded * 255.0f));
+    return static_cast<uint8_t>(std::lround(linear_to_srgb(linear) * 255.0f));
 }
 
 namespace {
@@ -91,31 +90,30 @@ ScreenGeometry place_on_screen(int source_width, int source_height, Placement pl
     const double width = source_width, height = source_height;
     ScreenGeometry whole{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0.0, 0.0, width, height};
     if (source_width == SCREEN_WIDTH && source_height == SCREEN_HEIGHT) return whole;
-    // The screen is 4 units wide and 3 high; compare 3w with 4h in integers.
-    const long long wide_measure = 3LL * source_width, tall_measure = 4LL * source_height;
+    // The monitor is 4 units wide and 3 high; compare 3w with 4h in integers.
+    const long long wide_measure = 1LL * MONITOR_ASPECT_HEIGHT * source_width,
+                    tall_measure = 1LL * MONITOR_ASPECT_WIDTH * source_height;
     if (wide_measure == tall_measure) return whole;
     const bool wider_than_screen = wide_measure > tall_measure;
     if (placement == Placement::fit) {
-        if (wider_than_screen) {
-            // Full width: 4 units wide, 4h/w units high, 200 rows to 3 units.
-            int rows = static_cast<int>(std::lround(SCREEN_HEIGHT * 4.0 * height / (3.0 * width)));
-            rows = std::max(rows, 1);
-            whole.screen_y = (SCREEN_HEIGHT - rows) / 2;
-            whole.screen_height = rows;
-        } else {
-            int columns = static_cast<int>(std::lround(SCREEN_WIDTH * 3.0 * width / (4.0 * height)));
-            columns = std::max(columns, 1);
-            whole.screen_x = (SCREEN_WIDTH - columns) / 2;
-            whole.screen_width = columns;
-        }
+        // On the screen, whose pixels are 4/320 units wide and 3/200 high,
+        // the picture's shape is (3 * 320) w : (4 * 200) h, that is 6w : 5h.
+        constexpr int across = MONITOR_ASPECT_HEIGHT * SCREEN_WIDTH, down = MONITOR_ASPECT_WIDTH * SCREEN_HEIGHT;
+        constexpr int common = std::gcd(across, down);
+        const ShapeSize size = fit_shape_in(SCREEN_WIDTH, SCREEN_HEIGHT, int64_t{across / common} * source_width,
+                                            int64_t{down / common} * source_height);
+        whole.screen_x = (SCREEN_WIDTH - size.width) / 2;
+        whole.screen_width = size.width;
+        whole.screen_y = (SCREEN_HEIGHT - size.height) / 2;
+        whole.screen_height = size.height;
         return whole;
     }
     if (wider_than_screen) {
-        const double used_width = height * 4.0 / 3.0;
+        const double used_width = height * MONITOR_ASPECT_WIDTH / MONITOR_ASPECT_HEIGHT;
         whole.source_x0 = (width - used_width) / 2.0;
         whole.source_x1 = whole.source_x0 + used_width;
     } else {
-        const double used_height = width * 3.0 / 4.0;
+        const double used_height = width * MONITOR_ASPECT_HEIGHT / MONITOR_ASPECT_WIDTH;
         whole.source_y0 = (height - used_height) / 2.0;
         whole.source_y1 = whole.source_y0 + used_height;
     }

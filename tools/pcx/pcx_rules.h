@@ -1,9 +1,10 @@
 // The rules of the picture converter that need no file and no library: where
 // a picture goes on the 320x200 screen of mode 13h (whose 4:3 monitor shows
-// each pixel 1.2 times taller than wide), the 6-bit levels of the VGA DAC,
-// linear light to sRGB bytes, the order of the palette, and the bytes of a
-// PCX file. Decoding,
-// resampling and colour reduction live in convert.h.
+// each pixel 1.2 times taller than wide), the palette's components that the
+// VGA DAC shows exactly, linear light to sRGB bytes, the order of the
+// palette, and the bytes of a PCX file; the screen's own rules are
+// platform/mode13h.h's. Decoding, resampling and colour reduction live in
+// convert.h.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -11,12 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/mode13h.h"
+
 namespace ecc16pcx {
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 200;
-constexpr int SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT;
-constexpr int PALETTE_ENTRIES = 256;
+constexpr int PALETTE_ENTRIES = DAC_ENTRIES;
 constexpr int PALETTE_BYTES = PALETTE_ENTRIES * 3;
 constexpr int PCX_HEADER_BYTES = 128;
 constexpr uint8_t PCX_PALETTE_MARKER = 0x0C;
@@ -39,15 +39,9 @@ struct ScreenGeometry {
 // exactly 320x200 is taken as made for the screen and used pixel for pixel.
 ScreenGeometry place_on_screen(int source_width, int source_height, Placement placement);
 
-// The 6-bit level that the DAC shows for an 8-bit palette component, and
-// the 8-bit component that shows a level exactly, (level << 2) | (level >> 4).
-constexpr uint8_t dac_level_of(uint8_t component) { return static_cast<uint8_t>(component >> 2); }
-constexpr uint8_t component_of_dac_level(uint8_t level) {
-    return static_cast<uint8_t>((level << 2) | (level >> 4));
-}
-constexpr uint8_t snap_to_dac(uint8_t component) {
-    return component_of_dac_level(dac_level_of(component));
-}
+// The 8-bit component nearest below that the DAC shows exactly: that of
+// the level it takes of the component.
+constexpr uint8_t snap_to_dac(uint8_t component) { return dac_level_to_8bit(dac_level_from_8bit(component)); }
 
 // The 8-bit sRGB value of a linear-light component (0 below 0 and for NaN,
 // 255 from 1), rounded to the nearest: by the formula, and the same values

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "canvas.h"
+#include "platform/mode13h.h"
 
 int main(int argc, char** argv) {
     // 4:3, the shape of the screen, so the converter fills it whole.
-    constexpr int RENDER_WIDTH = 1280, RENDER_HEIGHT = 960;
+    constexpr int RENDER_WIDTH = 4 * SCREEN_WIDTH,
+                  RENDER_HEIGHT = RENDER_WIDTH * MONITOR_ASPECT_HEIGHT / MONITOR_ASPECT_WIDTH;
     const std::string which = argc >= 3 ? argv[1] : "";
     if (which == "icon" && argc == 4) {
         char* end = nullptr;

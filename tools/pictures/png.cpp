@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "canvas.h"
+#include "platform/mode13h.h"
 #include "stb_image_write.h"
 
 namespace ecc16pictures {
 
 unsigned char srgb_byte(float linear_value) {
     const float linear = linear_value < 0.0f ? 0.0f : linear_value > 1.0f ? 1.0f : linear_value;
-    const float srgb = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
-    return static_cast<unsigned char>(std::lround(srgb * 255.0f));
+    return static_cast<unsigned char>(std::lround(linear_to_srgb(linear) * 255.0f));
 }
 
 bool write_png(const Canvas& canvas, const std::string& path) {

@@ -13,12 +13,12 @@
 
 #include "canvas.h"
 #include "codeword.h"
+#include "platform/mode13h.h"
 
 namespace ecc16pictures {
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-constexpr int SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200;
 constexpr int GLYPH_COLUMNS = 5, GLYPH_ROWS = 7, GLYPH_ADVANCE = 6;
 
 struct Glyph {

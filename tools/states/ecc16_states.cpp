@@ -2,9 +2,9 @@
 // writes the three frames it shows at its key waits (the picture, the
 // picture damaged by the noise channel, the picture corrected) side by side
 // into one PNG. Each 320x200 frame is drawn at the 4:3 shape of a VGA
-// monitor, 640x480, nearest neighbour, with the DAC's 6-bit levels widened
-// to 8 bits. It reads hubble.pcx and splash.pcx as the program does (the
-// current folder, then the tool's own) and takes the keys itself.
+// monitor, 640x480, nearest neighbour, in the 8-bit colours the DAC shows.
+// It reads hubble.pcx and splash.pcx as the program does (the current
+// folder, then the tool's own) and takes the keys itself.
 //
 //   ecc16-states OUTPUT.png     (an option gives the usage and status 2)
 #include <fcntl.h>
@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr int FRAME_WIDTH = 640, FRAME_HEIGHT = 480, GAP = 8, FRAMES = 3;
+constexpr int FRAME_WIDTH = 2 * SCREEN_WIDTH, FRAME_HEIGHT = FRAME_WIDTH * MONITOR_ASPECT_HEIGHT / MONITOR_ASPECT_WIDTH;
+constexpr int GAP = 8, FRAMES = 3;
 
 struct Frame {
     std::vector<uint8_t> pixels, dac;
@@ -50,15 +51,13 @@ private:
     Frame last_;
 };
 
-uint8_t widened(uint8_t level) { return static_cast<uint8_t>((level * 255 + 31) / 63); }
-
 void draw(const Frame& frame, std::vector<uint8_t>& image, int image_width, int left) {
     for (int y = 0; y < FRAME_HEIGHT; ++y)
         for (int x = 0; x < FRAME_WIDTH; ++x) {
             uint8_t index = frame.pixels[(y * SCREEN_HEIGHT / FRAME_HEIGHT) * SCREEN_WIDTH +
                                          x * SCREEN_WIDTH / FRAME_WIDTH];
             uint8_t* rgb = &image[(static_cast<size_t>(y) * image_width + left + x) * 3];
-            for (int c = 0; c < 3; ++c) rgb[c] = widened(frame.dac[index * 3 + c]);
+            for (int c = 0; c < 3; ++c) rgb[c] = dac_level_to_8bit(frame.dac[index * 3 + c]);
         }
 }
 

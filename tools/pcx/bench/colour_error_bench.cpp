@@ -1,6 +1,6 @@
 // How close ecc16-pcx's 256 colours come to the truecolour picture, beside
 // ImageMagick's "-colors 256" on the same resized picture, both as the
-// VGA's 6-bit DAC shows them (each component >> 2, shown as level/63).
+// VGA's 6-bit DAC shows them (dac_level_to_8bit of the level of each component).
 // Three pictures rendered here: a photograph-like landscape at dusk, and
 // the deep-sky field and the title picture that the build ships. Prints
 // PSNR and mean CIEDE2000 for each, the PSNR of the colours as the file
@@ -132,7 +132,7 @@ double ciede2000(const Lab& one, const Lab& two) {
 }
 
 // What the DAC shows for an 8-bit component, back on the 8-bit scale.
-uint8_t as_shown(uint8_t component) { return static_cast<uint8_t>(std::lround((component >> 2) * 255.0 / 63.0)); }
+uint8_t as_shown(uint8_t component) { return dac_level_to_8bit(dac_level_from_8bit(component)); }
 
 struct Figures {
     double psnr_db, mean_ciede2000;

@@ -156,11 +156,11 @@ TEST(PcxHeader, HasTheFieldsOfAVersionFivePictureOf320By200In256Colours) {
 TEST(DacLevels, EachSnappedComponentShowsItsLevelExactly) {
     for (int component = 0; component < 256; ++component) {
         const uint8_t snapped = snap_to_dac(static_cast<uint8_t>(component));
-        EXPECT_EQ(dac_level_of(snapped), component >> 2) << component;
+        EXPECT_EQ(dac_level_from_8bit(snapped), component >> 2) << component;
         EXPECT_EQ(snapped, ((component >> 2) << 2) | (component >> 6)) << component;
     }
-    EXPECT_EQ(component_of_dac_level(0), 0);
-    EXPECT_EQ(component_of_dac_level(63), 255);
+    EXPECT_EQ(dac_level_to_8bit(0), 0);
+    EXPECT_EQ(dac_level_to_8bit(63), 255);
 }
 
 // The table gives what the formula gives: at every 1024th float from 0 to 1,
