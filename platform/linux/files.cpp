@@ -8,10 +8,10 @@
 // program finds its pictures when started from elsewhere. With a pictures
 // folder given (--pictures), such a name is opened there only.
 //
-// Each open file reads ahead: one read() fills a buffer from which small
-// reads are served, so that reading a file one byte at a time costs no
-// system call per byte. A move of the file pointer drops what was read
-// ahead. Files beyond the few that read ahead are read directly.
+// Each open file reads ahead (platform/pc/read_ahead.h), so that reading a
+// file one byte at a time costs no system call per byte; a move of the
+// file pointer drops what was read ahead. Files beyond the few that read
+// ahead are read directly.
 //
 // A file stays non-blocking once open: a regular file's reads never wait,
 // and one whose reads would (such as /proc/kmsg) waits at most
@@ -28,6 +28,7 @@
 #include "platform/linux/files.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/pc/console.h"
+#include "platform/pc/read_ahead.h"
 #include "platform/pc/wall_clock.h"
 
 enum : int { FILE_READ_WAIT_MS = 2000 };
@@ -52,27 +53,25 @@ static uint16_t dos_error_of(int error_number) {
     }
 }
 
-struct ReadAhead {
+struct FileReadAhead {
     bool in_use;
     int descriptor;
-    unsigned start;  // the next byte to hand out
-    unsigned end;    // one past the last byte read ahead
-    uint8_t bytes[8192];
+    ReadAhead buffer;
 };
-static ReadAhead read_aheads[4];
+static FileReadAhead read_aheads[4];
 
-static ReadAhead* read_ahead_of(int descriptor) {
-    for (ReadAhead& read_ahead : read_aheads)
+static FileReadAhead* read_ahead_of(int descriptor) {
+    for (FileReadAhead& read_ahead : read_aheads)
         if (read_ahead.in_use && read_ahead.descriptor == descriptor) return &read_ahead;
     return nullptr;
 }
 
 static void take_read_ahead(int descriptor) {
-    for (ReadAhead& read_ahead : read_aheads) {
+    for (FileReadAhead& read_ahead : read_aheads) {
         if (read_ahead.in_use) continue;
         read_ahead.in_use = true;
         read_ahead.descriptor = descriptor;
-        read_ahead.start = read_ahead.end = 0;
+        read_ahead.buffer.drop();
         return;
     }
 }
@@ -144,7 +143,7 @@ uint16_t dos_seek(uint16_t handle, DosSeekMethod method, int32_t distance,
                   uint32_t* new_position) {
     off_t position = lseek(handle, distance, method == DOS_SEEK_FROM_END ? SEEK_END : SEEK_SET);
     if (position < 0) return dos_error_of(errno);  // the pointer stays where it was
-    if (ReadAhead* read_ahead = read_ahead_of(handle)) read_ahead->start = read_ahead->end = 0;
+    if (FileReadAhead* read_ahead = read_ahead_of(handle)) read_ahead->buffer.drop();
     *new_position = position > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(position);
     return 0;
 }
@@ -170,44 +169,33 @@ static ssize_t read_once(int descriptor, uint8_t* bytes, size_t count) {
     }
 }
 
+static long read_descriptor(void* descriptor, uint8_t* bytes, unsigned count) {
+    return read_once(*static_cast<int*>(descriptor), bytes, count);
+}
+
 uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* bytes_read) {
     uint8_t* destination = static_cast<uint8_t*>(buffer);
-    ReadAhead* read_ahead = read_ahead_of(handle);
+    int descriptor = handle;
+    if (FileReadAhead* read_ahead = read_ahead_of(handle))
+        return read_ahead->buffer.read(read_descriptor, &descriptor, destination, count, bytes_read)
+                   ? 0
+                   : dos_error_of(errno);
     uint16_t total = 0;
     while (total < count) {
-        unsigned wanted = count - total;
-        if (read_ahead != nullptr && read_ahead->start < read_ahead->end) {
-            unsigned available = read_ahead->end - read_ahead->start;
-            unsigned taken = available < wanted ? available : wanted;
-            memcpy(destination + total, read_ahead->bytes + read_ahead->start, taken);
-            read_ahead->start += taken;
-            total = static_cast<uint16_t>(total + taken);
-            continue;
-        }
-        ssize_t got;
-        if (read_ahead != nullptr && wanted < sizeof read_ahead->bytes) {
-            got = read_once(handle, read_ahead->bytes, sizeof read_ahead->bytes);
-            if (got > 0) {
-                read_ahead->start = 0;
-                read_ahead->end = static_cast<unsigned>(got);
-                continue;
-            }
-        } else {
-            got = read_once(handle, destination + total, wanted);
-            if (got > 0) total = static_cast<uint16_t>(total + got);
-        }
+        const ssize_t got = read_once(descriptor, destination + total, count - total);
         if (got < 0) {
             *bytes_read = total;
             return dos_error_of(errno);
         }
         if (got == 0) break;
+        total = static_cast<uint16_t>(total + got);
     }
     *bytes_read = total;
     return 0;
 }
 
 void dos_close(uint16_t handle) {
-    if (ReadAhead* read_ahead = read_ahead_of(handle)) read_ahead->in_use = false;
+    if (FileReadAhead* read_ahead = read_ahead_of(handle)) read_ahead->in_use = false;
     close(handle);
 }
 

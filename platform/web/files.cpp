@@ -2,11 +2,13 @@
 // that the page or the runner holds by name: those beside the page, or one
 // the visitor dropped on it. Errors come back as DOS error codes. A few
 // files may be open at once; each handle keeps its name and its pointer,
-// and reads ahead 8 KB at a time, so that the loader's one-byte reads cost
-// no call into the page each (they took 27 ms of a picture's load).
+// and reads ahead (platform/pc/read_ahead.h), so that the loader's one-byte
+// reads cost no call into the page each (they took 27 ms of a picture's
+// load).
 #include <string.h>
 
 #include "platform/dos.h"
+#include "platform/pc/read_ahead.h"
 #include "platform/web/browser.h"
 
 // DOS gives the program's own files the handles from 5 on.
@@ -17,10 +19,8 @@ struct OpenFile {
     bool in_use;
     char name[NAME_BYTES];
     uint32_t size;
-    uint32_t position;
-    uint32_t ahead_position;  // where the bytes read ahead start in the file
-    uint32_t ahead_length;
-    uint8_t ahead[8192];
+    uint32_t position;  // of the next read from the page, past what was read ahead
+    ReadAhead ahead;
 };
 static OpenFile open_files[4];
 
@@ -41,7 +41,7 @@ uint16_t dos_open_read(const char* file_name, uint16_t* handle) {
         memcpy(file.name, file_name, length + 1);
         file.size = static_cast<uint32_t>(size);
         file.position = 0;
-        file.ahead_length = 0;
+        file.ahead.drop();
         *handle = static_cast<uint16_t>(FIRST_FILE_HANDLE + slot);
         return 0;
     }
@@ -54,8 +54,18 @@ uint16_t dos_seek(uint16_t handle, DosSeekMethod method, int32_t distance, uint3
     int64_t position = (method == DOS_SEEK_FROM_END ? int64_t{file->size} : 0) + distance;
     if (position < 0) return DOS_ERROR_READ_FAULT;  // the pointer stays, as on Linux
     file->position = position > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(position);
+    file->ahead.drop();
     *new_position = file->position;
     return 0;
+}
+
+static long read_from_page(void* open_file, uint8_t* bytes, unsigned count) {
+    OpenFile& file = *static_cast<OpenFile*>(open_file);
+    const uint32_t left = file.position < file.size ? file.size - file.position : 0;
+    const uint32_t taken = left < count ? left : count;
+    web::browser_read_file(file.name, file.position, bytes, taken);
+    file.position += taken;
+    return taken;
 }
 
 uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* bytes_read) {
@@ -64,24 +74,7 @@ uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* bytes
         *bytes_read = 0;
         return DOS_ERROR_INVALID_HANDLE;
     }
-    uint8_t* destination = static_cast<uint8_t*>(buffer);
-    uint16_t total = 0;
-    while (total < count && file->position < file->size) {
-        uint32_t into_ahead = file->position - file->ahead_position;
-        if (file->position < file->ahead_position || into_ahead >= file->ahead_length) {
-            uint32_t left = file->size - file->position;
-            file->ahead_position = file->position;
-            file->ahead_length = left < sizeof file->ahead ? left : sizeof file->ahead;
-            web::browser_read_file(file->name, file->position, file->ahead, file->ahead_length);
-            into_ahead = 0;
-        }
-        uint32_t available = file->ahead_length - into_ahead;
-        uint32_t taken = available < uint32_t{count} - total ? available : uint32_t{count} - total;
-        memcpy(destination + total, file->ahead + into_ahead, taken);
-        total = static_cast<uint16_t>(total + taken);
-        file->position += taken;
-    }
-    *bytes_read = total;
+    file->ahead.read(read_from_page, file, static_cast<uint8_t*>(buffer), count, bytes_read);
     return 0;
 }
 
