@@ -65,7 +65,7 @@ size_t whole_redraw_bytes(const uint8_t* pixels, const uint8_t* dac_rgb) {
     winsize size{};
     ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
     PictureFit fit = fit_picture_to_terminal(size.ws_col, size.ws_row);
-    PictureScaler scaler(fit.columns, 2 * fit.rows);
+    TerminalPictureScaler scaler(fit.columns, 2 * fit.rows);
     std::vector<Rgb> target(fit.columns * 2 * fit.rows);
     std::vector<Cell> cells(fit.columns * fit.rows);
     scaler.scale(pixels, dac_rgb, target.data());

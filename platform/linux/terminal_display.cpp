@@ -131,7 +131,7 @@ private:
         terminal_size(&columns, &rows);
         const PictureFit fit = fit_picture_to_terminal(columns, rows);
         if (!scaler_ || scaler_->target_width() != fit.columns || scaler_->target_height() != 2 * fit.rows) {
-            scaler_.reset(new PictureScaler(fit.columns, 2 * fit.rows));
+            scaler_.reset(new TerminalPictureScaler(fit.columns, 2 * fit.rows));
             target_.resize(fit.columns * 2 * fit.rows);
             cells_.resize(fit.columns * fit.rows);
         }
@@ -194,7 +194,7 @@ private:
     bool output_processing_taken_ = false;
     bool redraw_needed_ = true;
     PictureFit fit_{};
-    std::unique_ptr<PictureScaler> scaler_;
+    std::unique_ptr<TerminalPictureScaler> scaler_;
     std::vector<Rgb> target_;
     std::vector<Cell> cells_;
     CellPainter painter_;
@@ -207,12 +207,12 @@ private:
 
 bool terminal_can_draw() {
     return console_is_terminal() &&
-           terminal_colours_of_output() != terminal_display::TerminalColours::NONE;
+           terminal_display::terminal_colours_of_output() != terminal_display::TerminalColours::NONE;
 }
 
 Display* open_terminal_display() {
     if (!console_is_terminal()) return nullptr;
-    const terminal_display::TerminalColours colours = terminal_colours_of_output();
+    const terminal_display::TerminalColours colours = terminal_display::terminal_colours_of_output();
     if (colours == terminal_display::TerminalColours::NONE) return nullptr;
     return new terminal_display::TerminalDisplay(colours);
 }

@@ -8,8 +8,8 @@
 // space in the background colour where both are alike. Cells are taken to
 // be twice as tall as wide, so those pixels are square, and the picture is
 // given the 4:3 shape of the VGA monitor. Colours are 24-bit SGR codes, or
-// for a terminal of 256 colours the nearest of its colour cube and grey
-// ramp. Nothing here writes to the terminal, asks for its size or reads the
+// for a terminal of 256 colours indexes of its palette (terminal_colours.h).
+// Nothing here writes to the terminal, asks for its size or reads the
 // environment.
 #pragma once
 #include <stdint.h>
@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/linux/terminal_colours.h"
 
 namespace terminal_display {
 
@@ -31,38 +33,6 @@ struct PictureFit {
 // pixels wide. A size of 0 (not known) counts as 80x24.
 PictureFit fit_picture_to_terminal(unsigned terminal_columns, unsigned terminal_rows);
 
-struct Rgb {
-    uint8_t red, green, blue;
-    bool operator==(const Rgb& other) const {
-        return red == other.red && green == other.green && blue == other.blue;
-    }
-    bool operator!=(const Rgb& other) const { return !(*this == other); }
-};
-
-// What the terminal can draw the picture with.
-enum class TerminalColours { NONE, PALETTE_256, TRUE_COLOUR };
-
-// From TERM and COLORTERM (nullptr when unset) and what the terminal's
-// terminfo entry says: its number of colours (TERMINFO_UNKNOWN when TERM
-// has no entry, TERMINFO_NO_COLOURS when the entry names none) and whether
-// it declares 24-bit colour (the RGB or Tc flag, or 2^24 colours). No
-// TERM, TERM=dumb, or an entry of fewer than 8 colours: NONE. 24-bit where
-// COLORTERM is truecolor or 24bit, where terminfo says so, or for a
-// terminal known to take it; else the 256 colours that nearly every
-// terminal of colour takes.
-enum : int { TERMINFO_UNKNOWN = -2, TERMINFO_NO_COLOURS = -1 };
-TerminalColours terminal_colours_for(const char* term, const char* colorterm, int terminfo_colours,
-                                     bool terminfo_direct_colour);
-
-// The colour of the xterm 256-colour palette nearest to `colour` in linear
-// light (least sum of squared differences of linear red, green and blue),
-// among the 6x6x6 cube (indexes 16-231, levels 0, 95, 135, 175, 215, 255)
-// and the grey ramp (232-255, levels 8 to 238 by 10); the 16 system colours
-// are left out, as each terminal shows them its own way.
-uint8_t nearest_palette_256(const Rgb& colour);
-// What that palette shows for one of those indexes.
-Rgb palette_256_colour(uint8_t index);
-
 // Down-scales a 320x200 frame of colour indexes, seen through the DAC, to
 // target_width x target_height pixels: each target pixel is the average of
 // the source area it covers (fractions of pixels at its edges weighed by
@@ -70,9 +40,9 @@ Rgb palette_256_colour(uint8_t index);
 // sRGB. The stretch that turns 320x200 into a 4:3 shape is part of it.
 // The target is at most 320 pixels wide. A scaler keeps the last frame and
 // works out again only the target rows that a change since it reaches.
-class PictureScaler {
+class TerminalPictureScaler {
 public:
-    PictureScaler(unsigned target_width, unsigned target_height);
+    TerminalPictureScaler(unsigned target_width, unsigned target_height);
     unsigned target_width() const { return target_width_; }
     unsigned target_height() const { return target_height_; }
     // pixels: 320 * 200 colour indexes; dac_rgb: 256 * 3 levels 0-63;

@@ -209,7 +209,7 @@ private:
     SDL_Texture* frame_texture_ = nullptr;   // 320x200, the frame through the DAC
     SDL_Texture* scaled_texture_ = nullptr;  // the frame enlarged by whole numbers
     Prescale scaled_size_ = {0, 0};
-    PictureScaler scaler_;  // without a renderer
+    WindowPictureScaler scaler_;  // without a renderer
     SDL_Surface* scratch_ = nullptr;  // for a window surface of another format
     // What the window's surface shows, to draw only what changes.
     SDL_Surface* drawn_surface_ = nullptr;

@@ -48,7 +48,7 @@ void sample_axis(int output_length, int picture_length, AxisSample* samples) {
     }
 }
 
-void PictureScaler::resize(int width, int height) {
+void WindowPictureScaler::resize(int width, int height) {
     width_ = width;
     height_ = height;
     std::vector<AxisSample> columns(static_cast<size_t>(width));
@@ -69,7 +69,7 @@ void PictureScaler::resize(int width, int height) {
     sample_axis(height, SCREEN_HEIGHT, rows_.data());
 }
 
-void PictureScaler::widen(const uint32_t* source, uint32_t* out) const {
+void WindowPictureScaler::widen(const uint32_t* source, uint32_t* out) const {
     if (whole_steps_across_ > 0) {
         for (unsigned x = 0; x < SCREEN_WIDTH; ++x)
             for (int k = 0; k < whole_steps_across_; ++k) *out++ = source[x];
@@ -86,8 +86,8 @@ void PictureScaler::widen(const uint32_t* source, uint32_t* out) const {
 // First the rows that show one picture row alone, each widened once and
 // copied down; then the blended rows, each a blend of two picture rows,
 // widened.
-RowSpan PictureScaler::scale(const uint32_t* frame, int width, int height, uint32_t* output, int output_pitch,
-                             const uint8_t* changed_rows) {
+RowSpan WindowPictureScaler::scale(const uint32_t* frame, int width, int height, uint32_t* output, int output_pitch,
+                                   const uint8_t* changed_rows) {
     RowSpan written = {height, -1};
     if (width <= 0 || height <= 0) return written;
     if (width != width_ || height != height_) {

@@ -36,7 +36,7 @@ struct RowSpan {
     int first, last;
 };
 
-class PictureScaler {
+class WindowPictureScaler {
 public:
     // Scales a 320x200 frame of 0xAARRGGBB colours to width x height
     // pixels at `output`, rows `output_pitch` pixels apart. With

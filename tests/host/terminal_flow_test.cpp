@@ -49,7 +49,7 @@ public:
 private:
     PictureFit fit_;
     unsigned columns_;
-    PictureScaler scaler_;
+    TerminalPictureScaler scaler_;
     std::vector<Rgb> target_;
     std::vector<Cell> cells_;
     CellPainter painter_;
@@ -103,7 +103,7 @@ TEST(TerminalFlow, EachFrameOfTheFlowInSendsLessThanAWholeRedraw) {
         // The last frame on the terminal is the picture, down-scaled.
         ASSERT_EQ(screen, std::vector<uint8_t>(picture, picture + PICTURE_BYTES));
         const PictureFit& fit = recorder.fit();
-        PictureScaler scaler(fit.columns, 2 * fit.rows);
+        TerminalPictureScaler scaler(fit.columns, 2 * fit.rows);
         std::vector<Rgb> target(fit.columns * 2 * fit.rows);
         scaler.scale(picture, dac.data(), target.data());
         std::vector<Cell> expected(fit.columns * fit.rows);

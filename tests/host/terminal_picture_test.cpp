@@ -68,7 +68,7 @@ struct Frame {
 };
 
 std::vector<Rgb> scaled(Frame& frame, unsigned width, unsigned height) {
-    PictureScaler scaler(width, height);
+    TerminalPictureScaler scaler(width, height);
     std::vector<Rgb> target(width * height);
     scaler.scale(frame.pixels.data(), frame.dac.data(), target.data());
     return target;
@@ -164,7 +164,7 @@ TEST(TerminalScale, FrameAfterFrameAsIfEachWereTheFirst) {
     for (uint8_t& level : frame.dac) level = static_cast<uint8_t>(random() % 64);
     const unsigned sizes[][2] = {{133, 100}, {64, 48}, {320, 240}};
     for (const auto& size : sizes) {
-        PictureScaler kept(size[0], size[1]);
+        TerminalPictureScaler kept(size[0], size[1]);
         std::vector<Rgb> target(size[0] * size[1]);
         for (int step = 0; step < 12; ++step) {
             if (step % 4 == 1) {

@@ -24,7 +24,7 @@ struct Scaled {
 Scaled scale(const std::vector<uint32_t>& frame, int width, int height) {
     Scaled out{width, height, width + 1, {}};
     out.pixels.assign(static_cast<size_t>(out.pitch) * height, GUARD);
-    PictureScaler scaler;
+    WindowPictureScaler scaler;
     scaler.scale(frame.data(), width, height, out.pixels.data(), out.pitch);
     return out;
 }
@@ -54,7 +54,7 @@ const struct {
     {333, 250}, {267, 200}, {100, 75},     // odd sizes and smaller than the picture
 };
 
-TEST(PictureScaler, WholeMultiplesGiveExactBlocks) {
+TEST(WindowPictureScaler, WholeMultiplesGiveExactBlocks) {
     std::vector<uint32_t> frame(W * H);
     for (int k = 0; k < W * H; ++k) frame[k] = 0xFF000000u | static_cast<uint32_t>(k * 2654435761u & 0xFFFFFF);
     for (auto size : {std::pair<int, int>{320, 200}, {640, 400}, {960, 600}, {1600, 1200}}) {
@@ -67,7 +67,7 @@ TEST(PictureScaler, WholeMultiplesGiveExactBlocks) {
     }
 }
 
-TEST(PictureScaler, AnEdgeBlendsAtMostOneLineAndFlatAreasStayFlat) {
+TEST(WindowPictureScaler, AnEdgeBlendsAtMostOneLineAndFlatAreasStayFlat) {
     for (auto size : SIZES) {
         for (bool across : {true, false}) {
             int length = across ? size.width : size.height, picture_length = across ? W : H;
@@ -93,7 +93,7 @@ TEST(PictureScaler, AnEdgeBlendsAtMostOneLineAndFlatAreasStayFlat) {
     }
 }
 
-TEST(PictureScaler, AFlatPictureStaysFlatAndNothingIsWrittenOutside) {
+TEST(WindowPictureScaler, AFlatPictureStaysFlatAndNothingIsWrittenOutside) {
     std::vector<uint32_t> frame(W * H, GREEN);
     for (auto size : SIZES) {
         Scaled out = scale(frame, size.width, size.height);
@@ -104,9 +104,9 @@ TEST(PictureScaler, AFlatPictureStaysFlatAndNothingIsWrittenOutside) {
     }
 }
 
-TEST(PictureScaler, TheSameScalerFollowsNewSizesAndFrames) {
+TEST(WindowPictureScaler, TheSameScalerFollowsNewSizesAndFrames) {
     std::vector<uint32_t> red(W * H, RED), blue(W * H, BLUE);
-    PictureScaler scaler;
+    WindowPictureScaler scaler;
     std::vector<uint32_t> out(1000 * 800, GUARD);
     scaler.scale(red.data(), 960, 720, out.data(), 1000);
     scaler.scale(blue.data(), 960, 720, out.data(), 1000);
@@ -116,7 +116,7 @@ TEST(PictureScaler, TheSameScalerFollowsNewSizesAndFrames) {
     EXPECT_EQ(out[300 * 1000 + 399], BLUE);  // below the new size: untouched
 }
 
-TEST(PictureScaler, ChangedRowsAloneAreWrittenAgainAndTheResultIsTheSame) {
+TEST(WindowPictureScaler, ChangedRowsAloneAreWrittenAgainAndTheResultIsTheSame) {
     std::vector<uint32_t> before = bands(false, 3, RED, BLUE), after = before;
     for (int x = 0; x < W; ++x) after[50 * W + x] = after[199 * W + x] = GREEN;
     std::vector<uint8_t> changed(H, 0);
@@ -124,7 +124,7 @@ TEST(PictureScaler, ChangedRowsAloneAreWrittenAgainAndTheResultIsTheSame) {
     for (auto size : SIZES) {
         Scaled expected = scale(after, size.width, size.height);
         Scaled out = expected;
-        PictureScaler scaler;
+        WindowPictureScaler scaler;
         scaler.scale(before.data(), size.width, size.height, out.pixels.data(), out.pitch);
         // Rows well above where picture row 50 shows must not be written.
         int untouched = 49 * size.height / H - 1;

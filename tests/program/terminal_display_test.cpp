@@ -110,7 +110,7 @@ ExpectedPicture expected_picture(const std::vector<uint8_t>& pixels, const std::
     ExpectedPicture expected{fit_picture_to_terminal(columns, rows), {}};
     std::vector<uint8_t> dac(DAC_ENTRIES * 3);
     for (unsigned k = 0; k < dac.size(); ++k) dac[k] = dac_level_from_8bit(palette[k]);
-    PictureScaler scaler(expected.fit.columns, 2 * expected.fit.rows);
+    TerminalPictureScaler scaler(expected.fit.columns, 2 * expected.fit.rows);
     std::vector<Rgb> target(expected.fit.columns * 2 * expected.fit.rows);
     scaler.scale(pixels.data(), dac.data(), target.data());
     expected.cells.resize(expected.fit.columns * expected.fit.rows);
