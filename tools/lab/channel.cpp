@@ -1,17 +1,78 @@
-// The ziggurat's tables and its slow path; see channel.h.
+// The channel's setups, tails and the ziggurats' tables; see channel.h.
 #include "channel.h"
 
 namespace lab {
 
+ChannelSetup bsc_setup(double flip_probability) {
+    return {ChannelKind::bsc, flip_probability, flip_probability, 0, 0};
+}
+
+double noise_sigma(double ebn0_db, double code_rate) {
+    return sqrt(1.0 / (2.0 * code_rate * pow(10.0, ebn0_db / 10.0)));
+}
+
+ChannelSetup awgn_setup(double ebn0_db) {
+    return {ChannelKind::awgn, 0, 0, noise_sigma(ebn0_db, CODE_RATE), noise_sigma(ebn0_db, 1.0)};
+}
+
+double normal_upper_tail(double x) { return 0.5 * erfc(x / sqrt(2.0)); }
+
+double log_normal_upper_tail(double x) {
+    if (x < 20) return x < -5 ? log1p(-normal_upper_tail(-x)) : log(normal_upper_tail(x));
+    // Q(x) = phi(x) / x (1 - 1/x^2 + 3/x^4 - 15/x^6 + 105/x^8 ...): the next
+    // term is below 1e-10 of the sum from x = 20 on.
+    const double y = 1.0 / (x * x);
+    return -0.5 * x * x - log(x) - 0.5 * log(2 * M_PI) + log1p(y * (-1 + y * (3 + y * (-15 + y * 105))));
+}
+
+double hard_decision_flip(double ebn0_db, double code_rate) {
+    return normal_upper_tail(1.0 / noise_sigma(ebn0_db, code_rate));
+}
+
 namespace {
-constexpr double TAIL_START = 3.442619855899;       // right edge of the base layer
-constexpr double LAYER_AREA = 9.91256303526217e-3;  // area of each layer
-constexpr double SCALE = 0x1.0p55;                  // the 56-bit signed value's range
+constexpr double SCALE = 0x1.0p55;  // the normal ziggurat's 56-bit signed value's range
+constexpr double NORMAL_TAIL_START = 3.442619855899;       // right edge of the base layer
+constexpr double NORMAL_LAYER_AREA = 9.91256303526217e-3;  // area of each layer
+constexpr double EXPONENTIAL_SCALE = 0x1.0p56;              // the 56-bit unsigned value's range
+constexpr double EXPONENTIAL_TAIL_START = 7.69711747013104972;
+constexpr double EXPONENTIAL_LAYER_AREA = 3.949659822581572e-3;
 }  // namespace
 
+// Layers 1 to 255 lie between the edges x[i] > x[i+1] (x[1] the tail's
+// start, x[256] = 0): the rectangle [0, x[i]] of height f(x[i]) up to
+// f(x[i+1]). Layer 0 is [0, x[0]] below f(x[1]), x[0] chosen so that its
+// area, the tail's included, is every layer's.
+ExponentialNoise::ExponentialNoise() {
+    double edge[257];
+    edge[1] = EXPONENTIAL_TAIL_START;
+    edge[0] = EXPONENTIAL_LAYER_AREA / exp(-EXPONENTIAL_TAIL_START);
+    for (int layer = 1; layer < 255; ++layer)
+        edge[layer + 1] = -log(EXPONENTIAL_LAYER_AREA / edge[layer] + exp(-edge[layer]));
+    edge[256] = 0;
+    for (int layer = 0; layer < 256; ++layer) {
+        width_[layer] = edge[layer] / EXPONENTIAL_SCALE;
+        inner_limit_[layer] = static_cast<uint64_t>((edge[layer + 1] / edge[layer]) * EXPONENTIAL_SCALE);
+    }
+    for (int layer = 0; layer <= 256; ++layer) density_[layer] = exp(-edge[layer]);
+}
+
+double ExponentialNoise::outside_rectangle(RandomBits& random, uint64_t value, unsigned layer) const {
+    for (;;) {
+        // The tail beyond its start is the start plus an exponential sample.
+        if (layer == 0) return EXPONENTIAL_TAIL_START + next(random);
+        double x = static_cast<double>(value) * width_[layer];
+        double u = random.uniform_open_closed();
+        if (density_[layer] + u * (density_[layer + 1] - density_[layer]) < exp(-x)) return x;
+        uint64_t bits = random.next();
+        layer = bits & 255;
+        value = bits >> 8;
+        if (value < inner_limit_[layer]) return static_cast<double>(value) * width_[layer];
+    }
+}
+
 NormalNoise::NormalNoise() {
-    double edge = TAIL_START, previous_edge = TAIL_START;
-    double base_width = LAYER_AREA / exp(-0.5 * edge * edge);
+    double edge = NORMAL_TAIL_START, previous_edge = NORMAL_TAIL_START;
+    double base_width = NORMAL_LAYER_AREA / exp(-0.5 * edge * edge);
     inner_limit_[0] = static_cast<uint64_t>((edge / base_width) * SCALE);
     inner_limit_[1] = 0;
     width_[0] = base_width / SCALE;
@@ -19,7 +80,7 @@ NormalNoise::NormalNoise() {
     density_[0] = 1.0;
     density_[127] = exp(-0.5 * edge * edge);
     for (int layer = 126; layer >= 1; --layer) {
-        edge = sqrt(-2.0 * log(LAYER_AREA / edge + exp(-0.5 * edge * edge)));
+        edge = sqrt(-2.0 * log(NORMAL_LAYER_AREA / edge + exp(-0.5 * edge * edge)));
         inner_limit_[layer + 1] = static_cast<uint64_t>((edge / previous_edge) * SCALE);
         previous_edge = edge;
         density_[layer] = exp(-0.5 * edge * edge);
@@ -30,13 +91,13 @@ NormalNoise::NormalNoise() {
 double NormalNoise::outside_rectangle(RandomBits& random, int64_t signed_value, unsigned layer) const {
     for (;;) {
         double x = static_cast<double>(signed_value) * width_[layer];
-        if (layer == 0) {  // the tail beyond TAIL_START
+        if (layer == 0) {  // the tail beyond NORMAL_TAIL_START
             double tail, height;
             do {
-                tail = -log(random.uniform_open_closed()) / TAIL_START;
+                tail = -log(random.uniform_open_closed()) / NORMAL_TAIL_START;
                 height = -log(random.uniform_open_closed());
             } while (height + height < tail * tail);
-            return signed_value > 0 ? TAIL_START + tail : -TAIL_START - tail;
+            return signed_value > 0 ? NORMAL_TAIL_START + tail : -NORMAL_TAIL_START - tail;
         }
         double u = random.uniform_open_closed();
         if (density_[layer] + u * (density_[layer - 1] - density_[layer]) < exp(-0.5 * x * x)) return x;
@@ -46,6 +107,16 @@ double NormalNoise::outside_rectangle(RandomBits& random, int64_t signed_value, 
         uint64_t magnitude = static_cast<uint64_t>(signed_value < 0 ? -signed_value : signed_value);
         if (magnitude < inner_limit_[layer]) return static_cast<double>(signed_value) * width_[layer];
     }
+}
+
+const ExponentialNoise& exponential_noise() {
+    static const ExponentialNoise noise;
+    return noise;
+}
+
+const NormalNoise& normal_noise() {
+    static const NormalNoise noise;
+    return noise;
 }
 
 }  // namespace lab

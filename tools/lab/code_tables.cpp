@@ -34,7 +34,7 @@ void build_code_tables(CodeTables& tables) {
     }
 }
 
-int32_t first_disagreement(const CodeTables& tables, WordDecoder reference) {
+int32_t first_disagreement(const CodeTables& tables, WordFunction reference) {
     for (uint32_t word = 0; word < WORDS; ++word)
         if (program_decode(tables, static_cast<uint16_t>(word)) != reference(static_cast<uint16_t>(word)))
             return static_cast<int32_t>(word);

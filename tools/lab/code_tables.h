@@ -40,8 +40,8 @@ inline uint16_t complete_decode(const CodeTables& tables, uint16_t word) {
 
 // The first word (0 to 65,535) on which the fast decoder differs from
 // `reference`, or -1 when they agree on all of them.
-typedef uint16_t (*WordDecoder)(uint16_t received);
-int32_t first_disagreement(const CodeTables& tables, WordDecoder reference);
+typedef uint16_t (*WordFunction)(uint16_t received);
+int32_t first_disagreement(const CodeTables& tables, WordFunction reference);
 
 inline unsigned bit_count(uint32_t value) { return static_cast<unsigned>(__builtin_popcount(value)); }
 // The set bits of a byte without a call (x86-64 has no POPCNT by default).

@@ -1,9 +1,10 @@
-// ecc16-lab: how well the demonstration's code corrects, figured exactly
-// (all 65,536 error patterns through the core's own decoder) and measured
-// by Monte Carlo over a binary symmetric channel and over AWGN with BPSK
-// and hard decisions, each measured point beside its exact value with an
-// interval and a verdict. This file reads the command line, runs the
-// points and writes the outputs; the rules are in the other files.
+// ecc16-lab: how well the demonstration's code corrects. Exact figures
+// (every error pattern through the core's own decoder), bounds and limits,
+// and measurements by Monte Carlo or importance sampling over a binary
+// symmetric channel and over BPSK with AWGN, with hard and soft decoders,
+// each measured rate beside its reference with an interval and a verdict.
+// This file reads the command line, runs the points and writes the
+// outputs; the rules are in the other files.
 #include <errno.h>
 #include <math.h>
 #include <sched.h>
@@ -11,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +21,12 @@
 #include <vector>
 
 #include "CODE/code.h"
+#include "bounds.h"
 #include "code_tables.h"
+#include "decoders.h"
 #include "exact.h"
 #include "numbers.h"
+#include "progress.h"
 #include "report.h"
 #include "simulate.h"
 #include "svg_plot.h"
@@ -34,48 +39,44 @@ constexpr double LONG_REQUEST_SECONDS = 180;
 
 const char USAGE[] =
     "Usage: ecc16-lab [OPTION]...\n"
-    "How often the ecc16 code (8 data bits, 8 parity bits, minimum distance 5)\n"
-    "fails: exact figures from all 65,536 error patterns through the program's own\n"
-    "decoder, and Monte Carlo measurements beside them, each with its interval.\n"
+    "How often the ecc16 code, the (16,8,5) code (8 data bits, 8 parity bits, minimum distance 5),\n"
+    "fails: exact figures from every error pattern through the program's own decoder, bounds and\n"
+    "limits, and measured rates beside them, each with its interval.\n"
     "\n"
     "Points (without either, --awgn 0:10:1):\n"
-    "  --bsc P[,P...]        binary symmetric channel, each bit flipped with\n"
-    "                        probability P (0 to 1)\n"
-    "  --awgn FROM:TO[:STEP] BPSK over AWGN with hard decisions, Eb/N0 in dB from\n"
-    "                        FROM to TO by STEP (default 1); or a list A[,B...]\n"
+    "  --bsc P[,P...]         binary symmetric channel, each bit flipped with probability P (0 to 1)\n"
+    "  --awgn FROM:TO[:STEP]  BPSK over AWGN, Eb/N0 in dB from FROM to TO by STEP (default 1);\n"
+    "                         or a list A[,B...]\n"
     "What to do:\n"
-    "  --exact               print the exact figures alone (no simulation)\n"
-    "  --check               end with status 1 if any measured point falls outside\n"
-    "                        its interval\n"
-    "  --tsv FILE            write every row as tab-separated values\n"
-    "  --svg FILE            write the plot of exact curves and measured points\n"
+    "  --exact                print the exact figures, bounds and limits alone (no simulation)\n"
+    "  --method mc|is         measure by Monte Carlo (default) or by importance sampling\n"
+    "  --check                end with status 1 if any measured rate falls outside its interval\n"
+    "  --tsv FILE             write every row as tab-separated values\n"
+    "  --svg FILE             write the plot of curves, bounds and measured points\n"
     "Measurement:\n"
-    "  --max-fe N            stop a point at N word errors of the program's decoder\n"
-    "                        (default 100)\n"
-    "  --max-frames N        or at N frames (default 10000000000; then censored)\n"
-    "  --max-seconds S       or after S seconds (default 60; then censored, and the\n"
-    "                        counts depend on the machine)\n"
-    "  --seed N              seed of the random streams (default 1)\n"
-    "  --threads N           threads (default: the processors this process may use);\n"
-    "                        the counts are the same for any number\n"
-    "  --confidence C        confidence that all intervals hold together (default\n"
-    "                        0.99); each gets its share (Bonferroni)\n"
-    "  --quiet               no progress lines on standard error\n"
+    "  --max-fe N             stop a point once every decoder has N word errors (default 100)\n"
+    "  --max-frames N         or at N frames (default 10000000000; then censored)\n"
+    "  --max-seconds S        or after S seconds (default 60; then censored, and the counts\n"
+    "                         depend on the machine)\n"
+    "  --seed N               seed of the random streams (default 1)\n"
+    "  --threads N            threads (default: the processors this process may use); the counts\n"
+    "                         are the same for any number\n"
+    "  --confidence C         confidence that all intervals hold together (default 0.99); each\n"
+    "                         gets its share (Bonferroni)\n"
+    "  --quiet                no progress on standard error\n"
     "  --help, --version\n"
     "\n"
-    "Each frame is a random data byte, encoded by ENCODEBYTE, sent through the\n"
-    "channel and decoded by the program's decoder and by a complete (nearest\n"
-    "codeword) decoder; the same byte is also sent bare. Over AWGN the code bits\n"
-    "carry half the energy of a bare bit (rate 1/2): p = Q(sqrt(2 R Eb/N0)).\n"
-    "Intervals are Clopper-Pearson for counts of frames; for bits, whose errors\n"
-    "within a frame are not independent, they are built from the frames by their\n"
-    "count of wrong bits (see ecc16-lab(1)). Numbers are plain decimals (0.01,\n"
-    "1e-3); -- ends the options.\n"
+    "Each frame is a random data byte, encoded by ENCODEBYTE, sent through the channel to every\n"
+    "decoder: the program's syndrome decoder and the nearest codeword from hard decisions, and over\n"
+    "AWGN maximum likelihood and Chase-2 from soft values; the same byte is also sent bare. Over AWGN\n"
+    "the code bits carry half the energy of a bare bit (rate 1/2): sigma^2 = 1 / (2 R Eb/N0).\n"
+    "Importance sampling draws each decoder's frames from a law aimed at its own failures and\n"
+    "weights them by their likelihood ratio, for rates down to 1e-12 and below in seconds.\n"
+    "Numbers are plain decimals (0.01, 1e-3); -- ends the options. See ecc16-lab(1).\n"
     "\n"
-    "Exit status: 0 on success, 1 if an output could not be written, the decoder\n"
-    "check failed or (with --check) a point fell outside its interval, 2 if the\n"
-    "command line is wrong. Output files are written whole or not at all, before\n"
-    "the report.\n";
+    "Exit status: 0 on success, 1 if an output could not be written, the decoder check failed or\n"
+    "(with --check) a rate fell outside its interval, 2 if the command line is wrong. Output files\n"
+    "are written whole or not at all, before the report.\n";
 
 int bad_command_line(const std::string& problem) {
     fprintf(stderr, "ecc16-lab: %s\nTry 'ecc16-lab --help' for more information.\n", problem.c_str());
@@ -186,39 +187,48 @@ unsigned processors_available() {
 
 uint16_t core_decoder(uint16_t received) { return DECODEBYTE(received); }
 
-lab::CodeTables tables;
-// The fast decoder, once it is known to equal DECODEBYTE.
-uint16_t fast_program_decoder(uint16_t received) { return lab::program_decode(tables, received); }
+unsigned terminal_columns() {
+    struct winsize size;
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col - 1u;
+    return 79;
+}
 
-// One line on standard error per point: its forecast, then what it took.
+// The progress on standard error. On a terminal one line rewritten in
+// place, at most five times a second, and a line that stays when a point
+// ends; elsewhere one plain line when a point ends.
 class ProgressLine : public lab::Progress {
 public:
-    ProgressLine(bool quiet, const lab::Budget& budget) : quiet_(quiet), budget_(budget) {}
-    void start(unsigned number, unsigned points, const std::string& label, double exact_word_rate) {
-        exact_word_rate_ = exact_word_rate;
-        if (!quiet_) fprintf(stderr, "ecc16-lab: point %u of %u, %s:", number, points, label.c_str());
+    ProgressLine(bool quiet, const lab::Budget& budget, unsigned points)
+        : quiet_(quiet), terminal_(!quiet && isatty(STDERR_FILENO)), budget_(budget), points_(points) {}
+    void start(unsigned number, const std::string& label, unsigned decoders) {
+        number_ = number;
+        label_ = label;
+        decoders_ = decoders;
+        shown_seconds_ = -1;
     }
-    void first_block(const lab::PointCounts& counts, double seconds, unsigned threads) override {
-        if (quiet_ || seconds <= 0) return;
-        double needed = exact_word_rate_ > 0 ? budget_.max_word_errors / exact_word_rate_ : INFINITY;
-        if (needed > static_cast<double>(budget_.max_frames)) needed = static_cast<double>(budget_.max_frames);
-        double frames_per_second = static_cast<double>(counts.frames) * threads / seconds;
-        double forecast_seconds = needed / frames_per_second;
-        fprintf(stderr, " needs about %.2g frames, %.2g s%s;", needed, forecast_seconds,
-                forecast_seconds > budget_.max_seconds ? " (beyond the time cap)" : "");
+    void block_merged(const lab::PointCounts& counts, double seconds, unsigned) override {
+        if (!terminal_ || seconds - shown_seconds_ < 0.2) return;
+        shown_seconds_ = seconds;
+        const lab::ProgressFigures figures =
+            lab::progress_figures(number_, points_, label_, counts, decoders_, budget_, seconds);
+        fprintf(stderr, "\r%s\033[K", lab::progress_text(figures, terminal_columns()).c_str());
     }
     void end(const lab::PointResult& result) {
         if (quiet_) return;
-        fprintf(stderr, " %s frames in %.2f s%s\n", lab::grouped(result.counts.frames).c_str(), result.seconds,
-                result.stop == lab::StopReason::frame_cap  ? ", censored at the frame cap"
-                : result.stop == lab::StopReason::time_cap ? ", censored at the time cap"
-                                                           : "");
+        const char* censored = result.stop == lab::StopReason::frame_cap  ? ", censored at the frame cap"
+                               : result.stop == lab::StopReason::time_cap ? ", censored at the time cap"
+                                                                          : "";
+        fprintf(stderr, "%secc16-lab: point %u of %u, %s: %s frames in %.2f s%s\n", terminal_ ? "\r\033[K" : "",
+                number_, points_, label_.c_str(), lab::grouped(result.counts.frames).c_str(), result.seconds,
+                censored);
     }
 
 private:
-    bool quiet_;
+    bool quiet_, terminal_;
     lab::Budget budget_;
-    double exact_word_rate_ = 0;
+    unsigned points_, number_ = 0, decoders_ = 0;
+    std::string label_;
+    double shown_seconds_ = -1;
 };
 
 }  // namespace
@@ -230,6 +240,7 @@ int main(int argc, char** argv) {
     lab::Budget budget;
     uint64_t seed = 1, threads = processors_available();
     double confidence = 0.99;
+    lab::Method method = lab::Method::monte_carlo;
 
     for (int k = 1; k < argc; ++k) {
         const std::string option = argv[k];
@@ -247,6 +258,11 @@ int main(int argc, char** argv) {
             return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
         } else if (option == "--exact") {
             exact_only = true;
+        } else if (option == "--method") {
+            if (!value(text) || (text != "mc" && text != "is"))
+                return bad_command_line("--method needs mc (Monte Carlo) or is (importance sampling)" +
+                                        (text.empty() ? std::string() : ", not '" + text + "'"));
+            method = text == "mc" ? lab::Method::monte_carlo : lab::Method::importance_sampling;
         } else if (option == "--check") {
             check = true;
         } else if (option == "--quiet") {
@@ -357,6 +373,7 @@ int main(int argc, char** argv) {
         }
         outputs.push_back(output);
     }
+    static lab::CodeTables tables;
     lab::build_code_tables(tables);
     int32_t disagreement = lab::first_disagreement(tables, core_decoder);
     if (disagreement >= 0) {
@@ -365,33 +382,58 @@ int main(int argc, char** argv) {
         discard_outputs();
         return STATUS_FAILED;
     }
+    static const lab::LabCode code(tables);
     static lab::ExactTables exact;
-    lab::enumerate_exact(tables, core_decoder, exact);
-    exact.same_for_every_codeword = lab::outcome_same_for_every_codeword(tables, fast_program_decoder);
+    lab::enumerate_exact(code.tables, code.decoders, exact);
+    exact.same_for_every_codeword = true;  // for every decoder of the codeword's hard decisions
+    for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
+        if (lab::has_exact(d) && !lab::DECODERS[d].bare)
+            exact.same_for_every_codeword &= lab::outcome_same_for_every_codeword(code.tables, code.decoders[d]);
+    if (!exact.same_for_every_codeword) {
+        fprintf(stderr, "ecc16-lab: a decoder's outcome depends on the codeword sent; not run\n");
+        discard_outputs();
+        return STATUS_FAILED;
+    }
+    const lab::MaximumLikelihoodBounds bounds(code.tables);
 
+    std::vector<lab::PointFigures> figures;
     std::vector<lab::Row> rows;
-    for (const lab::Point& point : points)
-        for (const lab::Row& row : lab::exact_rows(point, tables, exact)) rows.push_back(row);
+    bool any_awgn = false;
+    for (const lab::Point& point : points) {
+        figures.push_back(lab::point_figures(point, code.tables, exact, bounds));
+        for (const lab::Row& row : lab::figure_rows(figures.back())) rows.push_back(row);
+        any_awgn |= point.kind == lab::ChannelKind::awgn;
+    }
+    const double shannon_limit_db = lab::binary_input_shannon_limit_db(lab::CODE_RATE);
 
     std::string report;
     char line[512];
     snprintf(line, sizeof line,
-             "ecc16-lab: the code of pattern byte %02Xh, minimum distance %u; the fast decoder equals DECODEBYTE\n"
-             "on all 65,536 words.\n\n",
-             tables.pattern_byte, CHECKHAMMINGDIST(tables.pattern_byte));
+             "ecc16-lab: the (16,8,%u) code of pattern byte %02Xh; the fast decoder equals DECODEBYTE on all\n"
+             "65,536 words.\n",
+             CHECKHAMMINGDIST(tables.pattern_byte), tables.pattern_byte);
     report += line;
+    if (any_awgn) {
+        snprintf(line, sizeof line,
+                 "BPSK over AWGN at rate 1/2 has its Shannon limit at Eb/N0 = %.3f dB with binary input (0 dB with\n"
+                 "any input): below it no code of rate 1/2 makes errors rare.\n",
+                 shannon_limit_db);
+        report += line;
+    }
+    report += "\n";
     unsigned outside = 0, intervals = 0;
     if (exact_only) {
-        report += lab::exact_report(exact, rows);
+        report += lab::exact_report(exact, figures);
     } else {
-        intervals = lab::CHECKED_INTERVALS_PER_POINT * static_cast<unsigned>(points.size());
+        for (const lab::Point& point : points) intervals += lab::checked_intervals_at(point.kind);
         const double interval_alpha = lab::per_interval_alpha(1.0 - confidence, intervals);
         snprintf(line, sizeof line,
-                 "Seed %llu, %llu threads; each point runs to %llu word errors of the program's decoder\n"
-                 "(at most %llu frames or %.4g s).\n",
+                 "Seed %llu, %llu threads, %s; each point runs until every decoder has %llu word errors\n"
+                 "(at most %s frames or %s s).\n",
                  static_cast<unsigned long long>(seed), static_cast<unsigned long long>(threads),
-                 static_cast<unsigned long long>(budget.max_word_errors),
-                 static_cast<unsigned long long>(budget.max_frames), budget.max_seconds);
+                 method == lab::Method::monte_carlo ? "Monte Carlo" : "importance sampling",
+                 static_cast<unsigned long long>(budget.max_word_errors), lab::grouped(budget.max_frames).c_str(),
+                 lab::shortest_decimal(budget.max_seconds).c_str());
         report += line;
         // A request whose caps allow more than a few minutes says so first.
         const double most_seconds = budget.max_seconds * static_cast<double>(points.size());
@@ -399,26 +441,22 @@ int main(int argc, char** argv) {
             fprintf(stderr, "ecc16-lab: %zu points of up to %s s each: this run may take up to %s (--max-seconds)\n",
                     points.size(), lab::shortest_decimal(budget.max_seconds).c_str(),
                     lab::duration_text(most_seconds).c_str());
-        ProgressLine progress(quiet, budget);
+        ProgressLine progress(quiet, budget, static_cast<unsigned>(points.size()));
         std::vector<lab::Row> measured;
         for (size_t k = 0; k < points.size(); ++k) {
             const lab::Point& point = points[k];
-            const lab::Row* exact_of_point = &rows[3 * k];
-            progress.start(static_cast<unsigned>(k + 1), static_cast<unsigned>(points.size()), lab::point_label(point),
-                           exact_of_point[0].exact.word);
-            lab::ChannelSetup channel = point.kind == lab::ChannelKind::bsc ? lab::bsc_setup(point.coded_flip)
-                                                                             : lab::awgn_setup(point.ebn0_db);
-            double parameter = point.kind == lab::ChannelKind::bsc ? point.coded_flip : point.ebn0_db;
-            lab::PointResult result = lab::run_point(tables, channel, seed, lab::point_key(point.kind, parameter),
-                                                     budget, static_cast<unsigned>(threads), &progress);
+            const lab::PointPlan plan = lab::point_plan(lab::channel_of(point), method, seed, lab::point_key(point));
+            progress.start(static_cast<unsigned>(k + 1), lab::point_label(point), plan.decoders);
+            lab::PointResult result = lab::run_point(code, plan, budget, static_cast<unsigned>(threads), &progress);
             progress.end(result);
-            for (int d = 0; d < 3; ++d) {
-                lab::Row row = lab::measured_row(exact_of_point[d], result, interval_alpha);
+            for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
+                if (!lab::measures(plan.decoders, d)) continue;
+                lab::Row row = lab::measured_row(figures[k], d, method, result, interval_alpha);
                 outside += static_cast<unsigned>(row.outside.size());
                 measured.push_back(row);
             }
         }
-        report += "\n" + lab::text_table(measured, confidence, intervals);
+        report += "\n" + lab::text_table(measured, figures, confidence, intervals);
         rows.insert(rows.end(), measured.begin(), measured.end());
     }
 
@@ -428,7 +466,9 @@ int main(int argc, char** argv) {
     int status = 0;
     for (size_t k = 0; k < outputs.size() && status == 0; ++k) {
         const bool is_tsv = !tsv_path.empty() && k == 0;
-        std::string content = is_tsv ? lab::tsv_table(rows) : lab::svg_document(lab::error_rate_panels(rows, exact));
+        std::string content =
+            is_tsv ? lab::tsv_table(rows)
+                   : lab::svg_document(lab::error_rate_panels(rows, exact, bounds, confidence, shannon_limit_db));
         if (!write_output(outputs[k], content)) {
             fprintf(stderr, "ecc16-lab: cannot write %s: %s\n", outputs[k].path.c_str(), strerror(errno));
             status = STATUS_FAILED;
@@ -452,7 +492,8 @@ int main(int argc, char** argv) {
         return STATUS_FAILED;
     }
     if (check && outside > 0) {
-        fprintf(stderr, "ecc16-lab: %u of the %u intervals do not hold the exact value\n", outside, intervals);
+        fprintf(stderr, "ecc16-lab: %u of the %u intervals checked miss their exact value or bounds\n", outside,
+                intervals);
         return STATUS_FAILED;
     }
     return 0;

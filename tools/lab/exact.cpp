@@ -7,57 +7,56 @@ namespace lab {
 
 namespace {
 
-void count_outcome(WeightOutcome& row, uint16_t sent, uint16_t received, uint16_t decoded, bool detected) {
+void count_outcome(WeightOutcome& row, uint16_t received, const DecodedWord& decoded) {
     ++row.patterns;
-    row.wrong_data_bits += bit_count((decoded ^ sent) & 0xFF);
-    if (decoded == sent) {
+    row.wrong_data_bits += bit_count(decoded.data);  // sent: the all-zero word
+    if (decoded.codeword == 0) {
         ++row.corrected;
-    } else if (detected) {
+    } else if (decoded.left_as_received) {
         ++row.detected;
-        if (((received ^ sent) & 0xFF) == 0) ++row.detected_right_data;
+        if ((received & 0xFF) == 0) ++row.detected_right_data;
     } else {
         ++row.miscorrected;
     }
 }
 
-// p^w (1-p)^(16-w) for w = 0..16.
-void pattern_probabilities(double p, double probability[WORD_BITS + 1]) {
-    for (unsigned w = 0; w <= WORD_BITS; ++w)
-        probability[w] = pow(p, w) * pow(1.0 - p, static_cast<double>(WORD_BITS - w));
+// p^w (1-p)^(bits-w) for w = 0..bits.
+void pattern_probabilities(double p, unsigned bits, double probability[WORD_BITS + 1]) {
+    for (unsigned w = 0; w <= bits; ++w) probability[w] = pow(p, w) * pow(1.0 - p, static_cast<double>(bits - w));
 }
 
 }  // namespace
 
-void enumerate_exact(const CodeTables& tables, WordDecoder decode, ExactTables& exact) {
+void enumerate_exact(const CodeTables& tables, const DecoderSet& decoders, ExactTables& exact) {
     exact = ExactTables{};
     for (unsigned data = 0; data < 256; ++data) ++exact.codewords_of_weight[bit_count(tables.codeword[data])];
     bool seen[SYNDROMES] = {};
     for (uint32_t error = 0; error < WORDS; ++error) {
-        uint16_t e = static_cast<uint16_t>(error);
-        uint8_t s = syndrome_of(tables, e);
-        if (!seen[s]) {
-            seen[s] = true;
-            ++exact.cosets_of_leader_weight[bit_count(tables.complete_correction[s])];
-            if (tables.program_lists[s]) ++exact.listed_syndromes;
-        }
-        unsigned weight = bit_count(error);
-        uint16_t decoded = decode(e);
-        // The program's decoder leaves a word it cannot correct as received.
-        count_outcome(exact.program.by_weight[weight], 0, e, decoded, decoded == e && s != 0);
-        count_outcome(exact.complete.by_weight[weight], 0, e, complete_decode(tables, e), false);
+        uint8_t s = syndrome_of(tables, static_cast<uint16_t>(error));
+        if (seen[s]) continue;
+        seen[s] = true;
+        ++exact.cosets_of_leader_weight[bit_count(tables.complete_correction[s])];
+        if (tables.program_lists[s]) ++exact.listed_syndromes;
+    }
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+        if (!has_exact(d)) continue;
+        DecoderOutcome& outcome = exact.by_decoder[d];
+        outcome.bits = bits_read(d);
+        for (uint32_t error = 0; error < (1u << outcome.bits); ++error)
+            count_outcome(outcome.by_weight[bit_count(error)], static_cast<uint16_t>(error),
+                          decoders[d].decode({error, nullptr}));
     }
 }
 
-bool outcome_same_for_every_codeword(const CodeTables& tables, WordDecoder decode) {
+bool outcome_same_for_every_codeword(const CodeTables& tables, const WordDecoder& decoder) {
     for (uint32_t error = 0; error < WORDS; ++error) {
-        uint16_t e = static_cast<uint16_t>(error);
-        uint16_t program_from_zero = decode(e);
-        uint16_t complete_from_zero = complete_decode(tables, e);
+        const DecodedWord from_zero = decoder.decode({error, nullptr});
         for (unsigned data = 1; data < 256; ++data) {
-            uint16_t sent = tables.codeword[data];
-            uint16_t received = static_cast<uint16_t>(sent ^ e);
-            if ((decode(received) ^ sent) != program_from_zero) return false;
-            if ((complete_decode(tables, received) ^ sent) != complete_from_zero) return false;
+            const uint16_t sent = tables.codeword[data];
+            const DecodedWord decoded = decoder.decode({sent ^ error, nullptr});
+            if ((decoded.codeword ^ sent) != from_zero.codeword ||
+                decoded.left_as_received != from_zero.left_as_received)
+                return false;
         }
     }
     return true;
@@ -65,9 +64,9 @@ bool outcome_same_for_every_codeword(const CodeTables& tables, WordDecoder decod
 
 ExactRates decoder_rates(const DecoderOutcome& outcome, double p) {
     double probability[WORD_BITS + 1];
-    pattern_probabilities(p, probability);
+    pattern_probabilities(p, outcome.bits, probability);
     ExactRates rates{};
-    for (unsigned w = 0; w <= WORD_BITS; ++w) {
+    for (unsigned w = 0; w <= outcome.bits; ++w) {
         const WeightOutcome& row = outcome.by_weight[w];
         double pw = probability[w];
         rates.detected += row.detected * pw;
@@ -81,17 +80,9 @@ ExactRates decoder_rates(const DecoderOutcome& outcome, double p) {
     return rates;
 }
 
-ExactRates uncoded_rates(double p) {
-    ExactRates rates{};
-    rates.word = rates.byte = -expm1(DATA_BITS * log1p(-p));
-    if (p == 1.0) rates.word = rates.byte = 1.0;
-    rates.bit = p;
-    return rates;
-}
-
 RateRange complete_bit_error_range(const CodeTables& tables, double p) {
     double probability[WORD_BITS + 1];
-    pattern_probabilities(p, probability);
+    pattern_probabilities(p, WORD_BITS, probability);
     RateRange range{0, 0};
     for (unsigned s = 0; s < SYNDROMES; ++s) {
         uint16_t leader = tables.complete_correction[s];
@@ -115,13 +106,6 @@ RateRange complete_bit_error_range(const CodeTables& tables, double p) {
     range.low /= DATA_BITS;
     range.high /= DATA_BITS;
     return range;
-}
-
-double normal_upper_tail(double x) { return 0.5 * erfc(x / sqrt(2.0)); }
-
-double hard_decision_flip(double ebn0_db, double code_rate) {
-    double ebn0 = pow(10.0, ebn0_db / 10.0);
-    return normal_upper_tail(sqrt(2.0 * code_rate * ebn0));
 }
 
 }  // namespace lab

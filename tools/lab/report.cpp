@@ -1,13 +1,13 @@
 // Rows, verdicts and their text and TSV forms; see report.h.
 #include "report.h"
 
-#include "numbers.h"
-
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 
 #include <algorithm>
+
+#include "numbers.h"
 
 namespace lab {
 
@@ -15,7 +15,7 @@ namespace {
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* pattern, ...) {
-    char text[512];
+    char text[1024];
     va_list arguments;
     va_start(arguments, pattern);
     vsnprintf(text, sizeof text, pattern, arguments);
@@ -27,9 +27,21 @@ double rate(uint64_t events, uint64_t frames, unsigned per_frame = 1) {
     return frames == 0 ? 0.0 : static_cast<double>(events) / (static_cast<double>(frames) * per_frame);
 }
 
+// A rate in 8 or 9 characters: "1.23e-04", or "0".
+std::string short_rate(double value) { return value == 0 ? "0" : format("%.2e", value); }
+std::string interval_text(const Interval& interval) {
+    return short_rate(interval.low) + ".." + short_rate(interval.high);
+}
+
+double word_error_value(Outcome o) { return o.word_error; }
+double byte_error_value(Outcome o) { return o.wrong_bits != 0; }
+double bit_error_value(Outcome o) { return o.wrong_bits / static_cast<double>(DATA_BITS); }
+double detected_value(Outcome o) { return o.left && o.word_error; }
+double detected_byte_value(Outcome o) { return o.left && o.word_error && o.wrong_bits != 0; }
+double miscorrected_value(Outcome o) { return o.word_error && !o.left; }
+
 }  // namespace
 
-// 1234567 as "1,234,567".
 std::string grouped(uint64_t value) {
     std::string digits = format("%llu", static_cast<unsigned long long>(value)), text;
     for (size_t k = 0; k < digits.size(); ++k) {
@@ -50,114 +62,270 @@ Point awgn_point(double ebn0_db) {
     return {ChannelKind::awgn, ebn0_db, hard_decision_flip(ebn0_db, CODE_RATE), hard_decision_flip(ebn0_db, 1.0)};
 }
 
-const char* decoder_name(Decoder decoder) {
-    switch (decoder) {
-        case Decoder::program: return "program";
-        case Decoder::complete: return "complete";
-        case Decoder::uncoded: break;
-    }
-    return "uncoded";
+ChannelSetup channel_of(const Point& point) {
+    return point.kind == ChannelKind::bsc ? bsc_setup(point.coded_flip) : awgn_setup(point.ebn0_db);
+}
+
+uint64_t point_key(const Point& point) {
+    return point_key(point.kind, point.kind == ChannelKind::bsc ? point.coded_flip : point.ebn0_db);
 }
 
 const char* channel_name(ChannelKind kind) { return kind == ChannelKind::bsc ? "bsc" : "awgn"; }
 
-namespace {
-// The width of the point column: its title, or the longest label.
-int longest_label(const std::vector<Row>& rows) {
-    size_t width = 5;
-    for (const Row& row : rows) width = std::max(width, point_label(row.point).size());
-    return static_cast<int>(width);
+const char* row_decoder_name(const Row& row) {
+    return row.decoder == ANY_CODE ? "sphere_packing" : DECODERS[row.decoder].name;
 }
-}  // namespace
 
-bool has_detection(Decoder decoder) { return decoder == Decoder::program; }
-bool has_miscorrection(Decoder decoder) { return decoder != Decoder::uncoded; }
+PointFigures point_figures(const Point& point, const CodeTables& tables, const ExactTables& exact,
+                           const MaximumLikelihoodBounds& bounds) {
+    PointFigures figures{};
+    figures.point = point;
+    for (unsigned d = 0; d < DECODER_COUNT; ++d)
+        if (has_exact(d))
+            figures.exact[d] = decoder_rates(exact.by_decoder[d], DECODERS[d].bare ? point.uncoded_flip : point.coded_flip);
+    figures.complete_bit_range = complete_bit_error_range(tables, point.coded_flip);
+    figures.bounds = point.kind == ChannelKind::awgn;
+    if (figures.bounds) {
+        figures.union_word = bounds.union_word(point.ebn0_db);
+        figures.union_bit = bounds.union_bit(point.ebn0_db);
+        figures.de_caen_word = bounds.de_caen_word(point.ebn0_db);
+        figures.sphere_packing_word = sphere_packing_bound(WORD_BITS, 256, CODE_RATE, point.ebn0_db);
+    }
+    return figures;
+}
 
-std::vector<Row> exact_rows(const Point& point, const CodeTables& tables, const ExactTables& exact) {
-    std::vector<Row> rows(3);
-    rows[0].decoder = Decoder::program;
-    rows[0].p = point.coded_flip;
-    rows[0].exact = decoder_rates(exact.program, point.coded_flip);
-    rows[1].decoder = Decoder::complete;
-    rows[1].p = point.coded_flip;
-    rows[1].exact = decoder_rates(exact.complete, point.coded_flip);
-    rows[1].complete_bit_range = complete_bit_error_range(tables, point.coded_flip);
-    rows[2].decoder = Decoder::uncoded;
-    rows[2].p = point.uncoded_flip;
-    rows[2].exact = uncoded_rates(point.uncoded_flip);
-    for (Row& row : rows) row.point = point;
+std::vector<Row> figure_rows(const PointFigures& figures) {
+    std::vector<Row> rows;
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+        if (!has_exact(d)) continue;
+        Row row{};
+        row.kind = RowKind::exact;
+        row.point = figures.point;
+        row.decoder = static_cast<int>(d);
+        row.p = DECODERS[d].bare ? figures.point.uncoded_flip : figures.point.coded_flip;
+        row.exact = figures.exact[d];
+        if (d == COMPLETE) row.complete_bit_range = figures.complete_bit_range;
+        rows.push_back(row);
+    }
+    if (figures.bounds) {
+        Row bound{};
+        bound.kind = RowKind::bound;
+        bound.point = figures.point;
+        bound.decoder = MAXIMUM_LIKELIHOOD;
+        bound.p = figures.point.coded_flip;
+        bound.exact.word = figures.union_word;
+        bound.exact.bit = figures.union_bit;
+        bound.word_lower_bound = figures.de_caen_word;
+        bound.bit_lower_bound = figures.de_caen_word / DATA_BITS;
+        rows.push_back(bound);
+        Row limit{};
+        limit.kind = RowKind::limit;
+        limit.point = figures.point;
+        limit.decoder = ANY_CODE;
+        limit.p = figures.point.coded_flip;
+        limit.exact.word = figures.sphere_packing_word;
+        rows.push_back(limit);
+    }
     return rows;
 }
 
-Row measured_row(const Row& exact, const PointResult& result, double interval_alpha) {
-    Row row = exact;
-    row.measured = true;
+unsigned checked_intervals(unsigned decoder, ChannelKind kind) {
+    if (kind == ChannelKind::bsc && DECODERS[decoder].soft) return 0;
+    return decoder == PROGRAM ? 5 : 2;
+}
+
+unsigned checked_intervals_at(ChannelKind kind) {
+    unsigned total = 0;
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) total += checked_intervals(d, kind);
+    return total;
+}
+
+Row measured_row(const PointFigures& figures, unsigned decoder, Method method, const PointResult& result,
+                 double alpha) {
+    Row row{};
+    row.kind = RowKind::measured;
+    row.point = figures.point;
+    row.decoder = static_cast<int>(decoder);
+    row.p = DECODERS[decoder].bare ? figures.point.uncoded_flip : figures.point.coded_flip;
+    row.method = method;
     row.frames = result.counts.frames;
     row.censored = result.censored();
-    row.counts = row.decoder == Decoder::program    ? result.counts.program
-                 : row.decoder == Decoder::complete ? result.counts.complete
-                                                    : result.counts.uncoded;
+    row.counts = result.counts.decoder[decoder];
     const DecoderCounts& c = row.counts;
     const uint64_t n = row.frames;
-    row.word = clopper_pearson(c.word_errors, n, interval_alpha);
-    row.byte = clopper_pearson(c.byte_errors(), n, interval_alpha);
-    row.bit = per_frame_count_interval(c.frames_by_wrong_bits, DATA_BITS, interval_alpha);
-    row.detected = clopper_pearson(c.detected, n, interval_alpha);
-    row.miscorrected = clopper_pearson(c.miscorrected, n, interval_alpha);
-    if (!row.word.holds(exact.exact.word)) row.outside.push_back("word");
-    if (row.decoder == Decoder::program && !row.byte.holds(exact.exact.byte)) row.outside.push_back("byte");
-    if (!row.bit.holds(exact.exact.bit)) row.outside.push_back("bit");
-    if (has_detection(row.decoder)) {
-        if (!row.detected.holds(exact.exact.detected)) row.outside.push_back("detected");
-        if (!row.miscorrected.holds(exact.exact.miscorrected)) row.outside.push_back("miscorrected");
+    if (method == Method::monte_carlo) {
+        row.word_rate = rate(c.word_errors(), n);
+        row.byte_rate = rate(c.byte_errors(), n);
+        row.bit_rate = rate(c.bit_errors(), n, DATA_BITS);
+        row.detected_rate = rate(c.detected(), n);
+        row.detected_byte_rate = rate(c.detected_byte_errors(), n);
+        row.miscorrected_rate = rate(c.miscorrected(), n);
+        row.word = clopper_pearson(c.word_errors(), n, alpha);
+        row.byte = clopper_pearson(c.byte_errors(), n, alpha);
+        uint64_t by_wrong_bits[WRONG_BIT_COUNTS];
+        c.frames_by_wrong_bits(by_wrong_bits);
+        row.bit = per_frame_count_interval(by_wrong_bits, DATA_BITS, alpha);
+        row.detected = clopper_pearson(c.detected(), n, alpha);
+        row.miscorrected = clopper_pearson(c.miscorrected(), n, alpha);
+    } else {
+        struct Weighted {
+            double* rate;
+            Interval* interval;
+            double (*value)(Outcome);
+        };
+        Interval detected_byte{};
+        const Weighted rates[] = {{&row.word_rate, &row.word, word_error_value},
+                                  {&row.byte_rate, &row.byte, byte_error_value},
+                                  {&row.bit_rate, &row.bit, bit_error_value},
+                                  {&row.detected_rate, &row.detected, detected_value},
+                                  {&row.detected_byte_rate, &detected_byte, detected_byte_value},
+                                  {&row.miscorrected_rate, &row.miscorrected, miscorrected_value}};
+        for (const Weighted& weighted : rates) {
+            Estimate estimate = weighted_estimate(c, weighted.value, alpha);
+            *weighted.rate = estimate.value;
+            *weighted.interval = estimate.interval;
+        }
+    }
+    if (has_exact(decoder)) {
+        const ExactRates& exact = figures.exact[decoder];
+        if (!row.word.holds(exact.word)) row.outside.push_back("word");
+        if (decoder == PROGRAM && !row.byte.holds(exact.byte)) row.outside.push_back("byte");
+        if (!row.bit.holds(exact.bit)) row.outside.push_back("bit");
+        if (decoder == PROGRAM) {
+            if (!row.detected.holds(exact.detected)) row.outside.push_back("detected");
+            if (!row.miscorrected.holds(exact.miscorrected)) row.outside.push_back("miscorrected");
+        }
+    } else if (decoder == MAXIMUM_LIKELIHOOD) {
+        if (row.word.high < figures.de_caen_word || row.word.low > figures.union_word) row.outside.push_back("word");
+        if (row.bit.high < figures.de_caen_word / DATA_BITS || row.bit.low > figures.union_bit)
+            row.outside.push_back("bit");
+    } else {  // any decoder of this code: above the lower bounds
+        const double least = std::max(figures.de_caen_word, figures.sphere_packing_word);
+        if (row.word.high < least) row.outside.push_back("word");
+        if (row.bit.high < least / DATA_BITS) row.outside.push_back("bit");
     }
     return row;
 }
 
-std::string text_table(const std::vector<Row>& rows, double family_confidence, unsigned intervals) {
-    const int label_width = longest_label(rows);
-    std::string text = format(
-        "Measured beside exact. Intervals: Clopper-Pearson for frames, per-frame variance for bits;\n"
-        "each at %.4f %%, so that all %u hold together with %.4g %% confidence.\n\n",
-        100.0 * (1.0 - (1.0 - family_confidence) / (intervals == 0 ? 1 : intervals)), intervals,
-        100.0 * family_confidence);
-    text += format("%-*s %-9s %9s %15s  %-10s %-10s %-21s  %-10s %-10s %-21s  %s\n", label_width, "point", "decoder", "p",
-                   "frames", "word rate", "exact", "interval", "bit rate", "exact", "interval", "verdict");
-    for (const Row& row : rows) {
-        std::string verdict = row.outside.empty() ? "ok" : "OUTSIDE:";
-        for (const std::string& name : row.outside) verdict += " " + name;
-        if (row.censored) verdict += " (censored)";
-        text += format("%-*s %-9s %9.3e %15s  %-10.3e %-10.3e [%.3e,%.3e]  %-10.3e %-10.3e [%.3e,%.3e]  %s\n",
-                       label_width, point_label(row.point).c_str(), decoder_name(row.decoder), row.p, grouped(row.frames).c_str(),
-                       rate(row.counts.word_errors, row.frames), row.exact.word, row.word.low, row.word.high,
-                       rate(row.counts.bit_errors(), row.frames, DATA_BITS), row.exact.bit, row.bit.low, row.bit.high,
-                       verdict.c_str());
+std::string wrapped(const std::string& text, unsigned columns) {
+    std::string out, line;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        line.clear();
+        size_t at = 0;
+        while (at < paragraph.size()) {
+            size_t space = paragraph.find(' ', at);
+            std::string word = paragraph.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            if (!line.empty() && line.size() + 1 + word.size() > columns) {
+                out += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            if (space == std::string::npos) break;
+            at = space + 1;
+        }
+        out += line;
+        if (end == std::string::npos) break;
+        out += "\n";
+        start = end + 1;
     }
-    text += "\nThe program decoder's word errors, split: left as received (detected) or turned into another codeword:\n";
-    text += format("%-*s %13s %-10s %-10s %-21s  %13s %-10s %-10s %s\n", label_width, "point", "detected", "rate", "exact",
-                   "interval", "miscorrected", "rate", "exact", "interval");
-    for (const Row& row : rows) {
-        if (row.decoder != Decoder::program) continue;
-        text += format("%-*s %13s %-10.3e %-10.3e [%.3e,%.3e]  %13s %-10.3e %-10.3e [%.3e,%.3e]\n",
-                       label_width, point_label(row.point).c_str(), grouped(row.counts.detected).c_str(),
-                       rate(row.counts.detected, row.frames), row.exact.detected, row.detected.low, row.detected.high,
-                       grouped(row.counts.miscorrected).c_str(), rate(row.counts.miscorrected, row.frames),
-                       row.exact.miscorrected, row.miscorrected.low, row.miscorrected.high);
+    return out;
+}
+
+namespace {
+
+// A measured row's line: decoder, word rate, interval, reference, the same
+// for bits, verdict.
+std::string table_line(const std::string& name, const std::string& word, const std::string& word_interval,
+                       const std::string& word_reference, const std::string& bit, const std::string& bit_interval,
+                       const std::string& bit_reference, const std::string& verdict) {
+    std::string line = format("  %-9s %-9s%-19s %-9s %-9s%-19s %-9s %s", name.c_str(), word.c_str(),
+                              word_interval.c_str(), word_reference.c_str(), bit.c_str(), bit_interval.c_str(),
+                              bit_reference.c_str(), verdict.c_str());
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line + "\n";
+}
+
+std::string point_heading(const Point& point) {
+    if (point.kind == ChannelKind::bsc) return point_label(point);
+    return point_label(point) + format(" (p = %.2e a code bit, %.2e a bare bit)", point.coded_flip, point.uncoded_flip);
+}
+
+std::string bounds_lines(const PointFigures& f) {
+    return format("  bounds    maximum likelihood: word %s (de Caen) to %s (union); bit at most %s\n",
+                  short_rate(f.de_caen_word).c_str(), short_rate(f.union_word).c_str(), short_rate(f.union_bit).c_str()) +
+           format("            any (16,8) code and decoder: word at least %s (sphere packing, Shannon 1959)\n",
+                  short_rate(f.sphere_packing_word).c_str());
+}
+
+}  // namespace
+
+std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigures>& figures,
+                       double family_confidence, unsigned intervals) {
+    std::string text = wrapped(
+        format("Measured beside exact figures and bounds. Intervals: Clopper-Pearson for counts of frames, "
+               "from the frames by their count of wrong bits for bits, normal from the weighted spread under "
+               "importance sampling; each at %.4f %%, so that all %u checked hold together with %.4g %% "
+               "confidence.",
+               100.0 * (1.0 - (1.0 - family_confidence) / (intervals == 0 ? 1 : intervals)), intervals,
+               100.0 * family_confidence),
+        100) + "\n";
+    std::vector<std::string> misses;
+    // The measured rows come point by point, each point's decoders in the
+    // table's order.
+    size_t next = 0;
+    for (const PointFigures& f : figures) {
+        const unsigned decoders = decoders_over(f.point.kind);
+        const size_t count = static_cast<size_t>(__builtin_popcount(decoders));
+        if (next + count > rows.size()) break;
+        const Row& first = rows[next];
+        text += "\n" + point_heading(f.point) + ": " + grouped(first.frames) + " frames" +
+                (first.method == Method::importance_sampling ? " for each decoder, importance sampling" : "") +
+                (first.censored ? ", censored" : "") + "\n";
+        text += table_line("decoder", "word", "interval", "reference", "bit", "interval", "reference", "verdict");
+        for (size_t k = next; k < next + count; ++k) {
+            const Row& row = rows[k];
+            const unsigned d = static_cast<unsigned>(row.decoder);
+            const bool exact = has_exact(d);
+            const std::string verdict = row.outside.empty() ? "ok" : "OUTSIDE";
+            text += table_line(DECODERS[d].name, short_rate(row.word_rate), interval_text(row.word),
+                               exact ? short_rate(f.exact[d].word) : "bounds", short_rate(row.bit_rate),
+                               interval_text(row.bit), exact ? short_rate(f.exact[d].bit) : "bounds", verdict);
+            if (d == PROGRAM) {
+                text += table_line("detected", short_rate(row.detected_rate), interval_text(row.detected),
+                                   short_rate(f.exact[d].detected), "", "", "", "");
+                text += table_line("miscorr.", short_rate(row.miscorrected_rate), interval_text(row.miscorrected),
+                                   short_rate(f.exact[d].miscorrected), "", "", "", "");
+            }
+            if (!row.outside.empty()) {
+                std::string names;
+                for (const std::string& name : row.outside) names += (names.empty() ? "" : ", ") + name;
+                misses.push_back(point_label(f.point) + ", " + DECODERS[d].name + ": " + names);
+            }
+        }
+        next += count;
+        if (f.bounds) text += bounds_lines(f);
     }
+    text += "\n(detected: the program's word errors left as received; miscorr.: turned into another codeword.\n"
+            "The references of soft decoders are the bounds: maximum likelihood within de Caen's and the union\n"
+            "bound, Chase-2 above de Caen's and the sphere-packing bound.)\n";
+    for (const std::string& miss : misses) text += "OUTSIDE its interval: " + miss + "\n";
     return text;
 }
 
-std::string exact_report(const ExactTables& exact, const std::vector<Row>& rows) {
-    const int label_width = longest_label(rows);
-    std::string text = "Codewords of each weight:";
+std::string exact_report(const ExactTables& exact, const std::vector<PointFigures>& figures) {
+    std::string weights = "Codewords of each weight:";
     for (unsigned w = 0; w <= WORD_BITS; ++w)
-        if (exact.codewords_of_weight[w] != 0) text += format(" %u of weight %u,", exact.codewords_of_weight[w], w);
-    text.back() = '\n';
-    text += "Coset leaders of the 256 syndromes:";
+        if (exact.codewords_of_weight[w] != 0) weights += format(" %u of weight %u,", exact.codewords_of_weight[w], w);
+    weights.back() = '.';
+    std::string leaders = "Coset leaders of the 256 syndromes:";
     for (unsigned w = 0; w <= WORD_BITS; ++w)
         if (exact.cosets_of_leader_weight[w] != 0)
-            text += format(" %u of weight %u,", exact.cosets_of_leader_weight[w], w);
-    text.back() = '\n';
+            leaders += format(" %u of weight %u,", exact.cosets_of_leader_weight[w], w);
+    leaders.back() = '.';
+    std::string text = wrapped(weights, 100) + "\n" + wrapped(leaders, 100) + "\n";
     text += format(
         "The program's decoder lists %u syndromes (0 and the errors of one or two bits) and\n"
         "leaves the words of the other %u as received (detected).\n",
@@ -165,60 +333,71 @@ std::string exact_report(const ExactTables& exact, const std::vector<Row>& rows)
     text += format("The outcome is the same for every one of the 256 codewords sent: %s.\n\n",
                    exact.same_for_every_codeword ? "yes" : "NO");
 
+    const DecoderOutcome& program = exact.by_decoder[PROGRAM];
     text += "Program decoder, by error weight (all 65,536 error patterns):\n";
     text += format("%6s %9s %10s %9s %11s %13s %16s\n", "weight", "patterns", "corrected", "detected", "right data",
                    "miscorrected", "wrong data bits");
     for (unsigned w = 0; w <= WORD_BITS; ++w) {
-        const WeightOutcome& o = exact.program.by_weight[w];
+        const WeightOutcome& o = program.by_weight[w];
         text += format("%6u %9u %10u %9u %11u %13u %16llu\n", w, o.patterns, o.corrected, o.detected,
                        o.detected_right_data, o.miscorrected, static_cast<unsigned long long>(o.wrong_data_bits));
     }
-    text += "\nComplete decoder (nearest codeword; of tied leaders the highest 16-bit pattern,\nwhich flips parity bits before data bits), by error weight:\n";
+    text += "\nComplete decoder (nearest codeword; of tied leaders the highest 16-bit pattern,\n"
+            "which flips parity bits before data bits), by error weight:\n";
     text += format("%6s %9s %10s %13s %16s\n", "weight", "patterns", "corrected", "miscorrected", "wrong data bits");
     for (unsigned w = 0; w <= WORD_BITS; ++w) {
-        const WeightOutcome& o = exact.complete.by_weight[w];
+        const WeightOutcome& o = exact.by_decoder[COMPLETE].by_weight[w];
         text += format("%6u %9u %10u %13u %16llu\n", w, o.patterns, o.corrected, o.miscorrected,
                        static_cast<unsigned long long>(o.wrong_data_bits));
     }
 
-    text += "\nExact error rates (sums over w of count x p^w (1-p)^(16-w)):\n";
-    text += "(detected: left as received; of those, data wrong: with a wrong data byte; byte = that + miscorrected)\n";
-    text += format("%-*s %-9s %10s  %-10s %-10s %-10s %-11s %-10s %-10s  %s\n", label_width, "point", "decoder", "p", "word",
-                   "byte", "detected", "data wrong", "miscorr.", "bit", "bit, over all tie choices");
-    for (const Row& row : rows) {
-        std::string detected = has_detection(row.decoder) ? format("%.4e", row.exact.detected) : "-";
-        std::string detected_byte = has_detection(row.decoder) ? format("%.4e", row.exact.detected_byte) : "-";
-        std::string miscorrected = has_miscorrection(row.decoder) ? format("%.4e", row.exact.miscorrected) : "-";
-        std::string range = row.decoder == Decoder::complete
-                                ? format("%.4e to %.4e", row.complete_bit_range.low, row.complete_bit_range.high)
-                                : "";
-        text += format("%-*s %-9s %10.4e  %-10.4e %-10.4e %-10s %-11s %-10s %-10.4e  %s\n",
-                       label_width, point_label(row.point).c_str(), decoder_name(row.decoder), row.p, row.exact.word, row.exact.byte,
-                       detected.c_str(), detected_byte.c_str(), miscorrected.c_str(), row.exact.bit, range.c_str());
+    text += "\nExact error rates (sums over w of count x p^w (1-p)^(n-w)); detected: left as received;\n"
+            "data wrong: of those, with a wrong data byte; byte = that + miscorrected.\n";
+    for (const PointFigures& f : figures) {
+        text += "\n" + point_heading(f.point) + "\n";
+        text += format("  %-9s %-10s %-10s %-10s %-10s %-10s %-10s %s\n", "decoder", "word", "byte", "detected",
+                       "data wrong", "miscorr.", "bit", "bit, any tie choice");
+        for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+            if (!has_exact(d)) continue;
+            const ExactRates& r = f.exact[d];
+            const bool detects = d == PROGRAM;
+            std::string range = d == COMPLETE ? format("%.3e..%.3e", f.complete_bit_range.low, f.complete_bit_range.high) : "";
+            std::string line = format("  %-9s %-10.3e %-10.3e %-10s %-10s %-10s %-10.3e %s", DECODERS[d].name, r.word,
+                                      r.byte, detects ? format("%.3e", r.detected).c_str() : "-",
+                                      detects ? format("%.3e", r.detected_byte).c_str() : "-",
+                                      DECODERS[d].bare ? "-" : format("%.3e", r.miscorrected).c_str(), r.bit,
+                                      range.c_str());
+            while (line.back() == ' ') line.pop_back();
+            text += line + "\n";
+        }
+        if (f.bounds) text += bounds_lines(f);
     }
     return text;
 }
 
 std::string tsv_table(const std::vector<Row>& rows) {
     std::string text =
-        "kind\tchannel\tp\tebn0_db\tdecoder\tframes\tword_error_rate\tbyte_error_rate\tbit_error_rate"
+        "kind\tmethod\tchannel\tp\tebn0_db\tdecoder\tframes\tword_error_rate\tbyte_error_rate\tbit_error_rate"
         "\tdetected_rate\tdetected_byte_error_rate\tmiscorrected_rate\tbit_error_rate_tie_low\tbit_error_rate_tie_high"
         "\tword_errors\tbyte_errors\tbit_errors\tdetected\tdetected_byte_errors\tmiscorrected"
         "\tword_error_low\tword_error_high\tbyte_error_low\tbyte_error_high\tbit_error_low\tbit_error_high"
         "\tdetected_low\tdetected_high\tmiscorrected_low\tmiscorrected_high\tcensored\tverdict\n";
     auto number = [](double value) { return format("%.9e", value); };
     auto count = [](uint64_t value) { return format("%llu", static_cast<unsigned long long>(value)); };
+    const char* const kinds[] = {"exact", "measured", "bound", "limit"};
     for (const Row& row : rows) {
-        const bool detection = has_detection(row.decoder), miscorrection = has_miscorrection(row.decoder);
+        const bool detection = row.decoder == PROGRAM;
+        const bool miscorrection = row.decoder >= 0 && !DECODERS[row.decoder].bare;
         std::vector<std::string> cells;
-        cells.push_back(row.measured ? "measured" : "exact");
+        cells.push_back(kinds[static_cast<int>(row.kind)]);
+        cells.push_back(row.kind == RowKind::measured ? method_name(row.method) : "");
         cells.push_back(channel_name(row.point.kind));
         cells.push_back(shortest_decimal(row.p));
         cells.push_back(row.point.kind == ChannelKind::awgn ? shortest_decimal(row.point.ebn0_db) : "");
-        cells.push_back(decoder_name(row.decoder));
+        cells.push_back(row_decoder_name(row));
         const uint64_t n = row.frames;
         const DecoderCounts& c = row.counts;
-        if (!row.measured) {
+        if (row.kind == RowKind::exact) {
             cells.push_back("");
             cells.push_back(number(row.exact.word));
             cells.push_back(number(row.exact.byte));
@@ -226,26 +405,40 @@ std::string tsv_table(const std::vector<Row>& rows) {
             cells.push_back(detection ? number(row.exact.detected) : "");
             cells.push_back(detection ? number(row.exact.detected_byte) : "");
             cells.push_back(miscorrection ? number(row.exact.miscorrected) : "");
-            const bool tie = row.decoder == Decoder::complete;
+            const bool tie = row.decoder == COMPLETE;
             cells.push_back(tie ? number(row.complete_bit_range.low) : "");
             cells.push_back(tie ? number(row.complete_bit_range.high) : "");
             cells.resize(cells.size() + 18);
+        } else if (row.kind == RowKind::bound || row.kind == RowKind::limit) {
+            const bool bound = row.kind == RowKind::bound;
+            cells.push_back("");
+            cells.push_back(number(row.exact.word));
+            cells.push_back("");
+            cells.push_back(bound ? number(row.exact.bit) : "");
+            cells.resize(cells.size() + 11);
+            cells.push_back(number(bound ? row.word_lower_bound : row.exact.word));
+            cells.push_back(bound ? number(row.exact.word) : "");
+            cells.push_back("");
+            cells.push_back("");
+            cells.push_back(bound ? number(row.bit_lower_bound) : "");
+            cells.push_back(bound ? number(row.exact.bit) : "");
+            cells.resize(cells.size() + 6);
         } else {
             cells.push_back(count(n));
-            cells.push_back(number(rate(c.word_errors, n)));
-            cells.push_back(number(rate(c.byte_errors(), n)));
-            cells.push_back(number(rate(c.bit_errors(), n, DATA_BITS)));
-            cells.push_back(detection ? number(rate(c.detected, n)) : "");
-            cells.push_back(detection ? number(rate(c.detected_byte_errors, n)) : "");
-            cells.push_back(miscorrection ? number(rate(c.miscorrected, n)) : "");
+            cells.push_back(number(row.word_rate));
+            cells.push_back(number(row.byte_rate));
+            cells.push_back(number(row.bit_rate));
+            cells.push_back(detection ? number(row.detected_rate) : "");
+            cells.push_back(detection ? number(row.detected_byte_rate) : "");
+            cells.push_back(miscorrection ? number(row.miscorrected_rate) : "");
             cells.push_back("");
             cells.push_back("");
-            cells.push_back(count(c.word_errors));
+            cells.push_back(count(c.word_errors()));
             cells.push_back(count(c.byte_errors()));
             cells.push_back(count(c.bit_errors()));
-            cells.push_back(detection ? count(c.detected) : "");
-            cells.push_back(detection ? count(c.detected_byte_errors) : "");
-            cells.push_back(miscorrection ? count(c.miscorrected) : "");
+            cells.push_back(detection ? count(c.detected()) : "");
+            cells.push_back(detection ? count(c.detected_byte_errors()) : "");
+            cells.push_back(miscorrection ? count(c.miscorrected()) : "");
             for (const Interval* interval : {&row.word, &row.byte, &row.bit}) {
                 cells.push_back(number(interval->low));
                 cells.push_back(number(interval->high));

@@ -1,13 +1,16 @@
-// The lab's results as rows (one per point and decoder, exact or measured),
-// the verdict of each measured row against its exact value, and the three
-// ways of writing them: a readable text table, TSV, and the exact tables of
-// the code. Nothing here runs the simulation or touches files.
+// The lab's results as rows: exact figures, bounds and limits, and
+// measured rates with their intervals and verdicts, one row per point and
+// decoder; and the three ways of writing them: a readable text of at most
+// 100 columns, TSV with every figure, and the exact tables of the code.
+// Nothing here runs the simulation or touches files.
 #pragma once
 #include <stdint.h>
 
 #include <string>
 #include <vector>
 
+#include "bounds.h"
+#include "counters.h"
 #include "exact.h"
 #include "simulate.h"
 #include "stats.h"
@@ -17,49 +20,76 @@ namespace lab {
 struct Point {
     ChannelKind kind;
     double ebn0_db;       // awgn only
-    double coded_flip;    // p of each code bit (bsc: as given)
+    double coded_flip;    // p of each code bit (bsc: as given; awgn: of its hard decision)
     double uncoded_flip;  // p of each bare bit
 };
 Point bsc_point(double flip_probability);
 Point awgn_point(double ebn0_db);
-
-enum class Decoder { program, complete, uncoded };
-const char* decoder_name(Decoder decoder);
-std::string point_label(const Point& point);  // "awgn  4.00 dB", "bsc p=1.000e-02"
+ChannelSetup channel_of(const Point& point);
+uint64_t point_key(const Point& point);
+std::string point_label(const Point& point);  // "awgn 4 dB", "bsc p=0.01"
 std::string grouped(uint64_t value);           // 1234567 as "1,234,567"
 const char* channel_name(ChannelKind kind);
 
-struct Row {
+// Every figure worked out, not measured, at one point.
+struct PointFigures {
     Point point;
-    Decoder decoder;
-    double p = 0;  // the flip probability of this decoder's bits
-    ExactRates exact;
-    RateRange complete_bit_range{0, 0};  // complete decoder only: over every tie choice
-    bool measured = false;
-    // Measured rows only.
+    ExactRates exact[DECODER_COUNT];  // for the decoders with exact figures
+    RateRange complete_bit_range;     // the complete decoder's bit error rate over its tie choices
+    bool bounds;                      // AWGN: the three below
+    double union_word, union_bit, de_caen_word;
+    double sphere_packing_word;
+};
+PointFigures point_figures(const Point& point, const CodeTables& tables, const ExactTables& exact,
+                           const MaximumLikelihoodBounds& bounds);
+
+enum class RowKind { exact, measured, bound, limit };
+enum : int { ANY_CODE = -1 };  // the "decoder" of a limit row: every code and decoder
+
+struct Row {
+    RowKind kind;
+    Point point;
+    int decoder;  // index into DECODERS, or ANY_CODE
+    double p;     // the flip probability of this decoder's bits (of their hard decisions)
+    // Exact rows: the rates; bound rows: the union bounds on word and bit;
+    // limit rows: the least word error rate.
+    ExactRates exact{};
+    double word_lower_bound = 0, bit_lower_bound = 0;  // bound rows: de Caen's, and it / 8
+    RateRange complete_bit_range{0, 0};
+    // Measured rows.
+    Method method = Method::monte_carlo;
     uint64_t frames = 0;
     DecoderCounts counts;
     bool censored = false;
+    double word_rate = 0, byte_rate = 0, bit_rate = 0, detected_rate = 0, detected_byte_rate = 0, miscorrected_rate = 0;
     Interval word{}, byte{}, bit{}, detected{}, miscorrected{};
-    std::vector<std::string> outside;  // the rates whose interval misses the exact value
+    std::vector<std::string> outside;  // the rates whose interval misses their reference
 };
+const char* row_decoder_name(const Row& row);  // "program", ..., "sphere_packing"
 
-bool has_detection(Decoder decoder);      // left-as-received words: program decoder
-bool has_miscorrection(Decoder decoder);  // wrong codewords: the two decoders
+// The exact rows of a point (one per decoder with exact figures), then
+// over AWGN its bound row (maximum likelihood) and its limit row.
+std::vector<Row> figure_rows(const PointFigures& figures);
+// The intervals checked for a decoder over a channel: against its exact
+// figures (word and bit; the program's byte, detected and miscorrected
+// too), or over AWGN against the bounds (maximum likelihood: word and bit
+// within de Caen's and the union bound; Chase-2, as any decoder of the
+// code: at least de Caen's and the sphere-packing bound).
+unsigned checked_intervals(unsigned decoder, ChannelKind kind);
+unsigned checked_intervals_at(ChannelKind kind);  // every decoder measured there
+// The measured row of a decoder, its intervals at confidence 1 - alpha each.
+Row measured_row(const PointFigures& figures, unsigned decoder, Method method, const PointResult& result,
+                 double alpha);
 
-// Intervals checked for one point (all three decoders).
-enum : unsigned { CHECKED_INTERVALS_PER_POINT = 9 };
-
-// The exact rows of one point: program, complete, uncoded.
-std::vector<Row> exact_rows(const Point& point, const CodeTables& tables, const ExactTables& exact);
-// The measured row beside an exact one, its intervals at confidence
-// 1 - interval_alpha each.
-Row measured_row(const Row& exact, const PointResult& result, double interval_alpha);
-
-std::string text_table(const std::vector<Row>& measured, double family_confidence, unsigned intervals);
-// Exact figures alone: the code's tables and one row per point and decoder.
-std::string exact_report(const ExactTables& exact, const std::vector<Row>& exact_rows);
-// Header and one line per row, exact and measured alike.
+// The measured rows grouped by point, each with its references and verdict.
+std::string text_table(const std::vector<Row>& measured, const std::vector<PointFigures>& figures,
+                       double family_confidence, unsigned intervals);
+// Exact figures alone: the code's tables and, by point, every exact rate.
+std::string exact_report(const ExactTables& exact, const std::vector<PointFigures>& figures);
+// Header and one line per row, of every kind.
 std::string tsv_table(const std::vector<Row>& rows);
+
+// A text's lines cut at spaces so that none passes `columns`.
+std::string wrapped(const std::string& text, unsigned columns);
 
 }  // namespace lab

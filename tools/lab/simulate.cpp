@@ -1,67 +1,33 @@
-// The measurement's inner loop and its blocks across threads; see simulate.h.
+// The blocks, the stopping rule and the threads; see simulate.h.
 #include "simulate.h"
 
 #include <math.h>
 #include <string.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <vector>
-
-#include "channel.h"
-#include "exact.h"
 
 namespace lab {
 
-void DecoderCounts::add(const DecoderCounts& other) {
-    for (unsigned k = 0; k <= DATA_BITS; ++k) frames_by_wrong_bits[k] += other.frames_by_wrong_bits[k];
-    word_errors += other.word_errors;
-    detected += other.detected;
-    detected_byte_errors += other.detected_byte_errors;
-    miscorrected += other.miscorrected;
+const char* method_name(Method method) { return method == Method::monte_carlo ? "mc" : "is"; }
+
+LabCode::LabCode(const CodeTables& code_tables)
+    : tables(code_tables), decoders(tables), aims(importance_aims(tables)) {
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+        if (DECODERS[d].soft) continue;
+        outcome_of_pattern[d].resize(1u << bits_read(d));
+        for (uint32_t pattern = 0; pattern < outcome_of_pattern[d].size(); ++pattern)
+            outcome_of_pattern[d][pattern] = static_cast<uint8_t>(outcome_of(decoders[d].decode({pattern, nullptr}), 0, 0));
+    }
 }
 
-uint64_t DecoderCounts::frames() const {
-    uint64_t total = 0;
-    for (uint64_t count : frames_by_wrong_bits) total += count;
-    return total;
-}
-
-uint64_t DecoderCounts::bit_errors() const {
-    uint64_t total = 0;
-    for (unsigned k = 1; k <= DATA_BITS; ++k) total += k * frames_by_wrong_bits[k];
-    return total;
-}
-
-void PointCounts::add(const PointCounts& other) {
-    frames += other.frames;
-    program.add(other.program);
-    complete.add(other.complete);
-    uncoded.add(other.uncoded);
-}
-
-bool PointCounts::operator==(const PointCounts& other) const {
-    auto same = [](const DecoderCounts& a, const DecoderCounts& b) {
-        for (unsigned k = 0; k <= DATA_BITS; ++k)
-            if (a.frames_by_wrong_bits[k] != b.frames_by_wrong_bits[k]) return false;
-        return a.word_errors == b.word_errors && a.detected == b.detected &&
-               a.detected_byte_errors == b.detected_byte_errors && a.miscorrected == b.miscorrected;
-    };
-    return frames == other.frames && same(program, other.program) && same(complete, other.complete) &&
-           same(uncoded, other.uncoded);
-}
-
-ChannelSetup bsc_setup(double flip_probability) {
-    return {ChannelKind::bsc, flip_probability, flip_probability, 0, 0};
-}
-
-ChannelSetup awgn_setup(double ebn0_db) {
-    double ebn0 = pow(10.0, ebn0_db / 10.0);
-    return {ChannelKind::awgn, 0, 0, sqrt(1.0 / (2.0 * CODE_RATE * ebn0)), sqrt(1.0 / (2.0 * ebn0))};
+PointPlan point_plan(const ChannelSetup& channel, Method method, uint64_t seed, uint64_t point_key) {
+    PointPlan plan{channel, method, seed, point_key, decoders_over(channel.kind), {}};
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) plan.bias[d] = default_bias(d, channel);
+    return plan;
 }
 
 uint64_t point_key(ChannelKind kind, double parameter) {
@@ -73,136 +39,205 @@ uint64_t point_key(ChannelKind kind, double parameter) {
 namespace {
 
 enum : unsigned { CHUNK_FRAMES = 1024 };
-enum : uint64_t { DATA_STREAM = 0, CODED_CHANNEL_STREAM = 1, BARE_CHANNEL_STREAM = 2 };
+enum : uint64_t { DATA_STREAM = 0, CODED_CHANNEL_STREAM = 1, BARE_CHANNEL_STREAM = 2, IMPORTANCE_STREAM = 8 };
 
-// A binary symmetric channel over a stream of frames of BITS bits: places
-// its flips into the error patterns of successive chunks.
-template <unsigned BITS, typename Pattern>
-class FlipStream {
-public:
-    FlipStream(double flip_probability, const RandomBits& random)
-        : gaps_(flip_probability), random_(random), next_flip_(gaps_.next(random_)) {}
-    void place(Pattern* errors, unsigned frames) {
-        const uint64_t end = static_cast<uint64_t>(frames) * BITS;
-        while (next_flip_ < end) {
-            errors[next_flip_ / BITS] = static_cast<Pattern>(errors[next_flip_ / BITS] ^ (1u << (next_flip_ % BITS)));
-            uint64_t gap = gaps_.next(random_);
-            next_flip_ = gap == FlipGaps::NEVER ? FlipGaps::NEVER : next_flip_ + 1 + gap;
-        }
-        if (next_flip_ != FlipGaps::NEVER) next_flip_ -= end;
-    }
-
-private:
-    FlipGaps gaps_;
-    RandomBits random_;
-    uint64_t next_flip_;  // bit index from the start of the next chunk
-};
-
-const NormalNoise& normal_noise() {
-    static const NormalNoise noise;
-    return noise;
+bool abandoned(uint64_t block, const std::atomic<uint64_t>* last_useful) {
+    return last_useful != nullptr && block > last_useful->load(std::memory_order_relaxed);
 }
 
-// BPSK over AWGN with hard decisions: the error pattern of one word.
-uint32_t awgn_errors(uint32_t sent, unsigned bits, double sigma, const NormalNoise& noise, RandomBits& random) {
-    uint32_t received = 0;
-    for (unsigned bit = 0; bit < bits; ++bit) {
-        double symbol = (sent >> bit) & 1 ? -1.0 : 1.0;
-        received |= static_cast<uint32_t>(symbol + sigma * noise.next(random) < 0.0) << bit;
+// The frames of a block over the BSC, only those a flip reaches decoded,
+// through each hard decoder's table: identical counts to the frame-by-frame
+// chain over the same streams (the data bytes, which do not change the
+// outcome, are not drawn).
+bool run_bsc_frames_skipping(const LabCode& code, const PointPlan& plan, uint64_t block, uint32_t frames,
+                             PointCounts& counts, const std::atomic<uint64_t>* last_useful) {
+    unsigned coded[DECODER_COUNT], coded_count = 0;
+    for (unsigned d = 0; d < DECODER_COUNT; ++d)
+        if (measures(plan.decoders, d) && !DECODERS[d].bare) coded[coded_count++] = d;
+    FlipStream<WORD_BITS> coded_flips(plan.channel.coded_flip,
+                                      RandomBits(plan.seed, plan.point_key, block, CODED_CHANNEL_STREAM));
+    FlipStream<DATA_BITS> bare_flips(plan.channel.uncoded_flip,
+                                     RandomBits(plan.seed, plan.point_key, block, BARE_CHANNEL_STREAM));
+    const bool bare = measures(plan.decoders, UNCODED);
+    const uint8_t* bare_outcome = code.outcome_of_pattern[UNCODED].data();
+    uint64_t coded_touched = 0, bare_touched = 0;
+    // In chunks, so that an abandoned block stops soon.
+    for (uint32_t done = 0; done < frames; done += 8 * CHUNK_FRAMES) {
+        if (abandoned(block, last_useful)) return false;
+        const uint32_t chunk = std::min<uint32_t>(8 * CHUNK_FRAMES, frames - done);
+        coded_flips.touched(chunk, [&](uint32_t, uint32_t pattern) {
+            ++coded_touched;
+            for (unsigned k = 0; k < coded_count; ++k)
+                counts.decoder[coded[k]].count(code.outcome_of_pattern[coded[k]][pattern]);
+        });
+        if (bare)
+            bare_flips.touched(chunk, [&](uint32_t, uint32_t pattern) {
+                ++bare_touched;
+                counts.decoder[UNCODED].count(bare_outcome[pattern]);
+            });
     }
-    return received ^ sent;
-}
-
-struct Tally {
-    uint64_t by_wrong_bits[DATA_BITS + 1] = {};
-    uint64_t word = 0, detected = 0, detected_byte = 0, miscorrected = 0;
-    void decoded(uint16_t sent, uint16_t decoded) {
-        uint16_t wrong = static_cast<uint16_t>(decoded ^ sent);
-        ++by_wrong_bits[byte_bit_count(wrong & 0xFF)];
-        word += wrong != 0;
-    }
-    void into(DecoderCounts& counts) const {
-        for (unsigned k = 0; k <= DATA_BITS; ++k) counts.frames_by_wrong_bits[k] = by_wrong_bits[k];
-        counts.word_errors = word;
-        counts.detected = detected;
-        counts.detected_byte_errors = detected_byte;
-        counts.miscorrected = miscorrected;
-    }
-};
-
-}  // namespace
-
-bool run_block(const CodeTables& tables, const ChannelSetup& channel, uint64_t seed, uint64_t point_key,
-               uint64_t block, uint32_t frames, PointCounts& counts, const std::atomic<uint64_t>* last_useful) {
-    RandomBits data_random(seed, point_key, block, DATA_STREAM);
-    RandomBits coded_random(seed, point_key, block, CODED_CHANNEL_STREAM);
-    RandomBits bare_random(seed, point_key, block, BARE_CHANNEL_STREAM);
-    FlipStream<WORD_BITS, uint16_t> coded_flips(channel.coded_flip, coded_random);
-    FlipStream<DATA_BITS, uint8_t> bare_flips(channel.uncoded_flip, bare_random);
-
-    Tally program, complete, bare;
-    uint8_t data[CHUNK_FRAMES];
-    uint16_t coded_errors[CHUNK_FRAMES];
-    uint8_t bare_errors[CHUNK_FRAMES];
-    for (uint32_t done = 0; done < frames; done += CHUNK_FRAMES) {
-        if (last_useful != nullptr && block > last_useful->load(std::memory_order_relaxed)) return false;
-        const unsigned chunk = std::min<uint32_t>(CHUNK_FRAMES, frames - done);
-        for (unsigned k = 0; k < chunk; k += 8) {
-            uint64_t bytes = data_random.next();
-            memcpy(data + k, &bytes, 8);
-        }
-        if (channel.kind == ChannelKind::bsc) {
-            memset(coded_errors, 0, sizeof coded_errors);
-            memset(bare_errors, 0, sizeof bare_errors);
-            coded_flips.place(coded_errors, chunk);
-            bare_flips.place(bare_errors, chunk);
-        } else {
-            const NormalNoise& noise = normal_noise();
-            RandomBits coded_noise = coded_random, bare_noise = bare_random;  // kept in registers
-            for (unsigned k = 0; k < chunk; ++k) {
-                coded_errors[k] = static_cast<uint16_t>(
-                    awgn_errors(tables.codeword[data[k]], WORD_BITS, channel.coded_sigma, noise, coded_noise));
-                bare_errors[k] =
-                    static_cast<uint8_t>(awgn_errors(data[k], DATA_BITS, channel.uncoded_sigma, noise, bare_noise));
-            }
-            coded_random = coded_noise;
-            bare_random = bare_noise;
-        }
-        for (unsigned k = 0; k < chunk; ++k) {
-            const uint16_t sent = tables.codeword[data[k]];
-            const uint16_t received = static_cast<uint16_t>(sent ^ coded_errors[k]);
-            const uint8_t syndrome = syndrome_of(tables, received);
-            const uint16_t by_program = static_cast<uint16_t>(received ^ tables.program_correction[syndrome]);
-            program.decoded(sent, by_program);
-            const bool left = !tables.program_lists[syndrome];
-            program.detected += left;
-            program.detected_byte += left & ((coded_errors[k] & 0xFF) != 0);
-            program.miscorrected += (by_program != sent) & !left;
-            complete.decoded(sent, static_cast<uint16_t>(received ^ tables.complete_correction[syndrome]));
-            bare.decoded(data[k], static_cast<uint16_t>(data[k] ^ bare_errors[k]));
-        }
-    }
-    complete.miscorrected = complete.word;  // it never leaves a word as received
-    counts = PointCounts{};
-    counts.frames = frames;
-    program.into(counts.program);
-    complete.into(counts.complete);
-    bare.into(counts.uncoded);
+    for (unsigned k = 0; k < coded_count; ++k)
+        counts.decoder[coded[k]].frames_by_outcome[code.outcome_of_pattern[coded[k]][coded_flips.untouched()]] +=
+            frames - coded_touched;
+    if (bare) counts.decoder[UNCODED].frames_by_outcome[bare_outcome[bare_flips.untouched()]] += frames - bare_touched;
     return true;
 }
 
-PointResult run_point(const CodeTables& tables, const ChannelSetup& channel, uint64_t seed, uint64_t point_key,
-                      const Budget& budget, unsigned threads, Progress* progress) {
+// Each decoder measured on frames of its own, drawn from its biased law.
+bool run_importance_frames(const LabCode& code, const PointPlan& plan, uint64_t block, uint32_t frames,
+                           PointCounts& counts, const std::atomic<uint64_t>* last_useful) {
+    const NormalNoise& noise = normal_noise();
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+        if (!measures(plan.decoders, d)) continue;
+        RandomBits random(plan.seed, plan.point_key, block, IMPORTANCE_STREAM + d);
+        DecoderCounts& tally = counts.decoder[d];
+        const bool bare = DECODERS[d].bare;
+        if (plan.channel.kind == ChannelKind::bsc) {
+            const double p = bare ? plan.channel.uncoded_flip : plan.channel.coded_flip;
+            const BscImportance weights(d, p, plan.bias[d]);
+            const uint8_t* outcome = code.outcome_of_pattern[d].data();
+            auto count_pattern = [&](uint32_t pattern) {
+                tally.count(outcome[pattern], exp(weights.log_weight(bit_count(pattern))));
+            };
+            uint32_t patterns[CHUNK_FRAMES];
+            if (bare) {
+                FlipStream<DATA_BITS> flips(plan.bias[d].flip, random);
+                for (uint32_t done = 0; done < frames; done += CHUNK_FRAMES) {
+                    if (abandoned(block, last_useful)) return false;
+                    const uint32_t chunk = std::min<uint32_t>(CHUNK_FRAMES, frames - done);
+                    flips.place(patterns, chunk);
+                    for (uint32_t k = 0; k < chunk; ++k) count_pattern(patterns[k]);
+                }
+            } else {
+                FlipStream<WORD_BITS> flips(plan.bias[d].flip, random);
+                for (uint32_t done = 0; done < frames; done += CHUNK_FRAMES) {
+                    if (abandoned(block, last_useful)) return false;
+                    const uint32_t chunk = std::min<uint32_t>(CHUNK_FRAMES, frames - done);
+                    flips.place(patterns, chunk);
+                    for (uint32_t k = 0; k < chunk; ++k) count_pattern(patterns[k]);
+                }
+            }
+            continue;
+        }
+        const double sigma = bare ? plan.channel.uncoded_sigma : plan.channel.coded_sigma;
+        const AwgnImportance law(d, code.aims, sigma, plan.bias[d]);
+        const WordDecoder& decoder = code.decoders[d];
+        float soft[WORD_BITS];
+        for (uint32_t k = 0; k < frames; ++k) {
+            if (k % CHUNK_FRAMES == 0 && abandoned(block, last_useful)) return false;
+            const uint8_t data = static_cast<uint8_t>(random.next());
+            const uint16_t sent = bare ? data : code.tables.codeword[data];
+            double log_weight;
+            const uint32_t hard = law.draw(sent, random, noise, soft, log_weight);
+            tally.count(outcome_of(decoder.decode({hard, soft}), sent, data), exp(log_weight));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool run_frames_one_by_one(const LabCode& code, const PointPlan& plan, uint64_t block, uint32_t frames,
+                           PointCounts& counts, const std::atomic<uint64_t>* last_useful) {
+    RandomBits data_random(plan.seed, plan.point_key, block, DATA_STREAM);
+    RandomBits coded_random(plan.seed, plan.point_key, block, CODED_CHANNEL_STREAM);
+    RandomBits bare_random(plan.seed, plan.point_key, block, BARE_CHANNEL_STREAM);
+    const bool bsc = plan.channel.kind == ChannelKind::bsc;
+    FlipStream<WORD_BITS> coded_flips(bsc ? plan.channel.coded_flip : 0, coded_random);
+    FlipStream<DATA_BITS> bare_flips(bsc ? plan.channel.uncoded_flip : 0, bare_random);
+    const NormalNoise& noise = normal_noise();
+    const ChannelSetup& channel = plan.channel;
+
+    uint8_t data[CHUNK_FRAMES];
+    uint16_t coded_errors[CHUNK_FRAMES];
+    uint8_t bare_errors[CHUNK_FRAMES];
+    float coded_soft[WORD_BITS], bare_soft[DATA_BITS];
+    for (uint32_t done = 0; done < frames; done += CHUNK_FRAMES) {
+        if (abandoned(block, last_useful)) return false;
+        const uint32_t chunk = std::min<uint32_t>(CHUNK_FRAMES, frames - done);
+        for (uint32_t k = 0; k < chunk; k += 8) {
+            uint64_t bytes = data_random.next();
+            memcpy(data + k, &bytes, 8);
+        }
+        if (bsc) {
+            coded_flips.place(coded_errors, chunk);
+            bare_flips.place(bare_errors, chunk);
+        }
+        for (uint32_t k = 0; k < chunk; ++k) {
+            const uint16_t sent = code.tables.codeword[data[k]];
+            ReceivedWord coded, bare;
+            if (bsc) {
+                coded = {static_cast<uint32_t>(sent ^ coded_errors[k]), nullptr};
+                bare = {static_cast<uint32_t>(data[k] ^ bare_errors[k]), nullptr};
+            } else {
+                coded = {send_bpsk(sent, WORD_BITS, channel.coded_sigma, noise, coded_random, coded_soft), coded_soft};
+                bare = {send_bpsk(data[k], DATA_BITS, channel.uncoded_sigma, noise, bare_random, bare_soft), bare_soft};
+            }
+            for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+                if (!measures(plan.decoders, d)) continue;
+                const bool is_bare = DECODERS[d].bare;
+                const DecodedWord decoded = code.decoders[d].decode(is_bare ? bare : coded);
+                counts.decoder[d].count(outcome_of(decoded, is_bare ? data[k] : sent, data[k]));
+            }
+        }
+    }
+    counts.frames = frames;
+    return true;
+}
+
+bool run_block(const LabCode& code, const PointPlan& plan, uint64_t block, uint32_t frames, PointCounts& counts,
+               const std::atomic<uint64_t>* last_useful) {
+    counts = PointCounts{};
+    bool whole;
+    if (plan.method == Method::importance_sampling)
+        whole = run_importance_frames(code, plan, block, frames, counts, last_useful);
+    else if (plan.channel.kind == ChannelKind::bsc)
+        whole = run_bsc_frames_skipping(code, plan, block, frames, counts, last_useful);
+    else
+        return run_frames_one_by_one(code, plan, block, frames, counts, last_useful);
+    counts.frames = frames;
+    return whole;
+}
+
+bool point_stops(const PointCounts& merged, unsigned decoders, uint64_t blocks, uint64_t total_blocks,
+                 double seconds, const Budget& budget, StopReason& reason) {
+    bool every_decoder = true;
+    for (unsigned d = 0; d < DECODER_COUNT; ++d)
+        if (measures(decoders, d) && merged.decoder[d].word_errors() < budget.max_word_errors) every_decoder = false;
+    if (every_decoder) reason = StopReason::word_errors;
+    else if (blocks >= total_blocks) reason = StopReason::frame_cap;
+    else if (seconds >= budget.max_seconds) reason = StopReason::time_cap;
+    else return false;
+    return true;
+}
+
+uint64_t blocks_in(const Budget& budget) {
+    return budget.max_frames / BLOCK_FRAMES + (budget.max_frames % BLOCK_FRAMES != 0);
+}
+
+PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads,
+                      Progress* progress) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                    std::min(budget.max_seconds, 1e9)));
+    const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(std::min(budget.max_seconds, 1e9)));
     auto seconds_since_start = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     PointResult result{PointCounts{}, StopReason::frame_cap, 0.0};
-    const uint64_t total_blocks = budget.max_frames / BLOCK_FRAMES + (budget.max_frames % BLOCK_FRAMES != 0);
+    const uint64_t total_blocks = blocks_in(budget);
     if (total_blocks == 0) return result;
-    if (threads == 0) threads = 1;
+    if (threads <= 1) {  // the blocks in this thread, one after the other
+        for (uint64_t block = 0;; ++block) {
+            const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, budget.max_frames - block * BLOCK_FRAMES));
+            PointCounts counts;
+            run_block(code, plan, block, frames, counts);
+            result.counts.add(counts);
+            const double seconds = seconds_since_start();
+            if (point_stops(result.counts, plan.decoders, block + 1, total_blocks, seconds, budget, result.stop)) break;
+            if (progress != nullptr) progress->block_merged(result.counts, seconds, 1);
+        }
+        result.seconds = seconds_since_start();
+        return result;
+    }
 
     // Blocks are worked out ahead of the merge by at most `window`; a block
     // beyond `last_useful` can no longer be merged and is abandoned.
@@ -226,7 +261,7 @@ PointResult run_point(const CodeTables& tables, const ChannelSetup& channel, uin
             const uint64_t frames_left = budget.max_frames - block * BLOCK_FRAMES;
             const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, frames_left));
             PointCounts counts;
-            const bool whole = run_block(tables, channel, seed, point_key, block, frames, counts, &last_useful);
+            const bool whole = run_block(code, plan, block, frames, counts, &last_useful);
             lock.lock();
             if (!whole) continue;
             slots[block % window] = counts;
@@ -258,19 +293,14 @@ PointResult run_point(const CodeTables& tables, const ChannelSetup& channel, uin
             ready[merged % window] = 0;
             ++merged;
             const double seconds = seconds_since_start();
-            bool stop = true;
-            if (result.counts.program.word_errors >= budget.max_word_errors) result.stop = StopReason::word_errors;
-            else if (merged == total_blocks) result.stop = StopReason::frame_cap;
-            else if (seconds >= budget.max_seconds) result.stop = StopReason::time_cap;
-            else stop = false;
-            if (stop) {
+            if (point_stops(result.counts, plan.decoders, merged, total_blocks, seconds, budget, result.stop)) {
                 last_useful = merged - 1;
                 break;
             }
             changed.notify_all();
-            if (merged == 1 && progress != nullptr) {
+            if (progress != nullptr) {
                 lock.unlock();
-                progress->first_block(result.counts, seconds, threads);
+                progress->block_merged(result.counts, seconds, threads);
                 lock.lock();
             }
         }

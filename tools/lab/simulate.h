@@ -1,62 +1,71 @@
-// Monte Carlo measurement of one point: random data bytes, the code's
-// encoder, the channel, the program's decoder and the complete decoder,
-// and the same bytes sent bare, counted frame by frame. The work is cut
-// into fixed blocks, each seeded from (seed, point, block) alone and merged
-// in block order, so the counts do not depend on the number of threads:
-// a point stops at the first block, in that order, that brings its word
-// errors to the limit, or at the frame cap (or, then censored and no longer
-// reproducible, at the time cap).
+// The measurement of one point, cut into blocks of BLOCK_FRAMES frames.
+// A block is worked out from (plan, block) alone, by any thread or any
+// process, and blocks are merged in block order: a point stops at the
+// first block, in that order, after which every decoder measured has its
+// word errors, or at the frame cap (or, then censored and no longer
+// reproducible, at the time cap). So the counts do not depend on the
+// threads, nor on who worked out which block.
+//
+// Monte Carlo sends each frame, a random data byte, encoded, through the
+// channel to every decoder measured, and the same byte bare. Over the BSC
+// the outcome does not depend on the data byte (the lab checks it over
+// all codewords before it runs), so only the frames a flip reaches are
+// decoded, through tables of each decoder's outcome for every pattern; the
+// counts are those of the frame-by-frame chain over the same random
+// stream. Importance sampling gives each decoder frames of its own, drawn
+// from a law aimed at its own failures and weighted by their likelihood
+// ratio (see importance.h).
 #pragma once
 #include <stdint.h>
 
 #include <atomic>
+#include <vector>
 
+#include "channel.h"
 #include "code_tables.h"
+#include "counters.h"
+#include "decoders.h"
+#include "importance.h"
 
 namespace lab {
 
-enum class ChannelKind { bsc, awgn };
+enum class Method { monte_carlo, importance_sampling };
+const char* method_name(Method method);  // "mc", "is"
 
-// What the channel does to each bit at one point. Over the binary
-// symmetric channel a bit flips with the given probability; over AWGN the
-// bit is sent as a BPSK symbol of energy 1 (+1 for 0, -1 for 1), noise of
-// the given standard deviation is added, and the sign decides.
-struct ChannelSetup {
-    ChannelKind kind;
-    double coded_flip, uncoded_flip;    // bsc
-    double coded_sigma, uncoded_sigma;  // awgn
-};
-ChannelSetup bsc_setup(double flip_probability);
-// Symbols of energy R Eb: sigma = sqrt(1 / (2 R Eb/N0)), R = 1/2 coded, 1 bare.
-ChannelSetup awgn_setup(double ebn0_db);
-
-struct DecoderCounts {
-    uint64_t frames_by_wrong_bits[DATA_BITS + 1] = {};  // frames by their count of wrong data bits
-    uint64_t word_errors = 0;
-    uint64_t detected = 0;  // left as received
-    uint64_t detected_byte_errors = 0;
-    uint64_t miscorrected = 0;
-    void add(const DecoderCounts& other);
-    uint64_t frames() const;
-    uint64_t byte_errors() const { return frames() - frames_by_wrong_bits[0]; }
-    uint64_t bit_errors() const;
+// Everything about the code a block needs, built once: the tables, the
+// decoders, each hard decoder's outcome for every error pattern from the
+// zero word, and the aims of importance sampling.
+struct LabCode {
+    explicit LabCode(const CodeTables& tables);
+    CodeTables tables;
+    DecoderSet decoders;
+    std::vector<uint8_t> outcome_of_pattern[DECODER_COUNT];  // hard decoders only
+    ImportanceAims aims;
 };
 
-struct PointCounts {
-    uint64_t frames = 0;
-    DecoderCounts program, complete, uncoded;
-    void add(const PointCounts& other);
-    bool operator==(const PointCounts& other) const;
+// One point as every block sees it.
+struct PointPlan {
+    ChannelSetup channel;
+    Method method;
+    uint64_t seed, point_key;
+    unsigned decoders;                   // bit k: DECODERS[k] measured
+    ImportanceBias bias[DECODER_COUNT];  // importance sampling only
 };
+PointPlan point_plan(const ChannelSetup& channel, Method method, uint64_t seed, uint64_t point_key);
+// A key for a point that does not depend on its place in the list.
+uint64_t point_key(ChannelKind kind, double parameter);
 
 enum : uint32_t { BLOCK_FRAMES = 1u << 16 };
 
 // One block: `frames` frames (at most BLOCK_FRAMES) from the block's own
 // streams. False, the counts unfinished, once the block is beyond
 // `last_useful` (when given): the point has stopped before it.
-bool run_block(const CodeTables& tables, const ChannelSetup& channel, uint64_t seed, uint64_t point_key,
-               uint64_t block, uint32_t frames, PointCounts& counts,
+bool run_block(const LabCode& code, const PointPlan& plan, uint64_t block, uint32_t frames, PointCounts& counts,
                const std::atomic<uint64_t>* last_useful = nullptr);
+// Monte Carlo with every frame through the decoders' interface: over AWGN
+// the block itself, over the BSC the reference the skipping chain equals.
+bool run_frames_one_by_one(const LabCode& code, const PointPlan& plan, uint64_t block, uint32_t frames,
+                           PointCounts& counts, const std::atomic<uint64_t>* last_useful = nullptr);
 
 struct Budget {
     uint64_t max_word_errors = 100;
@@ -66,6 +75,14 @@ struct Budget {
 
 enum class StopReason { word_errors, frame_cap, time_cap };
 
+// The stopping rule, once `blocks` blocks of `total_blocks` are merged:
+// every decoder measured has the word errors (frames, unweighted, under
+// importance sampling too), the frames are all done, or the time is up.
+// False while the point goes on.
+bool point_stops(const PointCounts& merged, unsigned decoders, uint64_t blocks, uint64_t total_blocks,
+                 double seconds, const Budget& budget, StopReason& reason);
+uint64_t blocks_in(const Budget& budget);
+
 struct PointResult {
     PointCounts counts;
     StopReason stop;
@@ -73,16 +90,16 @@ struct PointResult {
     bool censored() const { return stop != StopReason::word_errors; }
 };
 
-// Told once, after the first block is merged, what one block cost.
+// Told after each block merged (from the merging thread, outside any lock).
 struct Progress {
-    virtual void first_block(const PointCounts& counts, double seconds, unsigned threads) = 0;
+    virtual void block_merged(const PointCounts& counts, double seconds, unsigned threads) = 0;
     virtual ~Progress() = default;
 };
 
-PointResult run_point(const CodeTables& tables, const ChannelSetup& channel, uint64_t seed, uint64_t point_key,
-                      const Budget& budget, unsigned threads, Progress* progress = nullptr);
-
-// A key for a point that does not depend on its place in the list.
-uint64_t point_key(ChannelKind kind, double parameter);
+// The point on `threads` threads. The first block is always merged, even
+// after the time cap (then alone); blocks that can no longer count are
+// abandoned, so the cap holds however many threads share the processors.
+PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads,
+                      Progress* progress = nullptr);
 
 }  // namespace lab

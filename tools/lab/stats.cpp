@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "exact.h"
+#include "channel.h"
 
 namespace lab {
 
@@ -140,6 +140,21 @@ Interval per_frame_count_interval(const uint64_t* frames_by_count, unsigned most
     const Interval below = falls ? side_of_mode(frames_by_count, most, mode, false, frames, side_alpha) : Interval{0, 0};
     const double low = (mode + above.low - below.high) / most, high = (mode + above.high - below.low) / most;
     return {std::max(0.0, low), std::min(1.0, high)};
+}
+
+Estimate weighted_estimate(const DecoderCounts& counts, double (*value)(Outcome), double alpha) {
+    const double frames = static_cast<double>(counts.frames());
+    if (frames < 2) return {0.0, {0.0, 1.0}};
+    double sum = 0, squares = 0;
+    for (unsigned k = 0; k < OUTCOMES; ++k) {
+        const double v = value(outcome_at(k));
+        sum += v * counts.weight_by_outcome[k];
+        squares += v * v * counts.weight_squares_by_outcome[k];
+    }
+    const double mean = sum / frames;
+    const double variance = fmax(0.0, (squares - sum * mean) / (frames - 1));
+    const double half_width = normal_quantile_upper(alpha / 2) * sqrt(variance / frames);
+    return {mean, {fmax(0.0, mean - half_width), fmin(1.0, mean + half_width)}};
 }
 
 }  // namespace lab

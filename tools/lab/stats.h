@@ -6,6 +6,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "counters.h"
+
 namespace lab {
 
 struct Interval {
@@ -36,6 +38,17 @@ Interval clopper_pearson(uint64_t events, uint64_t trials, double alpha);
 // never shrinks to a point, even when every frame has the same count.
 enum : uint64_t { FEWEST_DEVIATING_FRAMES = 10 };
 Interval per_frame_count_interval(const uint64_t* frames_by_count, unsigned most, double alpha);
+
+// Importance sampling: the estimate of the mean of value(outcome) under
+// the true law, sum over frames of weight x value / frames, and its
+// interval of confidence about 1 - alpha, the normal one from the spread
+// of the weighted values (honest once many frames fail, which a law aimed
+// at the failures gives).
+struct Estimate {
+    double value;
+    Interval interval;
+};
+Estimate weighted_estimate(const DecoderCounts& counts, double (*value)(Outcome), double alpha);
 
 // The confidence each of `intervals` intervals needs for all of them to
 // hold together with confidence 1 - family_alpha (Bonferroni).

@@ -1,39 +1,66 @@
-// The lab's plot as SVG, drawn by our own code: panels of error rates on a
-// logarithmic axis against Eb/N0 in dB or against p (logarithmic), exact
-// curves as lines, measured points with their intervals, points with no
-// error as upper limits, axes, ticks and a legend. Leaves out: fonts
-// beyond a generic sans-serif, interaction, anything but plain lines, text
-// and simple shapes.
+// The lab's plot as SVG, drawn by our own code: for each channel a panel
+// of word error rates and one of bit error rates, on a logarithmic axis
+// against Eb/N0 in dB or against p (logarithmic, never beyond 1). Exact
+// curves, bounds and limits are lines told apart by their dashes as well as
+// their colours, measured points are markers of one shape per decoder with
+// their intervals (points with no error as upper limits), so that the plot
+// reads in grey print; the Shannon limit is a vertical line and where a
+// coded bit error rate falls below the bare one (the coding-gain
+// crossover) is marked. Leaves out: fonts beyond a generic sans-serif,
+// interaction, anything but plain lines, text and simple shapes.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "bounds.h"
 #include "report.h"
 
 namespace lab {
 
+enum class MarkerShape { square, circle, triangle, diamond, cross };
+
 struct PlotCurve {
     std::string label, colour;
-    bool dashed;
+    std::string dashes;  // an SVG stroke-dasharray, empty for a solid line
+    double width;
     std::vector<double> x, y;  // y <= 0 is left out (no point on a log axis)
 };
 
 struct PlotMarker {
-    double x, y;        // y: the measured rate (0 when no error was seen)
-    double low, high;   // the interval
-    bool upper_limit;   // no error: drawn as an arrow down from `high`
-    bool square;        // word error rate; a circle for bit error rate
+    double x, y;       // y: the measured rate (0 when no error was seen)
+    double low, high;  // the interval
+    bool upper_limit;  // no error: drawn as an arrow down from `high`
+    MarkerShape shape;
     std::string colour;
-    double x_offset_px; // keeps the decoders' markers apart
+    double x_offset_px;  // keeps the decoders' markers apart
+};
+
+struct PlotLegendMarker {
+    MarkerShape shape;
+    std::string colour, label;
+};
+
+struct VerticalLine {
+    double x;
+    std::string label, colour, dashes;
+};
+
+struct Crossover {  // a coded curve meeting the bare one
+    double x, y;
+    std::string label;
 };
 
 struct PlotPanel {
-    std::string title, x_label;
+    std::string title, x_label, y_label;
     bool x_logarithmic;
     bool x_is_probability;  // a logarithmic axis that ends at 1
     std::vector<PlotCurve> curves;
     std::vector<PlotMarker> markers;
     std::vector<std::string> notes;  // written inside the axes
+    std::vector<VerticalLine> verticals;
+    std::vector<Crossover> crossovers;
+    std::string markers_heading;                 // above the legend's markers
+    std::vector<PlotLegendMarker> legend_markers;
 };
 
 // The x axis a panel is drawn on: its curves and markers, widened when they
@@ -47,12 +74,18 @@ AxisRange x_axis_range(const PlotPanel& panel);
 // The whole document; panels one above the other.
 std::string svg_document(const std::vector<PlotPanel>& panels);
 
-// The lab's panels: one per channel present in the rows, with the exact
-// curves of the three decoders over the channel's range and the measured
-// rows as markers. A panel where nothing can be drawn (p = 0 on a
-// logarithmic axis, every rate below the lowest decade) keeps its axes and
-// says why.
-std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact);
+// Where the falling curve `coded` drops below `bare` over their common
+// samples, by bisection on the sampled segments; NaN if it never does.
+double crossover(const PlotCurve& coded, const PlotCurve& bare);
+
+// The lab's panels: for each channel in the rows, word and bit error
+// rates, with the exact curves, the bounds and limit over AWGN, and the
+// measured rows as markers; the legend says the intervals' joint
+// confidence. A panel where nothing can be drawn (p = 0 on a logarithmic
+// axis, every rate below the lowest decade) keeps its axes and says why.
+std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact,
+                                         const MaximumLikelihoodBounds& bounds, double family_confidence,
+                                         double shannon_limit_db);
 
 // Where a value falls on an axis from `low` to `high` mapped onto pixels
 // [from_px, to_px], linearly or by its logarithm (values > 0).

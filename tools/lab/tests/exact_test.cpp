@@ -13,12 +13,20 @@ namespace {
 struct ExactFixture : testing::Test {
     static void SetUpTestSuite() {
         lab::build_code_tables(tables);
-        lab::enumerate_exact(tables, [](uint16_t word) { return DECODEBYTE(word); }, exact);
+        ASSERT_EQ(lab::first_disagreement(tables, [](uint16_t word) { return DECODEBYTE(word); }), -1);
+        decoders = new lab::DecoderSet(tables);
+        lab::enumerate_exact(tables, *decoders, exact);
     }
+    static void TearDownTestSuite() { delete decoders; }
     static lab::CodeTables tables;
+    static lab::DecoderSet* decoders;
     static lab::ExactTables exact;
+    static const lab::DecoderOutcome& program() { return exact.by_decoder[lab::PROGRAM]; }
+    static const lab::DecoderOutcome& complete() { return exact.by_decoder[lab::COMPLETE]; }
+    static lab::ExactRates uncoded(double p) { return lab::decoder_rates(exact.by_decoder[lab::UNCODED], p); }
 };
 lab::CodeTables ExactFixture::tables;
+lab::DecoderSet* ExactFixture::decoders;
 lab::ExactTables ExactFixture::exact;
 
 double choose(unsigned n, unsigned k) {
@@ -54,7 +62,7 @@ TEST_F(ExactFixture, CosetLeadersAndTheProgramDecodersListedSyndromes) {
 
     uint64_t detected = 0, corrected_or_miscorrected = 0;
     for (unsigned w = 0; w <= 16; ++w) {
-        const lab::WeightOutcome& row = exact.program.by_weight[w];
+        const lab::WeightOutcome& row = program().by_weight[w];
         EXPECT_EQ(row.patterns, choose(16, w)) << "weight " << w;
         EXPECT_EQ(row.corrected + row.detected + row.miscorrected, row.patterns);
         EXPECT_EQ(row.corrected, w <= 2 ? row.patterns : 0u) << "weight " << w;
@@ -62,29 +70,39 @@ TEST_F(ExactFixture, CosetLeadersAndTheProgramDecodersListedSyndromes) {
         detected += row.detected;
         corrected_or_miscorrected += row.corrected + row.miscorrected;
         // A complete decoder never leaves a word as received.
-        EXPECT_EQ(exact.complete.by_weight[w].detected, 0u);
-        EXPECT_EQ(exact.complete.by_weight[w].corrected, w <= 2 ? row.patterns : w == 3 ? 118u : w == 4 ? 1u : 0u);
+        EXPECT_EQ(complete().by_weight[w].detected, 0u);
+        EXPECT_EQ(complete().by_weight[w].corrected, w <= 2 ? row.patterns : w == 3 ? 118u : w == 4 ? 1u : 0u);
     }
     // 119 unlisted syndromes of 256 words each; 137 listed ones.
     EXPECT_EQ(detected, 119u * 256);
     EXPECT_EQ(corrected_or_miscorrected, 137u * 256);
 }
 
+// A decoder that treats one codeword's neighbours apart.
+class FavoursOneCodeword : public lab::WordDecoder {
+public:
+    explicit FavoursOneCodeword(const lab::WordDecoder& program) : program_(program) {}
+    lab::DecodedWord decode(const lab::ReceivedWord& received) const override {
+        lab::DecodedWord decoded = program_.decode(received);
+        if (decoded.data == 0x41) decoded = {static_cast<uint16_t>(received.hard), static_cast<uint8_t>(received.hard), true};
+        return decoded;
+    }
+
+private:
+    const lab::WordDecoder& program_;
+};
+
 TEST_F(ExactFixture, OutcomeDoesNotDependOnTheCodewordAndTheCheckCanFail) {
-    EXPECT_TRUE(lab::outcome_same_for_every_codeword(tables, [](uint16_t word) { return DECODEBYTE(word); }));
-    // A decoder that treats one codeword's neighbours apart.
-    auto favours_one_codeword = [](uint16_t word) -> uint16_t {
-        uint16_t decoded = DECODEBYTE(word);
-        return (decoded & 0xFF) == 0x41 ? word : decoded;
-    };
-    EXPECT_FALSE(lab::outcome_same_for_every_codeword(tables, favours_one_codeword));
+    EXPECT_TRUE(lab::outcome_same_for_every_codeword(tables, (*decoders)[lab::PROGRAM]));
+    EXPECT_TRUE(lab::outcome_same_for_every_codeword(tables, (*decoders)[lab::COMPLETE]));
+    EXPECT_FALSE(lab::outcome_same_for_every_codeword(tables, FavoursOneCodeword((*decoders)[lab::PROGRAM])));
 }
 
 class ExactRates : public ExactFixture, public testing::WithParamInterface<double> {};
 
 TEST_P(ExactRates, PartsAddUpAndStayInOrder) {
     const double p = GetParam();
-    for (const lab::DecoderOutcome* outcome : {&exact.program, &exact.complete}) {
+    for (const lab::DecoderOutcome* outcome : {&program(), &complete()}) {
         lab::ExactRates r = lab::decoder_rates(*outcome, p);
         EXPECT_NEAR(r.detected + r.miscorrected, r.word, 1e-15 + 1e-12 * r.word);
         EXPECT_NEAR(r.detected_byte + r.miscorrected, r.byte, 1e-15 + 1e-12 * r.byte);
@@ -93,7 +111,7 @@ TEST_P(ExactRates, PartsAddUpAndStayInOrder) {
         EXPECT_GE(r.bit * 8, r.byte * (1 - 1e-12));
     }
     lab::RateRange range = lab::complete_bit_error_range(tables, p);
-    double chosen = lab::decoder_rates(exact.complete, p).bit;
+    double chosen = lab::decoder_rates(complete(), p).bit;
     EXPECT_LE(range.low, chosen * (1 + 1e-12));
     EXPECT_GE(range.high, chosen * (1 - 1e-12));
 }
@@ -103,35 +121,36 @@ TEST_F(ExactFixture, LeadingTermsAsPGoesToZero) {
     // Every error of three bits defeats a distance-5 code; the complete
     // decoder corrects the 118 that lead their coset.
     const double p = 1e-7;
-    lab::ExactRates program = lab::decoder_rates(exact.program, p);
-    lab::ExactRates complete = lab::decoder_rates(exact.complete, p);
-    EXPECT_NEAR(program.word / (p * p * p), 560.0, 560.0 * 1e-4);
-    EXPECT_NEAR(complete.word / (p * p * p), 560.0 - 118.0, 1e-4 * 442);
-    // Uncoded: 8 bits, so 8p to first order.
-    EXPECT_NEAR(lab::uncoded_rates(p).word / p, 8.0, 1e-5);
-    EXPECT_DOUBLE_EQ(lab::uncoded_rates(p).bit, p);
+    lab::ExactRates by_program = lab::decoder_rates(program(), p);
+    lab::ExactRates by_complete = lab::decoder_rates(complete(), p);
+    EXPECT_NEAR(by_program.word / (p * p * p), 560.0, 560.0 * 1e-4);
+    EXPECT_NEAR(by_complete.word / (p * p * p), 560.0 - 118.0, 1e-4 * 442);
+    // Uncoded: 8 bits, so 1 - (1-p)^8, 8p to first order.
+    EXPECT_NEAR(uncoded(p).word / p, 8.0, 1e-5);
+    EXPECT_NEAR(uncoded(0.1).word, 1 - pow(0.9, 8), 1e-15);
+    EXPECT_DOUBLE_EQ(uncoded(p).bit, p);
 }
 
 TEST_F(ExactFixture, EndsOfTheRange) {
     // p = 1/2: the word received is uniform whatever was sent.
-    for (const lab::DecoderOutcome* outcome : {&exact.program, &exact.complete})
+    for (const lab::DecoderOutcome* outcome : {&program(), &complete()})
         EXPECT_DOUBLE_EQ(lab::decoder_rates(*outcome, 0.5).bit, 0.5);
-    EXPECT_DOUBLE_EQ(lab::decoder_rates(exact.program, 0.5).word, 1.0 - 137.0 / 65536);
-    EXPECT_DOUBLE_EQ(lab::decoder_rates(exact.complete, 0.5).word, 1.0 - 256.0 / 65536);
+    EXPECT_DOUBLE_EQ(lab::decoder_rates(program(), 0.5).word, 1.0 - 137.0 / 65536);
+    EXPECT_DOUBLE_EQ(lab::decoder_rates(complete(), 0.5).word, 1.0 - 256.0 / 65536);
     lab::RateRange half = lab::complete_bit_error_range(tables, 0.5);
     EXPECT_DOUBLE_EQ(half.low, 0.5);
     EXPECT_DOUBLE_EQ(half.high, 0.5);
-    EXPECT_DOUBLE_EQ(lab::uncoded_rates(0.5).word, 1.0 - 1.0 / 256);
+    EXPECT_DOUBLE_EQ(uncoded(0.5).word, 1.0 - 1.0 / 256);
 
-    lab::ExactRates none = lab::decoder_rates(exact.program, 0.0);
+    lab::ExactRates none = lab::decoder_rates(program(), 0.0);
     EXPECT_EQ(none.word, 0.0);
     EXPECT_EQ(none.bit, 0.0);
     // p = 1: every bit flipped, FFFFh; the program leaves it as received.
-    lab::ExactRates all = lab::decoder_rates(exact.program, 1.0);
+    lab::ExactRates all = lab::decoder_rates(program(), 1.0);
     EXPECT_EQ(all.detected, 1.0);
     EXPECT_EQ(all.bit, 1.0);
-    EXPECT_EQ(lab::uncoded_rates(1.0).word, 1.0);
-    EXPECT_EQ(lab::uncoded_rates(0.0).word, 0.0);
+    EXPECT_EQ(uncoded(1.0).word, 1.0);
+    EXPECT_EQ(uncoded(0.0).word, 0.0);
 }
 
 TEST(HardDecisions, FlipProbabilityOfBpskOverAwgn) {

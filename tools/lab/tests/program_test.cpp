@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ protected:
     std::string folder_;
 };
 
-const char SMALL_RUN[] = "--bsc 0.05,0.01 --awgn 0:6:3 --max-fe 50 --seed 4 --quiet";
+const char SMALL_RUN[] = "--bsc 0.05,0.01 --awgn 0:4:2 --max-fe 50 --seed 4 --quiet";
 
 // What a shell command prints, its last line end cut.
 std::string run_shell(const std::string& command) {
@@ -98,40 +99,57 @@ TEST_F(LabProgram, FixedSeedAndBudgetPassTheCheckAndWriteBothOutputs) {
     LabRun run = this->run(std::string(SMALL_RUN) + " --check --tsv lab.tsv --svg lab.svg");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
-    EXPECT_NE(run.output.find("minimum distance 5"), std::string::npos);
+    EXPECT_NE(run.output.find("the (16,8,5) code"), std::string::npos);
+    EXPECT_NE(run.output.find("Shannon limit at Eb/N0 = 0.187 dB"), std::string::npos);
     EXPECT_EQ(run.output.find("OUTSIDE"), std::string::npos);
 
     std::vector<std::vector<std::string>> rows = tsv_rows(read_file(folder_ + "/lab.tsv"));
-    ASSERT_EQ(rows.size(), 1u + 5 * 6);  // header, then exact and measured rows of 5 points x 3 decoders
+    // Header; per BSC point 3 exact and 3 measured rows; per AWGN point 3
+    // exact, a bound, a limit and 5 measured.
+    ASSERT_EQ(rows.size(), 1u + 2 * 6 + 3 * 10);
     const std::vector<std::string>& header = rows[0];
     auto column = [&](const std::string& name) {
         size_t at = std::find(header.begin(), header.end(), name) - header.begin();
         EXPECT_LT(at, header.size()) << name;
         return at;
     };
-    for (const char* name : {"kind", "channel", "p", "ebn0_db", "decoder", "frames", "word_error_rate", "byte_error_rate",
-                             "bit_error_rate", "detected_rate", "miscorrected_rate", "verdict"})
+    for (const char* name : {"kind", "method", "channel", "p", "ebn0_db", "decoder", "frames", "word_error_rate",
+                             "byte_error_rate", "bit_error_rate", "detected_rate", "miscorrected_rate", "word_error_low",
+                             "word_error_high", "verdict"})
         column(name);
-    int measured = 0;
+    std::map<std::string, int> kinds, measured_decoders;
     for (size_t k = 1; k < rows.size(); ++k) {
         const std::vector<std::string>& row = rows[k];
         ASSERT_EQ(row.size(), header.size());
-        bool is_measured = row[column("kind")] == "measured";
-        measured += is_measured;
-        EXPECT_EQ(row[column("frames")].empty(), !is_measured);
-        EXPECT_EQ(row[column("ebn0_db")].empty(), row[column("channel")] == "bsc");
-        EXPECT_EQ(row[column("detected_rate")].empty(), row[column("decoder")] != "program");
-        EXPECT_EQ(row[column("miscorrected_rate")].empty(), row[column("decoder")] == "uncoded");
+        const std::string kind = row[column("kind")], decoder = row[column("decoder")];
+        ++kinds[kind];
+        const bool is_measured = kind == "measured";
+        if (is_measured) ++measured_decoders[decoder];
+        EXPECT_EQ(row[column("method")], is_measured ? "mc" : "") << k;
+        EXPECT_EQ(row[column("frames")].empty(), !is_measured) << k;
+        EXPECT_EQ(row[column("ebn0_db")].empty(), row[column("channel")] == "bsc") << k;
+        EXPECT_EQ(row[column("detected_rate")].empty(), decoder != "program") << k;
+        if (kind == "bound") EXPECT_EQ(decoder, "ml");
+        if (kind == "limit") EXPECT_EQ(decoder, "sphere_packing");
+        if (kind == "exact" || is_measured)
+            EXPECT_EQ(row[column("miscorrected_rate")].empty(), decoder == "uncoded") << k;
+        if (kind == "bound") {  // the maximum likelihood's rates lie between the two bounds
+            EXPECT_LT(strtod(row[column("word_error_low")].c_str(), nullptr),
+                      strtod(row[column("word_error_high")].c_str(), nullptr));
+            EXPECT_EQ(row[column("word_error_high")], row[column("word_error_rate")]);
+        }
         char* end;
-        strtod(row[column("bit_error_rate")].c_str(), &end);
-        EXPECT_EQ(*end, '\0');
-        if (is_measured) EXPECT_EQ(row[column("verdict")], "ok");
+        strtod(row[column("word_error_rate")].c_str(), &end);
+        EXPECT_EQ(*end, '\0') << k;
+        if (is_measured) EXPECT_EQ(row[column("verdict")], "ok") << k;
     }
-    EXPECT_EQ(measured, 15);
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"bound", 3}, {"exact", 15}, {"limit", 3}, {"measured", 21}}));
+    EXPECT_EQ(measured_decoders,
+              (std::map<std::string, int>{{"chase2", 3}, {"complete", 5}, {"ml", 3}, {"program", 5}, {"uncoded", 5}}));
 
     // ImageMagick reads the plot back: the size it was drawn at, not blank.
     std::string size = run_shell("convert '" + folder_ + "/lab.svg' -format '%w %h %[fx:standard_deviation>0.05]' info:");
-    EXPECT_EQ(size, "820 1000 1");
+    EXPECT_EQ(size, "1000 2160 1");
 }
 
 TEST_F(LabProgram, SameCountsForAnyNumberOfThreadsOtherCountsForAnotherSeed) {
@@ -155,7 +173,7 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
     EXPECT_EQ(run.output.find("Measured"), std::string::npos);
     std::string tsv = read_file(folder_ + "/exact.tsv");
     EXPECT_EQ(tsv.find("measured"), std::string::npos);
-    EXPECT_NE(tsv.find("exact\tbsc\t0.01\t\tprogram\t\t5.079"), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("exact\t\tbsc\t0.01\t\tprogram\t\t5.079"), std::string::npos) << tsv;
 }
 
 TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
@@ -229,15 +247,15 @@ TEST_F(LabProgram, NumbersRangesAndTheEndOfTheOptions) {
         {"--threads ' 2'", 2, "not ' 2'"},
         {"--exact -- --bsc 0.1", 2, "unexpected argument '--bsc'"},
         {"--exact 0.1", 2, "unexpected argument '0.1'"},
-        {"--exact --bsc 0.1 --", 0, "bsc p=0.1 "},
-        {"--exact --bsc 5e-324", 0, "bsc p=5e-324 "},
-        {"--exact --bsc .25,1.e-1", 0, "bsc p=0.1 "},
-        {"--exact --awgn -0", 0, "awgn 0 dB "},
-        {"--exact --bsc 0.99999,1", 0, "bsc p=0.99999 "},
-        {"--exact --bsc 0.99999,1", 0, "bsc p=1 "},
-        {"--exact --awgn 0:0.3:0.1", 0, "awgn 0.3 dB "},
-        {"--exact --awgn 5:5:1", 0, "awgn 5 dB "},
-        {"--exact --max-fe 1e3 --seed 18446744073709551615 --bsc 0.1", 0, "bsc p=0.1 "},
+        {"--exact --bsc 0.1 --", 0, "\nbsc p=0.1\n"},
+        {"--exact --bsc 5e-324", 0, "\nbsc p=5e-324\n"},
+        {"--exact --bsc .25,1.e-1", 0, "\nbsc p=0.1\n"},
+        {"--exact --awgn -0", 0, "\nawgn 0 dB ("},
+        {"--exact --bsc 0.99999,1", 0, "\nbsc p=0.99999\n"},
+        {"--exact --bsc 0.99999,1", 0, "\nbsc p=1\n"},
+        {"--exact --awgn 0:0.3:0.1", 0, "\nawgn 0.3 dB ("},
+        {"--exact --awgn 5:5:1", 0, "\nawgn 5 dB ("},
+        {"--exact --max-fe 1e3 --seed 18446744073709551615 --bsc 0.1", 0, "\nbsc p=0.1\n"},
     };
     for (const Case& c : cases) {
         // A range that grows without end meets the time limit, not the disk.
@@ -249,7 +267,7 @@ TEST_F(LabProgram, NumbersRangesAndTheEndOfTheOptions) {
     }
     // Each point once: four rows of 0 to 0.3 dB, none printed as "-0".
     LabRun range = this->run("--exact --awgn -0:0.3:0.1");
-    for (const char* label : {"awgn 0 dB ", "awgn 0.1 dB ", "awgn 0.2 dB ", "awgn 0.3 dB "}) {
+    for (const char* label : {"\nawgn 0 dB (", "\nawgn 0.1 dB (", "\nawgn 0.2 dB (", "\nawgn 0.3 dB ("}) {
         EXPECT_NE(range.output.find(label), std::string::npos) << label;
     }
     EXPECT_EQ(range.output.find("awgn -"), std::string::npos);
@@ -266,15 +284,15 @@ TEST_F(LabProgram, APipeNamedAsOutputIsWrittenThroughAndStaysAPipe) {
     struct stat status;
     ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
-    EXPECT_EQ(read_file(folder_ + "/copy.tsv").rfind("kind\tchannel\t", 0), 0u);
+    EXPECT_EQ(read_file(folder_ + "/copy.tsv").rfind("kind\tmethod\tchannel\t", 0), 0u);
 }
 
 TEST_F(LabProgram, ACheckThatFailsEndsWithStatusOne) {
     // Intervals of 89 % each: this seed puts one of the nine beside its value.
-    LabRun run = this->run("--bsc 0.05 --max-fe 50 --quiet --check --confidence 0.000001 --seed 5");
+    LabRun run = this->run("--bsc 0.05 --max-fe 50 --quiet --check --confidence 0.000001 --seed 1");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("OUTSIDE"), std::string::npos);
-    EXPECT_NE(run.errors.find("intervals do not hold the exact value"), std::string::npos);
+    EXPECT_NE(run.errors.find("intervals checked miss their exact value or bounds"), std::string::npos);
 }
 
 // Every signal whose default action ends the process removes the
@@ -309,9 +327,10 @@ TEST_F(LabProgram, EverySignalThatEndsTheRunLeavesNoFile) {
 // The files come before the report: a reader who leaves after three lines
 // ends the run (SIGPIPE) but costs no file.
 TEST_F(LabProgram, AReaderWhoLeavesEarlyCostsNoFile) {
-    const std::string command = "cd '" + folder_ + "' && { '" ECC16_LAB
-                                "' --exact --awgn 0:9.99:0.01 --tsv out.tsv --svg out.svg; echo $? > status; }"
-                                " | head -3 > /dev/null";
+    std::string points;  // 1,000 of them: a report far beyond what a pipe holds
+    for (int k = 1; k <= 1000; ++k) points += (k > 1 ? "," : "") + std::to_string(k * 0.0004);
+    const std::string command = "cd '" + folder_ + "' && { '" ECC16_LAB "' --exact --bsc " + points +
+                                " --tsv out.tsv --svg out.svg; echo $? > status; } | head -3 > /dev/null";
     ASSERT_EQ(system(command.c_str()), 0);
     EXPECT_EQ(read_file(folder_ + "/status"), "141\n");  // 128 + SIGPIPE
     std::vector<std::string> names = files();

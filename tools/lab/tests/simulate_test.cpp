@@ -1,10 +1,13 @@
-// The measurement: counts that do not depend on the number of threads, the
-// stopping rule, and the check that holds for the true chain and fails for
-// a broken channel or decoder.
+// The measurement: the chain that skips clean frames against the one that
+// decodes every frame, counts that do not depend on the number of threads,
+// the stopping rule, intervals that miss as often as they say, and the
+// check that holds for the true chain and fails for a broken channel or
+// decoder.
 #include <gtest/gtest.h>
 #include <math.h>
 
 #include <map>
+#include <memory>
 
 #include "CODE/code.h"
 #include "code_tables.h"
@@ -17,25 +20,46 @@ namespace {
 struct Measurement : testing::Test {
     static void SetUpTestSuite() {
         lab::build_code_tables(tables);
-        lab::enumerate_exact(tables, [](uint16_t word) { return DECODEBYTE(word); }, exact);
+        code.reset(new lab::LabCode(tables));
+        lab::enumerate_exact(tables, code->decoders, exact);
+        bounds.reset(new lab::MaximumLikelihoodBounds(tables));
     }
-    // The rates whose interval misses the exact value, over the point's three rows.
-    static std::vector<std::string> misses(const lab::Point& point, const lab::CodeTables& used,
+    static void TearDownTestSuite() {
+        code.reset();
+        bounds.reset();
+    }
+    static lab::PointPlan plan(const lab::ChannelSetup& channel, uint64_t seed = 5, uint64_t key = 11,
+                               lab::Method method = lab::Method::monte_carlo) {
+        return lab::point_plan(channel, method, seed, key);
+    }
+    // The rates whose interval misses their reference, over a point's rows.
+    static std::vector<std::string> misses(const lab::Point& point, const lab::LabCode& used,
                                            const lab::ChannelSetup& channel, const lab::Budget& budget) {
-        lab::PointResult result = lab::run_point(used, channel, 5, 11, budget, 4);
+        const lab::PointPlan measured = plan(channel);
+        lab::PointResult result = lab::run_point(used, measured, budget, 4);
+        const lab::PointFigures figures = lab::point_figures(point, tables, exact, *bounds);
+        const double alpha = 0.01 / lab::checked_intervals_at(point.kind);
         std::vector<std::string> names;
-        for (const lab::Row& exact_row : lab::exact_rows(point, tables, exact)) {
-            lab::Row row = lab::measured_row(exact_row, result, 0.01 / lab::CHECKED_INTERVALS_PER_POINT);
-            for (const std::string& name : row.outside)
-                names.push_back(std::string(lab::decoder_name(row.decoder)) + " " + name);
+        for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
+            if (!lab::measures(measured.decoders, d)) continue;
+            for (const std::string& name : lab::measured_row(figures, d, measured.method, result, alpha).outside)
+                names.push_back(std::string(lab::DECODERS[d].name) + " " + name);
         }
         return names;
     }
     static lab::CodeTables tables;
+    static std::unique_ptr<lab::LabCode> code;
     static lab::ExactTables exact;
+    static std::unique_ptr<lab::MaximumLikelihoodBounds> bounds;
 };
 lab::CodeTables Measurement::tables;
+std::unique_ptr<lab::LabCode> Measurement::code;
 lab::ExactTables Measurement::exact;
+std::unique_ptr<lab::MaximumLikelihoodBounds> Measurement::bounds;
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 TEST_F(Measurement, FastDecoderEqualsDecodebyteAndABrokenOneIsCaught) {
     EXPECT_EQ(lab::first_disagreement(tables, [](uint16_t word) { return DECODEBYTE(word); }), -1);
@@ -47,78 +71,147 @@ TEST_F(Measurement, FastDecoderEqualsDecodebyteAndABrokenOneIsCaught) {
     EXPECT_EQ(lab::syndrome_of(tables, static_cast<uint16_t>(word)), 0x97);
 }
 
-TEST_F(Measurement, CountsAreTheSameForAnyNumberOfThreads) {
-    lab::Budget budget;
-    budget.max_word_errors = 400;
-    for (const lab::ChannelSetup& channel : {lab::bsc_setup(0.02), lab::awgn_setup(5.0)}) {
-        lab::PointResult one = lab::run_point(tables, channel, 9, 3, budget, 1);
-        for (unsigned threads : {2u, 3u, 16u}) {
-            lab::PointResult many = lab::run_point(tables, channel, 9, 3, budget, threads);
-            EXPECT_TRUE(many.counts == one.counts) << threads << " threads";
+// Over the BSC the chain that decodes only the frames a flip reaches
+// counts exactly what the chain that decodes every frame, its data byte
+// drawn and its word through each decoder, counts over the same streams:
+// at p where most frames are clean, at 1/2 (every pattern drawn whole),
+// above 1/2 (the bits kept drawn) and at the ends, in whole and cut blocks.
+TEST_F(Measurement, SkippingCleanFramesCountsWhatEveryFrameCounts) {
+    for (double p : {0.0, 1e-4, 1e-3, 0.02, 0.3, 0.5, 0.7, 0.999, 1.0}) {
+        for (uint32_t frames : {static_cast<uint32_t>(lab::BLOCK_FRAMES), 1000u}) {
+            const lab::PointPlan bsc = plan(lab::bsc_setup(p), 3, 17);
+            for (uint64_t block : {0u, 7u}) {
+                lab::PointCounts skipping, every;
+                ASSERT_TRUE(lab::run_block(*code, bsc, block, frames, skipping));
+                ASSERT_TRUE(lab::run_frames_one_by_one(*code, bsc, block, frames, every));
+                EXPECT_TRUE(skipping == every) << "p = " << p << ", " << frames << " frames, block " << block;
+                EXPECT_EQ(skipping.decoder[lab::PROGRAM].frames(), frames);
+            }
         }
-        EXPECT_FALSE(lab::run_point(tables, channel, 10, 3, budget, 2).counts == one.counts) << "another seed";
-        EXPECT_FALSE(lab::run_point(tables, channel, 9, 4, budget, 2).counts == one.counts) << "another point";
-        EXPECT_GE(one.counts.program.word_errors, budget.max_word_errors);
-        EXPECT_FALSE(one.censored());
+    }
+    // The comparison can fail: one outcome of one pattern of two flips
+    // told wrong to the skipping chain.
+    lab::LabCode wrong(tables);
+    wrong.outcome_of_pattern[lab::PROGRAM][0x0081] = wrong.outcome_of_pattern[lab::PROGRAM][0x0007];
+    const lab::PointPlan bsc = plan(lab::bsc_setup(0.02), 3, 17);
+    lab::PointCounts skipping, every;
+    ASSERT_TRUE(lab::run_block(wrong, bsc, 0, lab::BLOCK_FRAMES, skipping));
+    ASSERT_TRUE(lab::run_frames_one_by_one(wrong, bsc, 0, lab::BLOCK_FRAMES, every));
+    EXPECT_FALSE(skipping == every);
+}
+
+// Two blocks or more at each point (the second of 1,000 frames where a
+// block is dear), so that their order counts.
+TEST_F(Measurement, CountsAreTheSameForAnyNumberOfThreads) {
+    struct Case {
+        lab::ChannelSetup channel;
+        lab::Method method;
+        uint64_t max_word_errors, max_frames;
+        unsigned decoders;  // 0: every one measured there
+    };
+    const unsigned program_and_ml = 1u << lab::PROGRAM | 1u << lab::MAXIMUM_LIKELIHOOD;
+    const Case cases[] = {
+        {lab::bsc_setup(0.02), lab::Method::monte_carlo, 400, 10000000000ull, 0},
+        {lab::awgn_setup(3.0), lab::Method::monte_carlo, 100000, lab::BLOCK_FRAMES + 1000, 0},
+        {lab::bsc_setup(1e-4), lab::Method::importance_sampling, 100000, 3 * lab::BLOCK_FRAMES, 0},
+        {lab::awgn_setup(7.0), lab::Method::importance_sampling, 100000, lab::BLOCK_FRAMES + 1000, program_and_ml},
+    };
+    for (const Case& c : cases) {
+        lab::Budget budget;
+        budget.max_word_errors = c.max_word_errors;
+        budget.max_frames = c.max_frames;
+        auto run = [&](uint64_t seed, uint64_t key, unsigned threads) {
+            lab::PointPlan measured = plan(c.channel, seed, key, c.method);
+            if (c.decoders != 0) measured.decoders = c.decoders;
+            return lab::run_point(*code, measured, budget, threads).counts;
+        };
+        const lab::PointCounts one = run(9, 3, 1);
+        EXPECT_GE(one.frames, lab::BLOCK_FRAMES + 1000u);
+        for (unsigned threads : {2u, 3u, 16u}) EXPECT_TRUE(run(9, 3, threads) == one) << threads << " threads";
+        EXPECT_FALSE(run(10, 3, 2) == one) << "another seed";
+        EXPECT_FALSE(run(9, 4, 2) == one) << "another point";
     }
 }
 
-TEST_F(Measurement, StopsAtTheFirstBlockThatReachesTheWordErrorsOrAtTheCaps) {
+TEST_F(Measurement, StopsWhenEveryDecoderHasItsErrorsOrAtTheCaps) {
     lab::Budget budget;
     budget.max_word_errors = 1;
-    lab::PointResult quick = lab::run_point(tables, lab::bsc_setup(0.2), 1, 1, budget, 8);
+    lab::PointResult quick = lab::run_point(*code, plan(lab::bsc_setup(0.2)), budget, 8);
     EXPECT_EQ(quick.counts.frames, lab::BLOCK_FRAMES);
     EXPECT_EQ(quick.stop, lab::StopReason::word_errors);
 
+    // The rarest decoder decides: at p = 0.02 the complete decoder needs
+    // more frames than the program's for 300 word errors.
+    budget.max_word_errors = 300;
+    lab::PointResult rarest = lab::run_point(*code, plan(lab::bsc_setup(0.02)), budget, 3);
+    EXPECT_EQ(rarest.stop, lab::StopReason::word_errors);
+    for (unsigned d : {lab::PROGRAM, lab::COMPLETE, lab::UNCODED})
+        EXPECT_GE(rarest.counts.decoder[d].word_errors(), 300u) << lab::DECODERS[d].name;
+    lab::PointCounts less;
+    for (uint64_t block = 0; block + 1 < rarest.counts.frames / lab::BLOCK_FRAMES; ++block) {
+        lab::PointCounts one_block;
+        lab::run_block(*code, plan(lab::bsc_setup(0.02)), block, lab::BLOCK_FRAMES, one_block);
+        less.add(one_block);
+    }
+    EXPECT_LT(less.decoder[lab::COMPLETE].word_errors(), 300u) << "a block too many";
+
     budget.max_word_errors = 1000000;
     budget.max_frames = 3 * lab::BLOCK_FRAMES + 17;
-    lab::PointResult capped = lab::run_point(tables, lab::bsc_setup(1e-3), 1, 1, budget, 3);
+    lab::PointResult capped = lab::run_point(*code, plan(lab::bsc_setup(1e-3)), budget, 3);
     EXPECT_EQ(capped.counts.frames, budget.max_frames);
     EXPECT_EQ(capped.stop, lab::StopReason::frame_cap);
     EXPECT_TRUE(capped.censored());
 
     budget.max_frames = 10000000000ull;
     budget.max_seconds = 0.05;
-    lab::PointResult timed = lab::run_point(tables, lab::bsc_setup(0.0), 1, 1, budget, 2);
-    EXPECT_EQ(timed.stop, lab::StopReason::time_cap);
-    EXPECT_EQ(timed.counts.program.word_errors, 0u);
-    EXPECT_EQ(timed.counts.frames % lab::BLOCK_FRAMES, 0u);
+    for (unsigned threads : {1u, 2u}) {
+        lab::PointResult timed = lab::run_point(*code, plan(lab::bsc_setup(0.0)), budget, threads);
+        EXPECT_EQ(timed.stop, lab::StopReason::time_cap);
+        EXPECT_EQ(timed.counts.decoder[lab::PROGRAM].word_errors(), 0u);
+        EXPECT_GE(timed.counts.frames, lab::BLOCK_FRAMES);
+        EXPECT_EQ(timed.counts.frames % lab::BLOCK_FRAMES, 0u);
+    }
 }
 
 TEST_F(Measurement, EveryBitFlippedAtPOne) {
     lab::PointCounts counts;
-    ASSERT_TRUE(lab::run_block(tables, lab::bsc_setup(1.0), 1, 1, 0, 1000, counts));
+    ASSERT_TRUE(lab::run_block(*code, plan(lab::bsc_setup(1.0)), 0, 1000, counts));
     EXPECT_EQ(counts.frames, 1000u);
-    EXPECT_EQ(counts.program.detected, 1000u);  // FFFFh is never listed
-    EXPECT_EQ(counts.program.frames_by_wrong_bits[8], 1000u);
-    EXPECT_EQ(counts.uncoded.frames_by_wrong_bits[8], 1000u);
+    EXPECT_EQ(counts.decoder[lab::PROGRAM].detected(), 1000u);  // FFFFh is never listed
+    EXPECT_EQ(counts.decoder[lab::PROGRAM].bit_errors(), 8000u);
+    EXPECT_EQ(counts.decoder[lab::UNCODED].bit_errors(), 8000u);
+    EXPECT_EQ(counts.decoder[lab::MAXIMUM_LIKELIHOOD].frames(), 0u);  // soft: not over the BSC
 }
 
 // The true chain passes its check; each deliberate fault fails it.
 TEST_F(Measurement, CheckPassesForTheTrueChainAndFailsForBrokenOnes) {
     lab::Budget budget;
     budget.max_word_errors = 3000;
-    static lab::CodeTables no_correction;
-    no_correction = tables;
+    lab::CodeTables no_correction = tables;
     for (uint16_t& correction : no_correction.program_correction) correction = 0;
+    const lab::LabCode uncorrecting(no_correction);
 
-    const lab::Point bsc = lab::bsc_point(0.05), awgn = lab::awgn_point(4.0);
-    lab::ChannelSetup p_off = lab::bsc_setup(0.05 * 1.1);
-    lab::ChannelSetup rate_left_out = lab::awgn_setup(4.0);
+    const lab::Point bsc = lab::bsc_point(0.05);
+    EXPECT_TRUE(misses(bsc, *code, lab::bsc_setup(0.05), budget).empty());
+    std::vector<std::string> uncorrected = misses(bsc, uncorrecting, lab::bsc_setup(0.05), budget);
+    EXPECT_TRUE(contains(uncorrected, "program word"));
+    std::vector<std::string> shifted = misses(bsc, *code, lab::bsc_setup(0.05 * 1.1), budget);
+    EXPECT_TRUE(contains(shifted, "program word"));
+    EXPECT_TRUE(contains(shifted, "uncoded bit"));
+
+    // Over AWGN, the code bits sent at the bare bits' energy (the rate left
+    // out) are caught by every decoder's reference, soft ones included;
+    // the bare bits keep their energy and pass.
+    budget.max_word_errors = 60;
+    budget.max_frames = 6 * lab::BLOCK_FRAMES;
+    const lab::Point awgn = lab::awgn_point(3.0);
+    EXPECT_TRUE(misses(awgn, *code, lab::awgn_setup(3.0), budget).empty());
+    lab::ChannelSetup rate_left_out = lab::awgn_setup(3.0);
     rate_left_out.coded_sigma = rate_left_out.uncoded_sigma;
-
-    EXPECT_TRUE(misses(bsc, tables, lab::bsc_setup(0.05), budget).empty());
-    EXPECT_TRUE(misses(awgn, tables, lab::awgn_setup(4.0), budget).empty());
-
-    std::vector<std::string> uncorrected = misses(bsc, no_correction, lab::bsc_setup(0.05), budget);
-    EXPECT_NE(std::find(uncorrected.begin(), uncorrected.end(), "program word"), uncorrected.end());
-    std::vector<std::string> shifted = misses(bsc, tables, p_off, budget);
-    EXPECT_NE(std::find(shifted.begin(), shifted.end(), "program word"), shifted.end());
-    EXPECT_NE(std::find(shifted.begin(), shifted.end(), "uncoded bit"), shifted.end());
-    std::vector<std::string> stronger = misses(awgn, tables, rate_left_out, budget);
-    EXPECT_NE(std::find(stronger.begin(), stronger.end(), "program word"), stronger.end());
-    // Bare bytes are sent at their own energy, which the fault leaves alone.
-    EXPECT_EQ(std::find(stronger.begin(), stronger.end(), "uncoded bit"), stronger.end());
+    std::vector<std::string> stronger = misses(awgn, *code, rate_left_out, budget);
+    EXPECT_TRUE(contains(stronger, "program word"));
+    EXPECT_TRUE(contains(stronger, "ml word"));
+    EXPECT_FALSE(contains(stronger, "uncoded bit"));
 }
 
 // The least L with P(X >= L) below `tail` for X binomial(n, q).
@@ -146,13 +239,17 @@ TEST_F(Measurement, IntervalsMissAsOftenAsTheirConfidenceSaysOverSeeds) {
     for (double p : {0.01, 0.5, 0.9999}) {
         // Beyond 0.01 every frame is wrong: a quarter of a block is plenty.
         budget.max_frames = p == 0.01 ? 2 * lab::BLOCK_FRAMES : lab::BLOCK_FRAMES / 4;
-        const std::vector<lab::Row> exact_rows = lab::exact_rows(lab::bsc_point(p), tables, exact);
+        const lab::PointFigures figures = lab::point_figures(lab::bsc_point(p), tables, exact, *bounds);
         std::map<std::string, unsigned> misses;
         for (unsigned seed = 1; seed <= seeds; ++seed) {
-            lab::PointResult result = lab::run_point(tables, lab::bsc_setup(p), seed, 7, budget, 2);
-            for (const lab::Row& exact_row : exact_rows)
-                for (const std::string& name : lab::measured_row(exact_row, result, interval_alpha).outside)
-                    ++misses[std::string(lab::decoder_name(exact_row.decoder)) + " " + name];
+            const lab::PointPlan measured = plan(lab::bsc_setup(p), seed, 7);
+            lab::PointResult result = lab::run_point(*code, measured, budget, 1);
+            for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
+                if (!lab::measures(measured.decoders, d)) continue;
+                for (const std::string& name :
+                     lab::measured_row(figures, d, measured.method, result, interval_alpha).outside)
+                    ++misses[std::string(lab::DECODERS[d].name) + " " + name];
+            }
         }
         for (const auto& miss : misses) EXPECT_LT(miss.second, limit) << "p = " << p << ", " << miss.first;
     }
