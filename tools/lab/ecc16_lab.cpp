@@ -8,12 +8,10 @@
 #include <errno.h>
 #include <math.h>
 #include <sched.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +28,7 @@
 #include "report.h"
 #include "simulate.h"
 #include "svg_plot.h"
+#include "whole_output.h"
 
 namespace {
 
@@ -91,90 +90,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
         parts.push_back(text.substr(start, end - start));
         if (end == std::string::npos) return parts;
         start = end + 1;
-    }
-}
-
-// An output file, written under a temporary name beside it and renamed
-// when whole; a device or pipe named as output is written directly.
-struct OutputFile {
-    std::string path, temporary;
-    FILE* file = nullptr;
-};
-std::vector<OutputFile> outputs;
-// The signals whose default action ends the process and that may come from
-// outside at any moment.
-const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1,
-                              SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGPIPE};
-volatile sig_atomic_t temporaries_to_remove = 0;
-char temporary_names[2][4096];
-
-void remove_temporaries_and_end(int signal_number) {
-    for (sig_atomic_t k = 0; k < temporaries_to_remove; ++k) unlink(temporary_names[k]);
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-}
-
-bool open_output(OutputFile& output) {
-    std::string target = output.path;
-    struct stat status;
-    if (lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        char* resolved = realpath(target.c_str(), nullptr);
-        if (resolved == nullptr) return false;
-        target = resolved;
-        free(resolved);
-    }
-    if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        if (S_ISDIR(status.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        output.file = fopen(target.c_str(), "w");
-        return output.file != nullptr;
-    }
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    if (pattern.size() >= sizeof temporary_names[0]) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    // A signal between the file's creation and its note would leave it behind.
-    sigset_t ending, previous;
-    sigemptyset(&ending);
-    for (int signal_number : ENDING_SIGNALS) sigaddset(&ending, signal_number);
-    sigprocmask(SIG_BLOCK, &ending, &previous);
-    int descriptor = mkstemp(buffer.data());
-    if (descriptor >= 0) {
-        memcpy(temporary_names[temporaries_to_remove], buffer.data(), buffer.size());
-        temporaries_to_remove = temporaries_to_remove + 1;
-    }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (descriptor < 0) return false;
-    fchmod(descriptor, 0666 & ~[] { mode_t mask = umask(0); umask(mask); return mask; }());
-    output.temporary = buffer.data();
-    output.path = target;
-    output.file = fdopen(descriptor, "w");
-    return output.file != nullptr;
-}
-
-// Writes the content and closes the file; the temporary stays to be renamed.
-bool write_output(OutputFile& output, const std::string& content) {
-    bool written = fwrite(content.data(), 1, content.size(), output.file) == content.size();
-    written = fflush(output.file) == 0 && written;
-    int saved = errno;
-    written = fclose(output.file) == 0 && written;
-    output.file = nullptr;
-    if (!written) errno = saved != 0 ? saved : EIO;
-    return written;
-}
-
-void discard_outputs() {
-    for (OutputFile& output : outputs) {
-        if (output.file != nullptr) fclose(output.file);
-        if (!output.temporary.empty()) unlink(output.temporary.c_str());
     }
 }
 
@@ -350,28 +265,24 @@ int main(int argc, char** argv) {
         for (int db = 0; db <= 10; ++db) points.push_back(lab::awgn_point(db));
     }
 
-    // Signals ignored at start stay ignored; the others first remove the
-    // temporary files.
-    struct sigaction removing {};
-    removing.sa_handler = remove_temporaries_and_end;
-    sigfillset(&removing.sa_mask);
-    for (int signal_number : ENDING_SIGNALS) {
-        struct sigaction previous;
-        if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-            sigaction(signal_number, &removing, nullptr);
-    }
-    // The outputs are opened first, so that a run is not spent on a file
-    // that cannot be written.
-    for (const std::string* path : {&tsv_path, &svg_path}) {
-        if (path->empty()) continue;
-        OutputFile output;
-        output.path = *path;
-        if (!open_output(output)) {
-            fprintf(stderr, "ecc16-lab: cannot write %s: %s\n", path->c_str(), strerror(errno));
-            discard_outputs();
-            return STATUS_FAILED;
-        }
-        outputs.push_back(output);
+    // Two outputs that are one file would keep only the last.
+    if (!tsv_path.empty() && !svg_path.empty() && whole_output::same_file(tsv_path, svg_path))
+        return bad_command_line("--tsv '" + tsv_path + "' and --svg '" + svg_path +
+                                "' are the same file; one of the two would be lost");
+    // An output on standard output takes the report's place.
+    const bool report_wanted = (tsv_path.empty() || !whole_output::same_file(tsv_path, "-")) &&
+                               (svg_path.empty() || !whole_output::same_file(svg_path, "-"));
+    // The outputs are made ready first, so that a run is not spent on a file
+    // that cannot be written; while they are pending, a signal that ends
+    // the run removes their temporary files.
+    whole_output::PendingOutputs outputs;
+    size_t tsv_output = 0, svg_output = 0;
+    try {
+        if (!tsv_path.empty()) tsv_output = outputs.open(tsv_path);
+        if (!svg_path.empty()) svg_output = outputs.open(svg_path);
+    } catch (const whole_output::Error& error) {
+        fprintf(stderr, "ecc16-lab: %s\n", error.what());
+        return STATUS_FAILED;
     }
     static lab::CodeTables tables;
     lab::build_code_tables(tables);
@@ -379,7 +290,6 @@ int main(int argc, char** argv) {
     if (disagreement >= 0) {
         fprintf(stderr, "ecc16-lab: the fast decoder differs from DECODEBYTE on the word %04Xh; not run\n",
                 static_cast<unsigned>(disagreement));
-        discard_outputs();
         return STATUS_FAILED;
     }
     static const lab::LabCode code(tables);
@@ -391,7 +301,6 @@ int main(int argc, char** argv) {
             exact.same_for_every_codeword &= lab::outcome_same_for_every_codeword(code.tables, code.decoders[d]);
     if (!exact.same_for_every_codeword) {
         fprintf(stderr, "ecc16-lab: a decoder's outcome depends on the codeword sent; not run\n");
-        discard_outputs();
         return STATUS_FAILED;
     }
     const lab::MaximumLikelihoodBounds bounds(code.tables);
@@ -463,33 +372,22 @@ int main(int argc, char** argv) {
     // The files first, so that a reader of the report who leaves early
     // (a closed pipe) costs no file; every output is written in full
     // before any takes its name.
-    int status = 0;
-    for (size_t k = 0; k < outputs.size() && status == 0; ++k) {
-        const bool is_tsv = !tsv_path.empty() && k == 0;
-        std::string content =
-            is_tsv ? lab::tsv_table(rows)
-                   : lab::svg_document(lab::error_rate_panels(rows, exact, bounds, confidence, shannon_limit_db));
-        if (!write_output(outputs[k], content)) {
-            fprintf(stderr, "ecc16-lab: cannot write %s: %s\n", outputs[k].path.c_str(), strerror(errno));
-            status = STATUS_FAILED;
-        }
-    }
-    for (size_t k = 0; k < outputs.size() && status == 0; ++k) {
-        if (outputs[k].temporary.empty()) continue;
-        if (rename(outputs[k].temporary.c_str(), outputs[k].path.c_str()) != 0) {
-            fprintf(stderr, "ecc16-lab: cannot write %s: %s\n", outputs[k].path.c_str(), strerror(errno));
-            status = STATUS_FAILED;
-        }
-        outputs[k].temporary.clear();
-    }
-    if (status != 0) {
-        discard_outputs();
-        return status;
-    }
-    fputs(report.c_str(), stdout);
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "ecc16-lab: cannot write the standard output: %s\n", strerror(errno));
+    try {
+        if (!tsv_path.empty()) outputs.write(tsv_output, lab::tsv_table(rows));
+        if (!svg_path.empty())
+            outputs.write(svg_output, lab::svg_document(lab::error_rate_panels(rows, exact, bounds, confidence,
+                                                                               shannon_limit_db)));
+        outputs.commit();
+    } catch (const whole_output::Error& error) {
+        fprintf(stderr, "ecc16-lab: %s\n", error.what());
         return STATUS_FAILED;
+    }
+    if (report_wanted) {
+        fputs(report.c_str(), stdout);
+        if (fflush(stdout) != 0 || ferror(stdout)) {
+            fprintf(stderr, "ecc16-lab: cannot write the standard output: %s\n", strerror(errno));
+            return STATUS_FAILED;
+        }
     }
     if (check && outside > 0) {
         fprintf(stderr, "ecc16-lab: %u of the %u intervals checked miss their exact value or bounds\n", outside,

@@ -211,7 +211,9 @@ TEST_F(LabProgram, UnwritableOutputsGiveStatusOneAndLeaveNoFile) {
     for (const Case& c : cases) {
         LabRun run = this->run(std::string("--exact --bsc 0.1,0.2,0.3 ") + c.arguments, "/dev/null", c.shell_setup);
         EXPECT_EQ(run.status, 1) << c.arguments;
-        EXPECT_EQ(run.errors.rfind("ecc16-lab: cannot write", 0), 0u) << c.arguments << ": " << run.errors;
+        const bool cannot = run.errors.rfind("ecc16-lab: cannot write ", 0) == 0 ||
+                            run.errors.rfind("ecc16-lab: cannot create ", 0) == 0;
+        EXPECT_TRUE(cannot) << c.arguments << ": " << run.errors;
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << c.arguments << ": " << run.errors;
         EXPECT_TRUE(files().empty()) << c.arguments;
     }
@@ -272,6 +274,74 @@ TEST_F(LabProgram, NumbersRangesAndTheEndOfTheOptions) {
     }
     EXPECT_EQ(range.output.find("awgn -"), std::string::npos);
     EXPECT_EQ(range.output.find("awgn 0.4"), std::string::npos);
+}
+
+// Two outputs that are one file, by any name, are refused before anything
+// is written: one would be lost.
+TEST_F(LabProgram, OutputsThatAreOneFileAreRefused) {
+    struct Case {
+        const char *setup, *arguments;
+    };
+    const Case cases[] = {
+        {"", "--tsv same --svg same"},
+        {"", "--tsv same --svg ./same"},
+        {"ln -s same link;", "--tsv same --svg link"},
+        {"ln -s same link;", "--tsv link --svg same"},
+        {"echo old > same; ln same hard;", "--tsv same --svg hard"},
+        {"", "--tsv - --svg /dev/stdout"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> before;
+        if (system(("cd '" + folder_ + "' && " + c.setup + " true").c_str()) != 0) FAIL() << c.setup;
+        before = files();
+        LabRun run = this->run(std::string("--exact --bsc 0.1 ") + c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.errors.find("are the same file"), std::string::npos) << c.arguments << ": " << run.errors;
+        EXPECT_EQ(run.output, "") << c.arguments;
+        EXPECT_EQ(files(), before) << c.arguments;
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/*").c_str()), 0);
+    }
+}
+
+// Names that mean standard output are written there, in the report's
+// place; a link's target is written and the link kept, a dangling one too.
+TEST_F(LabProgram, OutputNamesForStandardOutputAndLinks) {
+    struct Case {
+        const char *setup, *arguments, *stdout_to;  // stdout_to: a file of the folder, or "|" for a pipe
+        const char *stdout_begins, *file, *file_begins;
+    };
+    const Case cases[] = {
+        {"", "--tsv -", "|", "kind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv -", "out.txt", "kind\tmethod\t", nullptr, nullptr},
+        {"", "--svg -", "|", "<?xml", nullptr, nullptr},
+        {"", "--tsv /dev/stdout", "|", "kind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv /proc/self/fd/1", "|", "kind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv /proc/self/fd/1", "out.txt", "kind\tmethod\t", nullptr, nullptr},
+        {"ln -s target.tsv dangling;", "--tsv dangling", "|", "ecc16-lab: the (16,8,5) code", "target.tsv",
+         "kind\tmethod\t"},
+        {"echo old > target.tsv; ln -s target.tsv link;", "--tsv link", "|", "ecc16-lab: the", "target.tsv",
+         "kind\tmethod\t"},
+        {"", "--tsv out.tsv --svg -", "|", "<?xml", "out.tsv", "kind\tmethod\t"},
+    };
+    for (const Case& c : cases) {
+        if (system(("cd '" + folder_ + "' && " + c.setup + " true").c_str()) != 0) FAIL() << c.setup;
+        const bool pipe = std::string(c.stdout_to) == "|";
+        const std::string command = "cd '" + folder_ + "' && '" ECC16_LAB "' --exact --bsc 0.1 " + c.arguments +
+                                    (pipe ? " | cat > piped.txt" : std::string(" > ") + c.stdout_to);
+        ASSERT_EQ(system(command.c_str()), 0) << c.arguments;
+        const std::string output = read_file(folder_ + "/" + (pipe ? "piped.txt" : c.stdout_to));
+        EXPECT_EQ(output.rfind(c.stdout_begins, 0), 0u) << c.arguments << " > " << c.stdout_to << ": "
+                                                         << output.substr(0, 200);
+        if (std::string(c.stdout_begins).rfind("ecc16-lab: the", 0) != 0)  // only the output, no report beside it
+            EXPECT_EQ(output.find("ecc16-lab: the (16,8,5) code"), std::string::npos) << c.arguments;
+        EXPECT_EQ(read_file(folder_ + "/-"), "") << c.arguments << ": a file named '-'";
+        if (c.file != nullptr)
+            EXPECT_EQ(read_file(folder_ + "/" + c.file).rfind(c.file_begins, 0), 0u) << c.arguments;
+        struct stat status;
+        if (lstat((folder_ + "/link").c_str(), &status) == 0) EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.arguments;
+        if (lstat((folder_ + "/dangling").c_str(), &status) == 0) EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.arguments;
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/* '" + folder_ + "'/.??*").c_str()), 0);
+    }
 }
 
 TEST_F(LabProgram, APipeNamedAsOutputIsWrittenThroughAndStaysAPipe) {
