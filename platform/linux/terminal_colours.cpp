@@ -1,10 +1,15 @@
-// The terminal's colours: the choice from what it says of itself, and the
-// 256-colour palette (terminal_colours.h).
+// The terminal's colours: the choice from what it says of itself, the
+// 256-colour palette, and the dithered choice of its colours for a picture
+// (terminal_colours.h).
 #include "platform/linux/terminal_colours.h"
 
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "platform/linux/oklab.h"
 #include "platform/mode13h.h"
 
 namespace terminal_display {
@@ -28,60 +33,76 @@ TerminalColours terminal_colours_for(const char* term, const char* colorterm, in
 
 namespace {
 
+using colour_space::Oklab;
+
 const uint8_t CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
-enum : unsigned { CUBE_FIRST = 16, GREY_FIRST = 232, GREYS = 24 };
+enum : unsigned { CUBE_FIRST = 16, GREY_FIRST = 232, GREYS = 24, PALETTE_END = 256 };
 constexpr uint8_t grey_level(unsigned step) { return static_cast<uint8_t>(8 + 10 * step); }
 
-// Linear light of each 8-bit sRGB value, and the cube level nearest to it.
-struct PaletteTables {
-    float linear[256];
-    uint8_t nearest_cube_level[256];
-    float grey_linear[GREYS];
-    PaletteTables() {
-        for (unsigned value = 0; value < 256; ++value) linear[value] = srgb_to_linear(value / 255.0f);
-        for (unsigned value = 0; value < 256; ++value) {
-            unsigned best = 0;
-            for (unsigned level = 1; level < 6; ++level)
-                if (fabsf(linear[CUBE_LEVELS[level]] - linear[value]) < fabsf(linear[CUBE_LEVELS[best]] - linear[value]))
-                    best = level;
-            nearest_cube_level[value] = static_cast<uint8_t>(best);
-        }
-        for (unsigned step = 0; step < GREYS; ++step) grey_linear[step] = linear[grey_level(step)];
-    }
-};
-
-const PaletteTables& palette_tables() {
-    static const PaletteTables tables;
-    return tables;
-}
-
-float squared(float value) { return value * value; }
+// Linear light in steps, to look up its step of sRGB.
+enum : unsigned { LINEAR_STEPS = 4095 };
 
 }  // namespace
 
-// The cube is a product of levels, so its nearest colour is the nearest
-// level of each component; the distance to a grey g is 3 (g - mean)^2 plus
-// what does not depend on g, so the nearest grey is the one nearest to the
-// mean of the linear components.
-uint8_t nearest_palette_256(const Rgb& colour) {
-    const PaletteTables& tables = palette_tables();
-    const float red = tables.linear[colour.red], green = tables.linear[colour.green], blue = tables.linear[colour.blue];
-    const unsigned r = tables.nearest_cube_level[colour.red], g = tables.nearest_cube_level[colour.green],
-                   b = tables.nearest_cube_level[colour.blue];
-    const float cube_distance = squared(red - tables.linear[CUBE_LEVELS[r]]) +
-                                squared(green - tables.linear[CUBE_LEVELS[g]]) +
-                                squared(blue - tables.linear[CUBE_LEVELS[b]]);
-    const float mean = (red + green + blue) / 3;
-    unsigned grey = 0;
-    for (unsigned step = 1; step < GREYS; ++step)
-        if (fabsf(tables.grey_linear[step] - mean) < fabsf(tables.grey_linear[grey] - mean)) grey = step;
-    const float grey_distance = squared(red - tables.grey_linear[grey]) + squared(green - tables.grey_linear[grey]) +
-                                squared(blue - tables.grey_linear[grey]);
-    if (grey_distance < cube_distance) return static_cast<uint8_t>(GREY_FIRST + grey);
-    return static_cast<uint8_t>(CUBE_FIRST + 36 * r + 6 * g + b);
+// Linear light of each 8-bit sRGB value, and each palette colour in linear
+// light and in OKLab.
+struct PaletteDither::Tables {
+    float linear[256];
+    uint8_t level_of_linear[LINEAR_STEPS + 1];  // the step of sRGB of linear light
+    float palette_linear[PALETTE_END][3];
+    Oklab palette_oklab[PALETTE_END];
+    Tables() {
+        for (unsigned value = 0; value < 256; ++value) linear[value] = srgb_to_linear(value / 255.0f);
+        for (unsigned step = 0; step <= LINEAR_STEPS; ++step)
+            level_of_linear[step] = static_cast<uint8_t>(
+                lroundf((CANDIDATE_LEVELS - 1) * linear_to_srgb(static_cast<float>(step) / LINEAR_STEPS)));
+        for (unsigned index = CUBE_FIRST; index < PALETTE_END; ++index) {
+            const Rgb colour = palette_256_colour(static_cast<uint8_t>(index));
+            float* light = palette_linear[index];
+            light[0] = linear[colour.red], light[1] = linear[colour.green], light[2] = linear[colour.blue];
+            palette_oklab[index] = colour_space::oklab_of_linear_srgb(light[0], light[1], light[2]);
+        }
+    }
+};
+
+namespace {
+
+using Tables = PaletteDither::Tables;
+
+const Tables& tables() {
+    static const Tables built;
+    return built;
 }
 
-// A colour of the palette gives its index at once; any other is searched.
+// The Hilbert curve through a tile: the column and row of each step.
+const uint8_t TILE_CURVE[16][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {1, 2},
+                                   {2, 2}, {2, 3}, {3, 3}, {3, 2}, {3, 1}, {2, 1}, {2, 0}, {3, 0}};
+static_assert(PaletteDither::TILE_SIZE * PaletteDither::TILE_SIZE == sizeof TILE_CURVE / sizeof TILE_CURVE[0],
+              "the curve visits each pixel of a tile once");
+
+}  // namespace
+
+Rgb palette_256_colour(uint8_t index) {
+    if (index >= GREY_FIRST) {
+        const uint8_t level = grey_level(index - GREY_FIRST);
+        return {level, level, level};
+    }
+    const unsigned cube = index >= CUBE_FIRST ? index - CUBE_FIRST : 0;
+    return {CUBE_LEVELS[cube / 36], CUBE_LEVELS[cube / 6 % 6], CUBE_LEVELS[cube % 6]};
+}
+
+uint8_t nearest_palette_256(const Rgb& colour) {
+    const Tables& t = tables();
+    const Oklab wanted =
+        colour_space::oklab_of_linear_srgb(t.linear[colour.red], t.linear[colour.green], t.linear[colour.blue]);
+    unsigned best = CUBE_FIRST;
+    for (unsigned index = CUBE_FIRST + 1; index < PALETTE_END; ++index)
+        if (colour_space::oklab_distance_squared(wanted, t.palette_oklab[index]) <
+            colour_space::oklab_distance_squared(wanted, t.palette_oklab[best]))
+            best = index;
+    return static_cast<uint8_t>(best);
+}
+
 uint8_t palette_256_index(const Rgb& colour) {
     static const struct CubeSteps {
         uint8_t of_value[256];
@@ -98,13 +119,104 @@ uint8_t palette_256_index(const Rgb& colour) {
     return nearest_palette_256(colour);
 }
 
-Rgb palette_256_colour(uint8_t index) {
-    if (index >= GREY_FIRST) {
-        const uint8_t level = grey_level(index - GREY_FIRST);
-        return {level, level, level};
+void PaletteDither::choose(const Rgb* picture, unsigned width, unsigned height, uint8_t* indexes) {
+    const Tables& t = tables();
+    const bool same_size = width == last_width_ && height == last_height_;
+    last_picture_.resize(width * height);
+    last_indexes_.resize(width * height);
+    for (unsigned top = 0; top < height; top += TILE_SIZE) {
+        for (unsigned left = 0; left < width; left += TILE_SIZE) {
+            const unsigned right = left + TILE_SIZE < width ? left + TILE_SIZE : width;
+            const unsigned bottom = top + TILE_SIZE < height ? top + TILE_SIZE : height;
+            bool unchanged = same_size;
+            for (unsigned y = top; unchanged && y < bottom; ++y)
+                unchanged = memcmp(&picture[y * width + left], &last_picture_[y * width + left],
+                                   (right - left) * sizeof(Rgb)) == 0;
+            if (!unchanged) choose_tile(picture, width, left, top, right, bottom, t);
+            for (unsigned y = top; y < bottom; ++y)
+                for (unsigned x = left; x < right; ++x) indexes[y * width + x] = last_indexes_[y * width + x];
+        }
     }
-    const unsigned cube = index >= CUBE_FIRST ? index - CUBE_FIRST : 0;
-    return {CUBE_LEVELS[cube / 36], CUBE_LEVELS[cube / 6 % 6], CUBE_LEVELS[cube % 6]};
+    last_width_ = width;
+    last_height_ = height;
+}
+
+// The palette colours nearest in OKLab to a colour of CANDIDATE_LEVELS
+// steps of sRGB in each component.
+void PaletteDither::find_candidates(unsigned key, uint8_t* candidates) {
+    const Tables& t = tables();
+    const unsigned steps_of_component[3] = {CANDIDATE_LEVELS * CANDIDATE_LEVELS, CANDIDATE_LEVELS, 1};
+    float light[3];
+    for (unsigned c = 0; c < 3; ++c) {
+        const unsigned level = key / steps_of_component[c] % CANDIDATE_LEVELS;
+        light[c] = srgb_to_linear(static_cast<float>(level) / (CANDIDATE_LEVELS - 1));
+    }
+    const Oklab wanted = colour_space::oklab_of_linear_srgb(light[0], light[1], light[2]);
+    struct Near {
+        float distance;
+        uint8_t index;
+    } near[COLOURS];
+    for (unsigned k = 0; k < COLOURS; ++k)
+        near[k] = {colour_space::oklab_distance_squared(wanted, t.palette_oklab[CUBE_FIRST + k]),
+                   static_cast<uint8_t>(CUBE_FIRST + k)};
+    std::partial_sort(near, near + CANDIDATES, near + COLOURS,
+                      [](const Near& one, const Near& other) { return one.distance < other.distance; });
+    for (unsigned k = 0; k < CANDIDATES; ++k) candidates[k] = near[k].index;
+}
+
+void PaletteDither::choose_tile(const Rgb* picture, unsigned width, unsigned left, unsigned top, unsigned right,
+                                unsigned bottom, const Tables& t) {
+    float mean[3] = {0, 0, 0};
+    for (unsigned y = top; y < bottom; ++y)
+        for (unsigned x = left; x < right; ++x) {
+            const Rgb& colour = picture[y * width + x];
+            mean[0] += t.linear[colour.red], mean[1] += t.linear[colour.green], mean[2] += t.linear[colour.blue];
+            last_picture_[y * width + x] = colour;
+        }
+    const float count = static_cast<float>((right - left) * (bottom - top));
+    float measure[3][3];
+    colour_space::oklab_jacobian_of_linear_srgb(mean[0] / count, mean[1] / count, mean[2] / count, measure);
+    if (++tiles_seen_ == 0) {  // the count wrapped: forget every colour seen
+        std::fill(std::begin(seen_tile_), std::end(seen_tile_), 0);
+        tiles_seen_ = 1;
+    }
+    auto seen = [&measure](const float* light, float* out) {
+        for (unsigned row = 0; row < 3; ++row)
+            out[row] = measure[row][0] * light[0] + measure[row][1] * light[1] + measure[row][2] * light[2];
+    };
+    float carried[3] = {0, 0, 0};
+    for (const uint8_t* step : TILE_CURVE) {
+        const unsigned x = left + step[0], y = top + step[1];
+        if (x >= right || y >= bottom) continue;
+        const Rgb& colour = picture[y * width + x];
+        const float wanted[3] = {t.linear[colour.red] + carried[0], t.linear[colour.green] + carried[1],
+                                 t.linear[colour.blue] + carried[2]};
+        unsigned key = 0;
+        for (unsigned c = 0; c < 3; ++c) {
+            const float clamped = wanted[c] < 0 ? 0 : wanted[c] > 1 ? 1 : wanted[c];
+            key = key * CANDIDATE_LEVELS + t.level_of_linear[static_cast<unsigned>(clamped * LINEAR_STEPS + 0.5f)];
+        }
+        uint8_t* candidates = &candidates_[key * CANDIDATES];
+        if (candidates[0] == 0) find_candidates(key, candidates);
+        float seen_wanted[3];
+        seen(wanted, seen_wanted);
+        unsigned index = candidates[0];
+        float least = INFINITY;
+        for (unsigned k = 0; k < CANDIDATES; ++k) {
+            const unsigned candidate = candidates[k];
+            float* seen_candidate = seen_[candidate];
+            if (seen_tile_[candidate] != tiles_seen_) {
+                seen(t.palette_linear[candidate], seen_candidate);
+                seen_tile_[candidate] = tiles_seen_;
+            }
+            float cost = 0;
+            for (unsigned row = 0; row < 3; ++row)
+                cost += (seen_candidate[row] - seen_wanted[row]) * (seen_candidate[row] - seen_wanted[row]);
+            if (cost < least) least = cost, index = candidate;
+        }
+        last_indexes_[y * width + x] = static_cast<uint8_t>(index);
+        for (unsigned c = 0; c < 3; ++c) carried[c] = wanted[c] - t.palette_linear[index][c];
+    }
 }
 
 }  // namespace terminal_display

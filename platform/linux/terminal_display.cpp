@@ -1,8 +1,8 @@
 // Mode 13h drawn in the terminal that standard output is, for a run where
 // no window can open (a machine reached over SSH): the picture in 24-bit
-// colour or the terminal's 256 colours, two pixels a cell, fitted to the
-// terminal and re-fitted when it is resized, each frame sending only the
-// cells that changed, in one write. TERM and COLORTERM, with the terminal's
+// colour or the terminal's 256 colours (dithered: terminal_colours.h), two
+// pixels a cell, fitted to the terminal and re-fitted when it is resized,
+// each frame sending only the cells that changed, in one write. TERM and COLORTERM, with the terminal's
 // terminfo entry, tell which colours it takes, and whether it takes any.
 //
 // The terminal's alternate screen is used while the display is open, with
@@ -157,24 +157,15 @@ private:
 
     void draw() {
         scaler_->scale(pixels_.data(), dac_rgb_.data(), target_.data());
+        if (colours_ == TerminalColours::PALETTE_256) {
+            palette_indexes_.resize(target_.size());
+            dither_.choose(target_.data(), fit_.columns, 2 * fit_.rows, palette_indexes_.data());
+            for (size_t k = 0; k < target_.size(); ++k) target_[k] = palette_256_colour(palette_indexes_[k]);
+        }
         pair_pixels_into_cells(target_.data(), fit_.columns, fit_.rows, cells_.data());
-        if (colours_ == TerminalColours::PALETTE_256)
-            for (Cell& cell : cells_) {
-                cell.upper = in_palette(cell.upper);
-                cell.lower = in_palette(cell.lower);
-            }
         painter_.paint(cells_.data(), bytes_);
         redraw_needed_ = false;
         send();
-    }
-
-    // The palette's nearest colour, remembered for the colours met lately:
-    // a frame holds few colours, and most come back frame after frame.
-    Rgb in_palette(const Rgb& colour) {
-        const uint32_t key = uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
-        PaletteMemo& memo = palette_memo_[(key * 2654435761u) >> (32 - PALETTE_MEMO_BITS)];
-        if (!memo.known || memo.colour != colour) memo = {colour, palette_256_colour(nearest_palette_256(colour)), true};
-        return memo.shown;
     }
 
     void send() {
@@ -183,12 +174,8 @@ private:
     }
 
     const TerminalColours colours_;
-    struct PaletteMemo {
-        Rgb colour, shown;
-        bool known;
-    };
-    enum : unsigned { PALETTE_MEMO_BITS = 12 };
-    std::vector<PaletteMemo> palette_memo_ = std::vector<PaletteMemo>(1u << PALETTE_MEMO_BITS);
+    PaletteDither dither_;  // for PALETTE_256
+    std::vector<uint8_t> palette_indexes_;
     std::vector<uint8_t> pixels_, dac_rgb_;  // the frame last presented
     bool has_frame_ = false;
     bool output_processing_taken_ = false;

@@ -434,60 +434,6 @@ TEST(TerminalColoursRule, TableOfTerminals) {
             << (c.term ? c.term : "(unset)") << " COLORTERM=" << (c.colorterm ? c.colorterm : "(unset)");
 }
 
-TEST(TerminalPalette256, NearestColourInLinearLight) {
-    struct Case { Rgb colour; uint8_t index; };
-    const Case cases[] = {
-        {{0, 0, 0}, 16},
-        {{255, 255, 255}, 231},
-        {{255, 0, 0}, 196},
-        {{0, 255, 0}, 46},
-        {{0, 0, 255}, 21},
-        {{95, 135, 175}, 16 + 36 * 1 + 6 * 2 + 3},
-        {{128, 128, 128}, 244},   // a grey of the ramp, exactly
-        {{8, 8, 8}, 232},         // the ramp's darkest
-        {{238, 238, 238}, 255},   // and its lightest
-        {{3, 3, 3}, 16},          // nearer black than the ramp's 8
-        {{6, 6, 6}, 232},
-        // 116 is nearer 135 in sRGB values (19 against 21) but nearer 95 in
-        // light: linear 0.175 against 0.114 and 0.242.
-        {{116, 0, 0}, 16 + 36 * 1},
-        {{100, 100, 100}, 241},   // grey 98 of the ramp, not the cube's 95
-        {{200, 100, 50}, 16 + 36 * 4 + 6 * 1},  // 215, 95, 0
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(nearest_palette_256(c.colour), c.index)
-            << int(c.colour.red) << "," << int(c.colour.green) << "," << int(c.colour.blue);
-}
-
-// Exhaustive over one axis of each kind, against a plain search of all 240
-// colours: the short cut through the cube's levels and the ramp's mean
-// finds the same colour.
-TEST(TerminalPalette256, SameAsASearchOfEveryColour) {
-    auto linear = [](uint8_t value) { return srgb_to_linear(value / 255.0f); };
-    auto searched = [&](const Rgb& colour) {
-        unsigned best = 16;
-        float best_distance = 1e9f;
-        for (unsigned index = 16; index < 256; ++index) {
-            Rgb candidate = palette_256_colour(static_cast<uint8_t>(index));
-            float d = powf(linear(colour.red) - linear(candidate.red), 2) +
-                      powf(linear(colour.green) - linear(candidate.green), 2) +
-                      powf(linear(colour.blue) - linear(candidate.blue), 2);
-            if (d < best_distance - 1e-9f) best_distance = d, best = index;
-        }
-        return best;
-    };
-    std::mt19937 random(13);
-    for (unsigned k = 0; k < 20000; ++k) {
-        Rgb colour = k < 256 ? Rgb{uint8_t(k), uint8_t(k), uint8_t(k)}
-                             : Rgb{uint8_t(random()), uint8_t(random()), uint8_t(random())};
-        Rgb found = palette_256_colour(nearest_palette_256(colour));
-        Rgb best = palette_256_colour(static_cast<uint8_t>(searched(colour)));
-        EXPECT_EQ(found, best) << int(colour.red) << "," << int(colour.green) << "," << int(colour.blue);
-    }
-    for (unsigned index = 16; index < 256; ++index)
-        EXPECT_EQ(nearest_palette_256(palette_256_colour(static_cast<uint8_t>(index))), index);
-}
-
 TEST(TerminalPaint, PaletteCodesForATerminalOf256Colours) {
     PaintedTerminal painted(80, 24, TerminalColours::PALETTE_256);
     std::mt19937 random(5);

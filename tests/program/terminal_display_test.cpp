@@ -22,82 +22,15 @@
 #include "main/main.h"
 #include "platform/linux/terminal_picture.h"
 #include "platform/pc/display.h"
+#include "support/pane_capture.h"
 #include "support/pcx_fixture.h"
 #include "support/run_program.h"
 
 namespace {
 
 using namespace terminal_display;
-
-// One cell of the pane as tmux keeps it.
-struct PaneCell {
-    uint32_t character = ' ';
-    bool has_foreground = false, has_background = false;
-    Rgb foreground{}, background{};
-};
-
-// Reads `capture-pane -e -p -N` (trailing spaces kept): lines of characters with the SGR codes that
-// set their colours.
-std::vector<std::vector<PaneCell>> parse_capture(const std::string& capture) {
-    std::vector<std::vector<PaneCell>> lines(1);
-    PaneCell pen;
-    for (size_t k = 0; k < capture.size();) {
-        unsigned char byte = static_cast<unsigned char>(capture[k]);
-        if (byte == '\n') {
-            lines.emplace_back();
-            ++k;
-        } else if (byte == 0x1b && k + 1 < capture.size() && capture[k + 1] == '[') {
-            size_t end = k + 2;
-            while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7E)) ++end;
-            if (end < capture.size() && capture[end] == 'm') {
-                std::vector<unsigned> values;
-                std::string parameters = capture.substr(k + 2, end - k - 2);
-                size_t start = 0;
-                do {
-                    size_t stop = parameters.find_first_of(";:", start);
-                    if (stop == std::string::npos) stop = parameters.size();
-                    values.push_back(stop > start ? std::stoul(parameters.substr(start, stop - start)) : 0);
-                    start = stop + 1;
-                } while (start <= parameters.size());
-                for (size_t v = 0; v < values.size(); ++v) {
-                    unsigned code = values[v];
-                    if (code == 0) {
-                        pen = PaneCell{};
-                    } else if ((code == 38 || code == 48) && v + 2 < values.size() && values[v + 1] == 5) {
-                        Rgb colour = palette_256_colour(static_cast<uint8_t>(values[v + 2]));
-                        if (code == 38) pen.foreground = colour, pen.has_foreground = true;
-                        else pen.background = colour, pen.has_background = true;
-                        v += 2;
-                    } else if ((code == 38 || code == 48) && v + 4 < values.size() && values[v + 1] == 2) {
-                        Rgb colour = {static_cast<uint8_t>(values[v + 2]), static_cast<uint8_t>(values[v + 3]),
-                                      static_cast<uint8_t>(values[v + 4])};
-                        if (code == 38) pen.foreground = colour, pen.has_foreground = true;
-                        else pen.background = colour, pen.has_background = true;
-                        v += 4;
-                    } else if (code == 39) {
-                        pen.has_foreground = false;
-                    } else if (code == 49) {
-                        pen.has_background = false;
-                    }
-                }
-            }
-            k = end + 1;
-        } else {
-            uint32_t character = byte;
-            size_t length = 1;
-            if (byte >= 0xF0) character = byte & 0x07, length = 4;
-            else if (byte >= 0xE0) character = byte & 0x0F, length = 3;
-            else if (byte >= 0xC0) character = byte & 0x1F, length = 2;
-            for (size_t c = 1; c < length && k + c < capture.size(); ++c)
-                character = (character << 6) | (static_cast<unsigned char>(capture[k + c]) & 0x3F);
-            PaneCell cell = pen;
-            cell.character = character;
-            lines.back().push_back(cell);
-            k += length;
-        }
-    }
-    return lines;
-}
+using pane_capture::PaneCell;
+using pane_capture::parse_capture;
 
 // The cells a frame should show on a terminal of this size.
 struct ExpectedPicture {
@@ -114,12 +47,12 @@ ExpectedPicture expected_picture(const std::vector<uint8_t>& pixels, const std::
     std::vector<Rgb> target(expected.fit.columns * 2 * expected.fit.rows);
     scaler.scale(pixels.data(), dac.data(), target.data());
     expected.cells.resize(expected.fit.columns * expected.fit.rows);
+    if (!true_colour) {
+        std::vector<uint8_t> indexes(target.size());
+        PaletteDither().choose(target.data(), expected.fit.columns, 2 * expected.fit.rows, indexes.data());
+        for (size_t k = 0; k < target.size(); ++k) target[k] = palette_256_colour(indexes[k]);
+    }
     pair_pixels_into_cells(target.data(), expected.fit.columns, expected.fit.rows, expected.cells.data());
-    if (!true_colour)
-        for (Cell& cell : expected.cells) {
-            cell.upper = palette_256_colour(nearest_palette_256(cell.upper));
-            cell.lower = palette_256_colour(nearest_palette_256(cell.lower));
-        }
     return expected;
 }
 
