@@ -14,41 +14,21 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const http = require('node:http');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { serve, launchChromium } = require('./page_server.js');
 
 const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web');
 const nativeBuild = path.resolve(process.env.ECC16_NATIVE_BUILD || 'build');
 const LIMIT_MS = 30000;
-
-function serve() {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const name = path.basename(decodeURIComponent(new URL(request.url, 'http://x').pathname)) || 'index.html';
-    const file = path.join(webBuild, name);
-    if (!fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 let server;
 let browser;
 let base;
 
 before(async () => {
-  server = await serve();
+  server = await serve(webBuild);
   base = `http://127.0.0.1:${server.address().port}`;
-  browser = await puppeteer.launch({
-    executablePath: process.env.ECC16_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox'],
-  });
+  browser = await launchChromium({ args: ['--no-sandbox'] });
 });
 
 after(async () => {

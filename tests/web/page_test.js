@@ -16,10 +16,9 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { serve, launchChromium } = require('./page_server.js');
 
 const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web');
 const nativeBuild = path.resolve(process.env.ECC16_NATIVE_BUILD || 'build');
@@ -31,34 +30,15 @@ const LIMIT_MS = 60000;
 // x and the b, and the b is typed again.
 const TYPED = 'Aé€bx';
 
-// Serves the build folder; below /no-hubble/ hubble.pcx is missing.
-function serve() {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const missing = name.startsWith('/no-hubble/') ? 'hubble.pcx' : null;
-    name = path.basename(name) || 'index.html';
-    const file = path.join(webBuild, name);
-    if (name === missing || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 let server;
 let browser;
 let base;
 
 before(async () => {
-  server = await serve();
+  // Below /no-hubble/ hubble.pcx is missing.
+  server = await serve(webBuild, (urlPath) => (urlPath.startsWith('/no-hubble/') ? 'hubble.pcx' : null));
   base = `http://127.0.0.1:${server.address().port}`;
-  browser = await puppeteer.launch({
-    executablePath: process.env.ECC16_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
+  browser = await launchChromium({
     args: ['--no-sandbox', '--window-size=1280,900', '--autoplay-policy=no-user-gesture-required'],
     defaultViewport: { width: 1280, height: 900 },
   });
