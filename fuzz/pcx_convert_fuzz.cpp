@@ -83,7 +83,7 @@ void check_pcx(const std::string& file, const std::vector<uint8_t>& pixels,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const Placement placement = (data[0] & 1) ? Placement::crop : Placement::fit;
+    const Placement placement = (data[0] & 1) ? Placement::CROP : Placement::FIT;
     const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
     int width = 0, height = 0;
     if (declared_size(file, width, height)) {

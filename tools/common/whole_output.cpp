@@ -149,7 +149,7 @@ int own_descriptor_named(const char* canonical_folder, const std::string& last_n
     return std::atoi(last_name.c_str());
 }
 
-enum class Way { replace, open_directly, own_descriptor };
+enum class Way { REPLACE, OPEN_DIRECTLY, OWN_DESCRIPTOR };
 struct Destination {
     std::string path;  // the regular file to replace, or what to open
     Way way;
@@ -166,16 +166,16 @@ Destination destination_of(const std::string& name) {
     auto refuse = [&name](const std::string& cause) { return Error("cannot write " + name + ": " + cause); };
     for (int links = 0;; ++links) {
         struct stat status;
-        if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return {path, Way::replace};
+        if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return {path, Way::REPLACE};
         if (S_ISDIR(status.st_mode)) throw refuse("it is a folder");
-        if (!S_ISLNK(status.st_mode)) return {path, Way::open_directly};
+        if (!S_ISLNK(status.st_mode)) return {path, Way::OPEN_DIRECTLY};
         if (links == MOST_LINKS) throw refuse(std::strerror(ELOOP));
         const std::string folder = folder_of(path);
         char canonical_folder[PATH_MAX];
         if (realpath(folder.empty() ? "." : folder.c_str(), canonical_folder) != nullptr &&
             std::strncmp(canonical_folder, "/proc/", 6) == 0) {
             const int descriptor = own_descriptor_named(canonical_folder, last_name_of(path));
-            return {path, descriptor >= 0 ? Way::own_descriptor : Way::open_directly, descriptor};
+            return {path, descriptor >= 0 ? Way::OWN_DESCRIPTOR : Way::OPEN_DIRECTLY, descriptor};
         }
         char target[PATH_MAX];
         const ssize_t length = readlink(path.c_str(), target, sizeof target);
@@ -212,7 +212,7 @@ size_t PendingOutputs::open(const std::string& name, Terminal terminal) {
     auto output = std::make_unique<Output>();
     output->name = name == "-" ? "standard output" : name;
     auto refuse_terminal = [&] {
-        if (terminal == Terminal::refused && isatty(output->descriptor))
+        if (terminal == Terminal::REFUSED && isatty(output->descriptor))
             throw Error("cannot write " + output->name + ": it is a terminal");
     };
     if (name.empty()) throw cannot("write", "''", ENOENT);
@@ -224,7 +224,7 @@ size_t PendingOutputs::open(const std::string& name, Terminal terminal) {
     }
     const Destination destination = destination_of(name);
     switch (destination.way) {
-    case Way::own_descriptor: {
+    case Way::OWN_DESCRIPTOR: {
         output->descriptor = destination.descriptor;
         const int flags = fcntl(output->descriptor, F_GETFL);
         if (flags < 0) throw cannot("write", name, errno);
@@ -232,7 +232,7 @@ size_t PendingOutputs::open(const std::string& name, Terminal terminal) {
         refuse_terminal();
         break;
     }
-    case Way::open_directly:
+    case Way::OPEN_DIRECTLY:
         output->descriptor = ::open(destination.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
         if (output->descriptor < 0) throw cannot("write", name, errno);
         output->own_descriptor = true;
@@ -243,7 +243,7 @@ size_t PendingOutputs::open(const std::string& name, Terminal terminal) {
             throw;
         }
         break;
-    case Way::replace: {
+    case Way::REPLACE: {
         output->target = destination.path;
         const std::string folder = folder_of(destination.path);
         const std::string pattern = folder + "." + last_name_of(destination.path) + ".XXXXXX";
@@ -341,7 +341,7 @@ std::optional<FileIdentity> identity_of_name(const std::string& name) {
     if (stat(name.c_str(), &status) == 0) return identity_of(status);
     try {
         const Destination destination = destination_of(name);
-        if (destination.way != Way::replace) return std::nullopt;
+        if (destination.way != Way::REPLACE) return std::nullopt;
         const std::string folder = folder_of(destination.path);
         if (stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return std::nullopt;
         return FileIdentity{status.st_dev, status.st_ino, last_name_of(destination.path), true};

@@ -32,7 +32,7 @@ struct Error : std::runtime_error {
 };
 
 // Whether an output may be a terminal (a binary file may not).
-enum class Terminal { allowed, refused };
+enum class Terminal { ALLOWED, REFUSED };
 
 class PendingOutputs {
 public:
@@ -46,7 +46,7 @@ public:
     // or its device or pipe opened (a named pipe waits for its reader). A
     // folder, a loop of links, a terminal refused: Error. Returns the
     // output's number for write().
-    size_t open(const std::string& name, Terminal terminal = Terminal::allowed);
+    size_t open(const std::string& name, Terminal terminal = Terminal::ALLOWED);
     // Adds bytes to the output; Error on failure (the set is then best
     // discarded).
     void write(size_t output, std::string_view bytes);
@@ -65,7 +65,7 @@ private:
 };
 
 // One output, whole: open, write, commit.
-void write_whole(const std::string& name, std::string_view bytes, Terminal terminal = Terminal::allowed);
+void write_whole(const std::string& name, std::string_view bytes, Terminal terminal = Terminal::ALLOWED);
 
 // Which file a name leads to, through links: the file there, or for one
 // not made yet the folder it would be made in and the name in it.

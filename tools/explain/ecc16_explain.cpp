@@ -151,14 +151,14 @@ int main(int argc, char** argv) {
     }
 
     if (noise_given) {
-        if (flips_given && settings.noise != explain::Noise::flips)
+        if (flips_given && settings.noise != explain::Noise::FLIPS)
             return bad_command_line("--flips is for --noise flips");
-        if (probability_given && settings.noise != explain::Noise::bsc)
+        if (probability_given && settings.noise != explain::Noise::BSC)
             return bad_command_line("--p is for --noise bsc");
     } else if (flips_given && probability_given) {
         return bad_command_line("--flips and --p are for two noises: choose one with --noise");
     } else if (probability_given) {
-        settings.noise = explain::Noise::bsc;
+        settings.noise = explain::Noise::BSC;
     }
 
     std::string text = explain::DEFAULT_TEXT;

@@ -122,21 +122,21 @@ long next_code_point(const std::string& text, size_t& place) {
 
 const char* noise_name(Noise noise) {
     switch (noise) {
-        case Noise::none: return "none";
-        case Noise::flips: return "flips";
-        case Noise::bsc: return "bsc";
-        case Noise::program: return "program";
+        case Noise::NONE: return "none";
+        case Noise::FLIPS: return "flips";
+        case Noise::BSC: return "bsc";
+        case Noise::PROGRAM: return "program";
     }
     return "";
 }
 
 const char* outcome_name(Outcome outcome) {
     switch (outcome) {
-        case Outcome::clean: return "clean";
-        case Outcome::corrected: return "corrected";
-        case Outcome::detected: return "detected";
-        case Outcome::miscorrected: return "miscorrected";
-        case Outcome::undetected: return "undetected";
+        case Outcome::CLEAN: return "clean";
+        case Outcome::CORRECTED: return "corrected";
+        case Outcome::DETECTED: return "detected";
+        case Outcome::MISCORRECTED: return "miscorrected";
+        case Outcome::UNDETECTED: return "undetected";
     }
     return "";
 }
@@ -148,10 +148,10 @@ unsigned most_characters() { return BUFFER_SIZE - 3; }
 bool Row::pattern_found() const { return pattern != SYNDROME_NOT_FOUND; }
 
 Outcome outcome_of(uint16_t sent, uint16_t received, uint8_t syndrome, uint16_t pattern, uint16_t decoded) {
-    if (received == sent) return Outcome::clean;
-    if (syndrome == 0) return Outcome::undetected;  // the received word is another codeword
-    if (pattern == SYNDROME_NOT_FOUND) return Outcome::detected;
-    return decoded == sent ? Outcome::corrected : Outcome::miscorrected;
+    if (received == sent) return Outcome::CLEAN;
+    if (syndrome == 0) return Outcome::UNDETECTED;  // the received word is another codeword
+    if (pattern == SYNDROME_NOT_FOUND) return Outcome::DETECTED;
+    return decoded == sent ? Outcome::CORRECTED : Outcome::MISCORRECTED;
 }
 
 Table explore(const Settings& settings) {
@@ -162,7 +162,7 @@ Table explore(const Settings& settings) {
     // The picture demonstration's call: count term 0, origin 0, so that a
     // character's damage depends on its value and place, not on the length.
     std::vector<Codeword> program_noise(sent);
-    if (settings.noise == Noise::program)
+    if (settings.noise == Noise::PROGRAM)
         ADDNOISERAF(program_noise.data(), static_cast<uint16_t>(count), 0, PICTURE_NOISE_MIX_TERM, 0);
 
     Table table;
@@ -173,10 +173,10 @@ Table explore(const Settings& settings) {
         row.character = settings.text[k];
         row.sent = sent[k];
         switch (settings.noise) {
-            case Noise::none: row.noise = 0; break;
-            case Noise::flips: row.noise = flips_noise(settings.seed, k, settings.flips); break;
-            case Noise::bsc: row.noise = bsc_noise(settings.seed, k, settings.flip_probability); break;
-            case Noise::program: row.noise = static_cast<uint16_t>(program_noise[k] ^ sent[k]); break;
+            case Noise::NONE: row.noise = 0; break;
+            case Noise::FLIPS: row.noise = flips_noise(settings.seed, k, settings.flips); break;
+            case Noise::BSC: row.noise = bsc_noise(settings.seed, k, settings.flip_probability); break;
+            case Noise::PROGRAM: row.noise = static_cast<uint16_t>(program_noise[k] ^ sent[k]); break;
         }
         row.by_hand = 0;
     }
@@ -231,7 +231,7 @@ std::string read_text(const std::string& utf8, std::vector<uint8_t>& text) {
 }
 
 std::string read_noise(const std::string& text, Noise& noise) {
-    for (Noise candidate : {Noise::none, Noise::flips, Noise::bsc, Noise::program}) {
+    for (Noise candidate : {Noise::NONE, Noise::FLIPS, Noise::BSC, Noise::PROGRAM}) {
         if (text == noise_name(candidate)) {
             noise = candidate;
             return "";
@@ -324,9 +324,9 @@ std::string bits8(uint8_t byte) { return bits16(byte).substr(8); }
 std::string command_line(const Settings& settings) {
     std::string command = "ecc16-explain --noise ";
     command += noise_name(settings.noise);
-    if (settings.noise == Noise::flips) command += " --flips " + std::to_string(settings.flips);
-    if (settings.noise == Noise::bsc) command += " --p " + probability_text(settings.flip_probability);
-    if (settings.noise == Noise::flips || settings.noise == Noise::bsc)
+    if (settings.noise == Noise::FLIPS) command += " --flips " + std::to_string(settings.flips);
+    if (settings.noise == Noise::BSC) command += " --p " + probability_text(settings.flip_probability);
+    if (settings.noise == Noise::FLIPS || settings.noise == Noise::BSC)
         command += " --seed " + std::to_string(settings.seed);
     for (size_t k = 0; k < settings.hand_flips.size(); ++k)
         command += (k == 0 ? " --flip " : ",") + std::to_string(settings.hand_flips[k].index) + ":" +

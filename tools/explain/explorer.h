@@ -15,8 +15,8 @@
 
 namespace explain {
 
-enum class Noise : uint8_t { none, flips, bsc, program };
-enum class Outcome : uint8_t { clean, corrected, detected, miscorrected, undetected };
+enum class Noise : uint8_t { NONE, FLIPS, BSC, PROGRAM };
+enum class Outcome : uint8_t { CLEAN, CORRECTED, DETECTED, MISCORRECTED, UNDETECTED };
 enum : unsigned { OUTCOMES = 5, WORD_BITS = 16 };
 
 // "none", "flips", ...; "clean", "corrected", ...
@@ -35,7 +35,7 @@ struct HandFlip {
 
 struct Settings {
     std::vector<uint8_t> text;  // code page 437 bytes
-    Noise noise = Noise::flips;
+    Noise noise = Noise::FLIPS;
     unsigned flips = 2;            // bits flipped in every codeword (flips)
     double flip_probability = 0.1; // of each bit (bsc)
     uint32_t seed = 1;             // of the flips' positions (flips, bsc)

@@ -151,11 +151,11 @@ extern "C" const char* ecc16_explore(const char* text, const char* noise, const 
     if (!problem.empty()) return (answer = refusal("noise", problem)).c_str();
     problem = read_text(text, settings.text);
     if (!problem.empty()) return (answer = refusal("text", problem)).c_str();
-    if (settings.noise == Noise::flips && !(problem = read_flips(flips, settings.flips)).empty())
+    if (settings.noise == Noise::FLIPS && !(problem = read_flips(flips, settings.flips)).empty())
         return (answer = refusal("flips", problem)).c_str();
-    if (settings.noise == Noise::bsc && !(problem = read_probability(probability, settings.flip_probability)).empty())
+    if (settings.noise == Noise::BSC && !(problem = read_probability(probability, settings.flip_probability)).empty())
         return (answer = refusal("p", problem)).c_str();
-    if ((settings.noise == Noise::flips || settings.noise == Noise::bsc) &&
+    if ((settings.noise == Noise::FLIPS || settings.noise == Noise::BSC) &&
         !(problem = read_seed(seed, settings.seed)).empty())
         return (answer = refusal("seed", problem)).c_str();
     // Each flip alone, so that one beyond the text drops out and the rest stay.

@@ -57,14 +57,14 @@ enum : unsigned {
 
 std::string noise_text(const Settings& settings) {
     switch (settings.noise) {
-        case Noise::none: return "Noise: none.";
-        case Noise::flips:
+        case Noise::NONE: return "Noise: none.";
+        case Noise::FLIPS:
             return "Noise: flips, " + std::to_string(settings.flips) + (settings.flips == 1 ? " bit" : " bits") +
                    " of every codeword flipped (seed " + std::to_string(settings.seed) + ").";
-        case Noise::bsc:
+        case Noise::BSC:
             return "Noise: bsc, each bit flipped with probability " + probability_text(settings.flip_probability) +
                    " (seed " + std::to_string(settings.seed) + ").";
-        case Noise::program:
+        case Noise::PROGRAM:
             return "Noise: program, the demonstration's ADDNOISERAF as its picture demonstration\n"
                    "calls it.";
     }

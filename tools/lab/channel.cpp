@@ -4,7 +4,7 @@
 namespace lab {
 
 ChannelSetup bsc_setup(double flip_probability) {
-    return {ChannelKind::bsc, flip_probability, flip_probability, 0, 0};
+    return {ChannelKind::BSC, flip_probability, flip_probability, 0, 0};
 }
 
 double noise_sigma(double ebn0_db, double code_rate) {
@@ -12,7 +12,7 @@ double noise_sigma(double ebn0_db, double code_rate) {
 }
 
 ChannelSetup awgn_setup(double ebn0_db) {
-    return {ChannelKind::awgn, 0, 0, noise_sigma(ebn0_db, CODE_RATE), noise_sigma(ebn0_db, 1.0)};
+    return {ChannelKind::AWGN, 0, 0, noise_sigma(ebn0_db, CODE_RATE), noise_sigma(ebn0_db, 1.0)};
 }
 
 double normal_upper_tail(double x) { return 0.5 * erfc(x / sqrt(2.0)); }

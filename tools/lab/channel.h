@@ -12,7 +12,7 @@
 
 namespace lab {
 
-enum class ChannelKind { bsc, awgn };
+enum class ChannelKind { BSC, AWGN };
 
 // What the channel does to each bit at one point. Over the binary
 // symmetric channel a bit flips with the given probability; over AWGN the

@@ -178,17 +178,17 @@ using Aim = FailureAim::Kind;
 
 const DecoderEntry DECODERS[DECODER_COUNT] = {
     {"program", "syndrome decoder, t = 2, detects the rest (the program's)", false, false,
-     {Aim::any_positions, 3, 3}, make<SyndromeDecoder>},
-    {"complete", "nearest codeword", false, false, {Aim::any_positions, 3, 3}, make<NearestCodewordDecoder>},
-    {"ml", "maximum likelihood, soft", true, false, {Aim::codeword_supports, 5, 7}, make<MaximumLikelihoodDecoder>},
-    {"chase2", "Chase-2, soft", true, false, {Aim::any_positions, 5, 5}, make<Chase2Decoder>},
-    {"uncoded", "uncoded", false, true, {Aim::any_positions, 1, 1}, make<BareBitsDecoder>},
+     {Aim::ANY_POSITIONS, 3, 3}, make<SyndromeDecoder>},
+    {"complete", "nearest codeword", false, false, {Aim::ANY_POSITIONS, 3, 3}, make<NearestCodewordDecoder>},
+    {"ml", "maximum likelihood, soft", true, false, {Aim::CODEWORD_SUPPORTS, 5, 7}, make<MaximumLikelihoodDecoder>},
+    {"chase2", "Chase-2, soft", true, false, {Aim::ANY_POSITIONS, 5, 5}, make<Chase2Decoder>},
+    {"uncoded", "uncoded", false, true, {Aim::ANY_POSITIONS, 1, 1}, make<BareBitsDecoder>},
 };
 
 unsigned decoders_over(ChannelKind kind) {
     unsigned decoders = 0;
     for (unsigned k = 0; k < DECODER_COUNT; ++k)
-        if (kind == ChannelKind::awgn || !DECODERS[k].soft) decoders |= 1u << k;
+        if (kind == ChannelKind::AWGN || !DECODERS[k].soft) decoders |= 1u << k;
     return decoders;
 }
 

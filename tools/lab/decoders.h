@@ -35,7 +35,7 @@ public:
 // errors on any `weight` of the positions it reads, or on the support of a
 // codeword of weight `weight` to `most_weight`.
 struct FailureAim {
-    enum class Kind { any_positions, codeword_supports } kind;
+    enum class Kind { ANY_POSITIONS, CODEWORD_SUPPORTS } kind;
     unsigned weight, most_weight;
 };
 

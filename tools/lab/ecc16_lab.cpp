@@ -130,8 +130,8 @@ public:
     }
     void end(const lab::PointResult& result) {
         if (quiet_) return;
-        const char* censored = result.stop == lab::StopReason::frame_cap  ? ", censored at the frame cap"
-                               : result.stop == lab::StopReason::time_cap ? ", censored at the time cap"
+        const char* censored = result.stop == lab::StopReason::FRAME_CAP  ? ", censored at the frame cap"
+                               : result.stop == lab::StopReason::TIME_CAP ? ", censored at the time cap"
                                                                           : "";
         fprintf(stderr, "%secc16-lab: point %u of %u, %s: %s frames in %.2f s%s\n", terminal_ ? "\r\033[K" : "",
                 number_, points_, label_.c_str(), lab::grouped(result.counts.frames).c_str(), result.seconds,
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     lab::Budget budget;
     uint64_t seed = 1, threads = processors_available();
     double confidence = 0.99;
-    lab::Method method = lab::Method::monte_carlo;
+    lab::Method method = lab::Method::MONTE_CARLO;
 
     for (int k = 1; k < argc; ++k) {
         const std::string option = argv[k];
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
             if (!value(text) || (text != "mc" && text != "is"))
                 return bad_command_line("--method needs mc (Monte Carlo) or is (importance sampling)" +
                                         (text.empty() ? std::string() : ", not '" + text + "'"));
-            method = text == "mc" ? lab::Method::monte_carlo : lab::Method::importance_sampling;
+            method = text == "mc" ? lab::Method::MONTE_CARLO : lab::Method::IMPORTANCE_SAMPLING;
         } else if (option == "--check") {
             check = true;
         } else if (option == "--quiet") {
@@ -208,14 +208,14 @@ int main(int argc, char** argv) {
                 range.places = from_places < 0 || step_places < 0 ? -1 : std::max(from_places, step_places);
                 std::vector<double> range_values;
                 switch (lab::range_points(range, MOST_POINTS, range_values)) {
-                    case lab::RangeProblem::none: break;
-                    case lab::RangeProblem::empty:
+                    case lab::RangeProblem::NONE: break;
+                    case lab::RangeProblem::EMPTY:
                         return bad_command_line("--awgn: the range " + text + " holds no point");
-                    case lab::RangeProblem::does_not_advance:
+                    case lab::RangeProblem::DOES_NOT_ADVANCE:
                         return bad_command_line("--awgn: the step " + lab::shortest_decimal(range.step) +
                                                 " does not advance from " + lab::shortest_decimal(range.from) +
                                                 " (it is below the spacing of doubles there)");
-                    case lab::RangeProblem::too_many:
+                    case lab::RangeProblem::TOO_MANY:
                         return bad_command_line("--awgn: the range " + text + " has over " +
                                                 std::to_string(MOST_POINTS) + " points");
                 }
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     for (const lab::Point& point : points) {
         figures.push_back(lab::point_figures(point, code.tables, exact, bounds));
         for (const lab::Row& row : lab::figure_rows(figures.back())) rows.push_back(row);
-        any_awgn |= point.kind == lab::ChannelKind::awgn;
+        any_awgn |= point.kind == lab::ChannelKind::AWGN;
     }
     const double shannon_limit_db = lab::binary_input_shannon_limit_db(lab::CODE_RATE);
 
@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
                  "Seed %llu, %llu threads, %s; each point runs until every decoder has %llu word errors\n"
                  "(at most %s frames or %s s).\n",
                  static_cast<unsigned long long>(seed), static_cast<unsigned long long>(threads),
-                 method == lab::Method::monte_carlo ? "Monte Carlo" : "importance sampling",
+                 method == lab::Method::MONTE_CARLO ? "Monte Carlo" : "importance sampling",
                  static_cast<unsigned long long>(budget.max_word_errors), lab::grouped(budget.max_frames).c_str(),
                  lab::shortest_decimal(budget.max_seconds).c_str());
         report += line;

@@ -20,7 +20,7 @@ ImportanceAims importance_aims(const CodeTables& tables) {
     ImportanceAims aims;
     for (unsigned d = 0; d < DECODER_COUNT; ++d) {
         const FailureAim& aim = DECODERS[d].aim;
-        if (aim.kind != FailureAim::Kind::codeword_supports) continue;
+        if (aim.kind != FailureAim::Kind::CODEWORD_SUPPORTS) continue;
         for (unsigned data = 1; data < 256; ++data) {
             unsigned weight = bit_count(tables.codeword[data]);
             if (weight >= aim.weight && weight <= aim.most_weight) aims.supports[d].push_back(tables.codeword[data]);
@@ -48,7 +48,7 @@ BscImportance::BscImportance(unsigned decoder, double p, const ImportanceBias& b
 AwgnImportance::AwgnImportance(unsigned decoder, const ImportanceAims& aims, double sigma, const ImportanceBias& bias)
     : bits_(bits_read(decoder)),
       set_size_(DECODERS[decoder].aim.weight),
-      supports_(DECODERS[decoder].aim.kind == FailureAim::Kind::codeword_supports ? &aims.supports[decoder] : nullptr),
+      supports_(DECODERS[decoder].aim.kind == FailureAim::Kind::CODEWORD_SUPPORTS ? &aims.supports[decoder] : nullptr),
       sigma_(sigma),
       shift_(bias.shift),
       assumed_shift_(bias.assumed_shift) {

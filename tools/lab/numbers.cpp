@@ -112,11 +112,11 @@ int decimal_places(const std::string& text) {
 
 RangeProblem range_points(const RangeText& range, unsigned most_points, std::vector<double>& points) {
     points.clear();
-    if (!(range.step > 0) || range.to < range.from) return RangeProblem::empty;
-    if (range.from + range.step == range.from) return RangeProblem::does_not_advance;
+    if (!(range.step > 0) || range.to < range.from) return RangeProblem::EMPTY;
+    if (range.from + range.step == range.from) return RangeProblem::DOES_NOT_ADVANCE;
     // Steps that land on TO within rounding count: 0:0.3:0.1 has 4 points.
     const double steps = floor((range.to - range.from) / range.step + 1e-9);
-    if (!(steps < most_points)) return RangeProblem::too_many;
+    if (!(steps < most_points)) return RangeProblem::TOO_MANY;
     const unsigned count = static_cast<unsigned>(steps) + 1;
     for (unsigned k = 0; k < count; ++k) {
         double point = range.from + k * range.step;
@@ -127,11 +127,11 @@ RangeProblem range_points(const RangeText& range, unsigned most_points, std::vec
         }
         if (!points.empty() && !(point > points.back())) {
             points.clear();
-            return RangeProblem::does_not_advance;
+            return RangeProblem::DOES_NOT_ADVANCE;
         }
         points.push_back(point);
     }
-    return RangeProblem::none;
+    return RangeProblem::NONE;
 }
 
 }  // namespace lab

@@ -28,7 +28,7 @@ std::string duration_text(double seconds);
 // The points FROM, FROM + STEP, ... up to TO, counted as an integer before
 // they are made. Each point is rounded to the decimal places of FROM and
 // STEP as typed (`places`, at most 15), so that 0:0.3:0.1 ends at 0.3.
-enum class RangeProblem { none, empty, does_not_advance, too_many };
+enum class RangeProblem { NONE, EMPTY, DOES_NOT_ADVANCE, TOO_MANY };
 struct RangeText {
     double from, to, step;
     int places;  // decimal places of the typed FROM and STEP, or -1 beyond 15

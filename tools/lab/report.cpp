@@ -52,25 +52,25 @@ std::string grouped(uint64_t value) {
 }
 
 std::string point_label(const Point& point) {
-    if (point.kind == ChannelKind::awgn) return "awgn " + shortest_decimal(point.ebn0_db) + " dB";
+    if (point.kind == ChannelKind::AWGN) return "awgn " + shortest_decimal(point.ebn0_db) + " dB";
     return "bsc p=" + shortest_decimal(point.coded_flip);
 }
 
-Point bsc_point(double flip_probability) { return {ChannelKind::bsc, 0.0, flip_probability, flip_probability}; }
+Point bsc_point(double flip_probability) { return {ChannelKind::BSC, 0.0, flip_probability, flip_probability}; }
 
 Point awgn_point(double ebn0_db) {
-    return {ChannelKind::awgn, ebn0_db, hard_decision_flip(ebn0_db, CODE_RATE), hard_decision_flip(ebn0_db, 1.0)};
+    return {ChannelKind::AWGN, ebn0_db, hard_decision_flip(ebn0_db, CODE_RATE), hard_decision_flip(ebn0_db, 1.0)};
 }
 
 ChannelSetup channel_of(const Point& point) {
-    return point.kind == ChannelKind::bsc ? bsc_setup(point.coded_flip) : awgn_setup(point.ebn0_db);
+    return point.kind == ChannelKind::BSC ? bsc_setup(point.coded_flip) : awgn_setup(point.ebn0_db);
 }
 
 uint64_t point_key(const Point& point) {
-    return point_key(point.kind, point.kind == ChannelKind::bsc ? point.coded_flip : point.ebn0_db);
+    return point_key(point.kind, point.kind == ChannelKind::BSC ? point.coded_flip : point.ebn0_db);
 }
 
-const char* channel_name(ChannelKind kind) { return kind == ChannelKind::bsc ? "bsc" : "awgn"; }
+const char* channel_name(ChannelKind kind) { return kind == ChannelKind::BSC ? "bsc" : "awgn"; }
 
 const char* row_decoder_name(const Row& row) {
     return row.decoder == ANY_CODE ? "sphere_packing" : DECODERS[row.decoder].name;
@@ -84,7 +84,7 @@ PointFigures point_figures(const Point& point, const CodeTables& tables, const E
         if (has_exact(d))
             figures.exact[d] = decoder_rates(exact.by_decoder[d], DECODERS[d].bare ? point.uncoded_flip : point.coded_flip);
     figures.complete_bit_range = complete_bit_error_range(tables, point.coded_flip);
-    figures.bounds = point.kind == ChannelKind::awgn;
+    figures.bounds = point.kind == ChannelKind::AWGN;
     if (figures.bounds) {
         figures.union_word = bounds.union_word(point.ebn0_db);
         figures.union_bit = bounds.union_bit(point.ebn0_db);
@@ -99,7 +99,7 @@ std::vector<Row> figure_rows(const PointFigures& figures) {
     for (unsigned d = 0; d < DECODER_COUNT; ++d) {
         if (!has_exact(d)) continue;
         Row row{};
-        row.kind = RowKind::exact;
+        row.kind = RowKind::EXACT;
         row.point = figures.point;
         row.decoder = static_cast<int>(d);
         row.p = DECODERS[d].bare ? figures.point.uncoded_flip : figures.point.coded_flip;
@@ -109,7 +109,7 @@ std::vector<Row> figure_rows(const PointFigures& figures) {
     }
     if (figures.bounds) {
         Row bound{};
-        bound.kind = RowKind::bound;
+        bound.kind = RowKind::BOUND;
         bound.point = figures.point;
         bound.decoder = MAXIMUM_LIKELIHOOD;
         bound.p = figures.point.coded_flip;
@@ -119,7 +119,7 @@ std::vector<Row> figure_rows(const PointFigures& figures) {
         bound.bit_lower_bound = figures.de_caen_word / DATA_BITS;
         rows.push_back(bound);
         Row limit{};
-        limit.kind = RowKind::limit;
+        limit.kind = RowKind::LIMIT;
         limit.point = figures.point;
         limit.decoder = ANY_CODE;
         limit.p = figures.point.coded_flip;
@@ -130,7 +130,7 @@ std::vector<Row> figure_rows(const PointFigures& figures) {
 }
 
 unsigned checked_intervals(unsigned decoder, ChannelKind kind) {
-    if (kind == ChannelKind::bsc && DECODERS[decoder].soft) return 0;
+    if (kind == ChannelKind::BSC && DECODERS[decoder].soft) return 0;
     return decoder == PROGRAM ? 5 : 2;
 }
 
@@ -143,7 +143,7 @@ unsigned checked_intervals_at(ChannelKind kind) {
 Row measured_row(const PointFigures& figures, unsigned decoder, Method method, const PointResult& result,
                  double alpha) {
     Row row{};
-    row.kind = RowKind::measured;
+    row.kind = RowKind::MEASURED;
     row.point = figures.point;
     row.decoder = static_cast<int>(decoder);
     row.p = DECODERS[decoder].bare ? figures.point.uncoded_flip : figures.point.coded_flip;
@@ -153,7 +153,7 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
     row.counts = result.counts.decoder[decoder];
     const DecoderCounts& c = row.counts;
     const uint64_t n = row.frames;
-    if (method == Method::monte_carlo) {
+    if (method == Method::MONTE_CARLO) {
         row.word_rate = rate(c.word_errors(), n);
         row.byte_rate = rate(c.byte_errors(), n);
         row.bit_rate = rate(c.bit_errors(), n, DATA_BITS);
@@ -249,7 +249,7 @@ std::string table_line(const std::string& name, const std::string& word, const s
 }
 
 std::string point_heading(const Point& point) {
-    if (point.kind == ChannelKind::bsc) return point_label(point);
+    if (point.kind == ChannelKind::BSC) return point_label(point);
     return point_label(point) + format(" (p = %.2e a code bit, %.2e a bare bit)", point.coded_flip, point.uncoded_flip);
 }
 
@@ -282,7 +282,7 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
         if (next + count > rows.size()) break;
         const Row& first = rows[next];
         text += "\n" + point_heading(f.point) + ": " + grouped(first.frames) + " frames" +
-                (first.method == Method::importance_sampling ? " for each decoder, importance sampling" : "") +
+                (first.method == Method::IMPORTANCE_SAMPLING ? " for each decoder, importance sampling" : "") +
                 (first.censored ? ", censored" : "") + "\n";
         text += table_line("decoder", "word", "interval", "reference", "bit", "interval", "reference", "verdict");
         for (size_t k = next; k < next + count; ++k) {
@@ -390,14 +390,14 @@ std::string tsv_table(const std::vector<Row>& rows) {
         const bool miscorrection = row.decoder >= 0 && !DECODERS[row.decoder].bare;
         std::vector<std::string> cells;
         cells.push_back(kinds[static_cast<int>(row.kind)]);
-        cells.push_back(row.kind == RowKind::measured ? method_name(row.method) : "");
+        cells.push_back(row.kind == RowKind::MEASURED ? method_name(row.method) : "");
         cells.push_back(channel_name(row.point.kind));
         cells.push_back(shortest_decimal(row.p));
-        cells.push_back(row.point.kind == ChannelKind::awgn ? shortest_decimal(row.point.ebn0_db) : "");
+        cells.push_back(row.point.kind == ChannelKind::AWGN ? shortest_decimal(row.point.ebn0_db) : "");
         cells.push_back(row_decoder_name(row));
         const uint64_t n = row.frames;
         const DecoderCounts& c = row.counts;
-        if (row.kind == RowKind::exact) {
+        if (row.kind == RowKind::EXACT) {
             cells.push_back("");
             cells.push_back(number(row.exact.word));
             cells.push_back(number(row.exact.byte));
@@ -409,8 +409,8 @@ std::string tsv_table(const std::vector<Row>& rows) {
             cells.push_back(tie ? number(row.complete_bit_range.low) : "");
             cells.push_back(tie ? number(row.complete_bit_range.high) : "");
             cells.resize(cells.size() + 18);
-        } else if (row.kind == RowKind::bound || row.kind == RowKind::limit) {
-            const bool bound = row.kind == RowKind::bound;
+        } else if (row.kind == RowKind::BOUND || row.kind == RowKind::LIMIT) {
+            const bool bound = row.kind == RowKind::BOUND;
             cells.push_back("");
             cells.push_back(number(row.exact.word));
             cells.push_back("");

@@ -43,7 +43,7 @@ struct PointFigures {
 PointFigures point_figures(const Point& point, const CodeTables& tables, const ExactTables& exact,
                            const MaximumLikelihoodBounds& bounds);
 
-enum class RowKind { exact, measured, bound, limit };
+enum class RowKind { EXACT, MEASURED, BOUND, LIMIT };
 enum : int { ANY_CODE = -1 };  // the "decoder" of a limit row: every code and decoder
 
 struct Row {
@@ -57,7 +57,7 @@ struct Row {
     double word_lower_bound = 0, bit_lower_bound = 0;  // bound rows: de Caen's, and it / 8
     RateRange complete_bit_range{0, 0};
     // Measured rows.
-    Method method = Method::monte_carlo;
+    Method method = Method::MONTE_CARLO;
     uint64_t frames = 0;
     DecoderCounts counts;
     bool censored = false;

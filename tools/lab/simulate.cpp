@@ -12,7 +12,7 @@
 
 namespace lab {
 
-const char* method_name(Method method) { return method == Method::monte_carlo ? "mc" : "is"; }
+const char* method_name(Method method) { return method == Method::MONTE_CARLO ? "mc" : "is"; }
 
 LabCode::LabCode(const CodeTables& code_tables)
     : tables(code_tables), decoders(tables), aims(importance_aims(tables)) {
@@ -92,7 +92,7 @@ bool run_importance_frames(const LabCode& code, const PointPlan& plan, uint64_t 
         RandomBits random(plan.seed, plan.point_key, block, IMPORTANCE_STREAM + d);
         DecoderCounts& tally = counts.decoder[d];
         const bool bare = DECODERS[d].bare;
-        if (plan.channel.kind == ChannelKind::bsc) {
+        if (plan.channel.kind == ChannelKind::BSC) {
             const double p = bare ? plan.channel.uncoded_flip : plan.channel.coded_flip;
             const BscImportance weights(d, p, plan.bias[d]);
             const uint8_t* outcome = code.outcome_of_pattern[d].data();
@@ -142,7 +142,7 @@ bool run_frames_one_by_one(const LabCode& code, const PointPlan& plan, uint64_t 
     RandomBits data_random(plan.seed, plan.point_key, block, DATA_STREAM);
     RandomBits coded_random(plan.seed, plan.point_key, block, CODED_CHANNEL_STREAM);
     RandomBits bare_random(plan.seed, plan.point_key, block, BARE_CHANNEL_STREAM);
-    const bool bsc = plan.channel.kind == ChannelKind::bsc;
+    const bool bsc = plan.channel.kind == ChannelKind::BSC;
     FlipStream<WORD_BITS> coded_flips(bsc ? plan.channel.coded_flip : 0, coded_random);
     FlipStream<DATA_BITS> bare_flips(bsc ? plan.channel.uncoded_flip : 0, bare_random);
     const NormalNoise& noise = normal_noise();
@@ -189,9 +189,9 @@ bool run_block(const LabCode& code, const PointPlan& plan, uint64_t block, uint3
                const std::atomic<uint64_t>* last_useful) {
     counts = PointCounts{};
     bool whole;
-    if (plan.method == Method::importance_sampling)
+    if (plan.method == Method::IMPORTANCE_SAMPLING)
         whole = run_importance_frames(code, plan, block, frames, counts, last_useful);
-    else if (plan.channel.kind == ChannelKind::bsc)
+    else if (plan.channel.kind == ChannelKind::BSC)
         whole = run_bsc_frames_skipping(code, plan, block, frames, counts, last_useful);
     else
         return run_frames_one_by_one(code, plan, block, frames, counts, last_useful);
@@ -204,9 +204,9 @@ bool point_stops(const PointCounts& merged, unsigned decoders, uint64_t blocks, 
     bool every_decoder = true;
     for (unsigned d = 0; d < DECODER_COUNT; ++d)
         if (measures(decoders, d) && merged.decoder[d].word_errors() < budget.max_word_errors) every_decoder = false;
-    if (every_decoder) reason = StopReason::word_errors;
-    else if (blocks >= total_blocks) reason = StopReason::frame_cap;
-    else if (seconds >= budget.max_seconds) reason = StopReason::time_cap;
+    if (every_decoder) reason = StopReason::WORD_ERRORS;
+    else if (blocks >= total_blocks) reason = StopReason::FRAME_CAP;
+    else if (seconds >= budget.max_seconds) reason = StopReason::TIME_CAP;
     else return false;
     return true;
 }
@@ -222,7 +222,7 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
     const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(std::min(budget.max_seconds, 1e9)));
     auto seconds_since_start = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    PointResult result{PointCounts{}, StopReason::frame_cap, 0.0};
+    PointResult result{PointCounts{}, StopReason::FRAME_CAP, 0.0};
     const uint64_t total_blocks = blocks_in(budget);
     if (total_blocks == 0) return result;
     if (threads <= 1) {  // the blocks in this thread, one after the other
@@ -281,7 +281,7 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
             // up): a point has at least one.
             if (!changed.wait_until(lock, deadline, [&] { return ready[merged % window] != 0; })) {
                 if (merged > 0) {
-                    result.stop = StopReason::time_cap;
+                    result.stop = StopReason::TIME_CAP;
                     last_useful = merged - 1;
                     break;
                 }

@@ -29,7 +29,7 @@
 
 namespace lab {
 
-enum class Method { monte_carlo, importance_sampling };
+enum class Method { MONTE_CARLO, IMPORTANCE_SAMPLING };
 const char* method_name(Method method);  // "mc", "is"
 
 // Everything about the code a block needs, built once: the tables, the
@@ -73,7 +73,7 @@ struct Budget {
     double max_seconds = 60.0;
 };
 
-enum class StopReason { word_errors, frame_cap, time_cap };
+enum class StopReason { WORD_ERRORS, FRAME_CAP, TIME_CAP };
 
 // The stopping rule, once `blocks` blocks of `total_blocks` are merged:
 // every decoder measured has the word errors (frames, unweighted, under
@@ -87,7 +87,7 @@ struct PointResult {
     PointCounts counts;
     StopReason stop;
     double seconds;
-    bool censored() const { return stop != StopReason::word_errors; }
+    bool censored() const { return stop != StopReason::WORD_ERRORS; }
 };
 
 // Told after each block merged (from the merging thread, outside any lock).

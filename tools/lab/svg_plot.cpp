@@ -25,9 +25,9 @@ struct DecoderStyle {
     MarkerShape shape;
 };
 const DecoderStyle STYLES[DECODER_COUNT] = {
-    {"#0072b2", "", MarkerShape::square},      {"#009e73", "9,4", MarkerShape::circle},
-    {"#cc79a7", "", MarkerShape::triangle},    {"#e69f00", "", MarkerShape::diamond},
-    {"#d55e00", "2,3", MarkerShape::cross},
+    {"#0072b2", "", MarkerShape::SQUARE},      {"#009e73", "9,4", MarkerShape::CIRCLE},
+    {"#cc79a7", "", MarkerShape::TRIANGLE},    {"#e69f00", "", MarkerShape::DIAMOND},
+    {"#d55e00", "2,3", MarkerShape::CROSS},
 };
 const char* const UNION_DASHES = "12,3,2,3";
 const char* const DE_CAEN_DASHES = "5,2";
@@ -108,19 +108,19 @@ std::string line_element(double x1, double y1, double x2, double y2, const std::
 std::string marker_shape(double x, double y, MarkerShape shape, const std::string& colour) {
     const std::string stroke = "\" stroke=\"" + colour + "\" stroke-width=\"1.6\"/>\n";
     switch (shape) {
-        case MarkerShape::square:
+        case MarkerShape::SQUARE:
             return "<rect x=\"" + number(x - 4) + "\" y=\"" + number(y - 4) +
                    "\" width=\"8\" height=\"8\" fill=\"white" + stroke;
-        case MarkerShape::circle:
+        case MarkerShape::CIRCLE:
             return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"4\" fill=\"" + colour + "\"/>\n";
-        case MarkerShape::triangle:
+        case MarkerShape::TRIANGLE:
             return "<path d=\"M" + number(x) + "," + number(y - 5) + " L" + number(x + 5) + "," + number(y + 4) + " L" +
                    number(x - 5) + "," + number(y + 4) + " Z\" fill=\"white" + stroke;
-        case MarkerShape::diamond:
+        case MarkerShape::DIAMOND:
             return "<path d=\"M" + number(x) + "," + number(y - 5) + " L" + number(x + 5) + "," + number(y) + " L" +
                    number(x) + "," + number(y + 5) + " L" + number(x - 5) + "," + number(y) + " Z\" fill=\"" + colour +
                    "\"/>\n";
-        case MarkerShape::cross: break;
+        case MarkerShape::CROSS: break;
     }
     return line_element(x - 4, y - 4, x + 4, y + 4, colour, 1.8) + line_element(x - 4, y + 4, x + 4, y - 4, colour, 1.8);
 }
@@ -368,14 +368,14 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
                                          const MaximumLikelihoodBounds& bounds, double family_confidence,
                                          double shannon_limit_db) {
     std::vector<PlotPanel> panels;
-    for (ChannelKind kind : {ChannelKind::awgn, ChannelKind::bsc}) {
-        const bool awgn = kind == ChannelKind::awgn;
+    for (ChannelKind kind : {ChannelKind::AWGN, ChannelKind::BSC}) {
+        const bool awgn = kind == ChannelKind::AWGN;
         double low = INFINITY, high = -INFINITY;
         bool present = false, p_zero = false, importance = false;
         for (const Row& row : rows) {
             if (row.point.kind != kind) continue;
             present = true;
-            importance |= row.kind == RowKind::measured && row.method == Method::importance_sampling;
+            importance |= row.kind == RowKind::MEASURED && row.method == Method::IMPORTANCE_SAMPLING;
             double x = awgn ? row.point.ebn0_db : row.point.coded_flip;
             if (!awgn && x <= 0) {
                 p_zero = true;
@@ -499,7 +499,7 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
                                     shortest_decimal(100 * family_confidence) + " % confidence:";
         bool listed[DECODER_COUNT] = {};
         for (const Row& row : rows) {
-            if (row.kind != RowKind::measured || row.point.kind != kind || row.frames == 0) continue;
+            if (row.kind != RowKind::MEASURED || row.point.kind != kind || row.frames == 0) continue;
             const unsigned d = static_cast<unsigned>(row.decoder);
             const double x = awgn ? row.point.ebn0_db : row.point.coded_flip;
             const double offset = (static_cast<double>(d) - 2.0) * 4.0;

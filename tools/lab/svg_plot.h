@@ -17,7 +17,7 @@
 
 namespace lab {
 
-enum class MarkerShape { square, circle, triangle, diamond, cross };
+enum class MarkerShape { SQUARE, CIRCLE, TRIANGLE, DIAMOND, CROSS };
 
 struct PlotCurve {
     std::string label, colour;

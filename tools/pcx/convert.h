@@ -71,7 +71,7 @@ ScreenPicture screen_picture(const std::string& file_bytes, const std::string& n
 
 // The converter from a file's bytes to PCX bytes.
 struct ConversionOptions {
-    Placement placement = Placement::fit;
+    Placement placement = Placement::FIT;
     bool dither = true;
 };
 std::string convert_to_pcx(const std::string& file_bytes, const std::string& name, const ConversionOptions& options);

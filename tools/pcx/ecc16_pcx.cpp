@@ -113,10 +113,10 @@ int main(int argc, char** argv) {
             return print_and_exit(std::string("ecc16-pcx (ecc16) ") + ECC16_VERSION + "\n", "the version");
         } else if (argument == "--fit") {
             fit = true;
-            options.placement = ecc16pcx::Placement::fit;
+            options.placement = ecc16pcx::Placement::FIT;
         } else if (argument == "--crop") {
             crop = true;
-            options.placement = ecc16pcx::Placement::crop;
+            options.placement = ecc16pcx::Placement::CROP;
         } else if (argument == "--no-dither") {
             options.dither = false;
         } else {
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     const std::string name = input == "-" ? "standard input" : input;
     try {
         whole_output::write_whole(output, ecc16pcx::convert_to_pcx(ecc16pcx::read_input(input), name, options),
-                                  whole_output::Terminal::refused);
+                                  whole_output::Terminal::REFUSED);
     } catch (const ecc16pcx::ConversionError& error) {
         std::fprintf(stderr, "ecc16-pcx: %s\n", error.what());
         return STATUS_FAILED;

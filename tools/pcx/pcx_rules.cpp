@@ -95,7 +95,7 @@ ScreenGeometry place_on_screen(int source_width, int source_height, Placement pl
                     tall_measure = 1LL * MONITOR_ASPECT_WIDTH * source_height;
     if (wide_measure == tall_measure) return whole;
     const bool wider_than_screen = wide_measure > tall_measure;
-    if (placement == Placement::fit) {
+    if (placement == Placement::FIT) {
         // On the screen, whose pixels are 4/320 units wide and 3/200 high,
         // the picture's shape is (3 * 320) w : (4 * 200) h, that is 6w : 5h.
         constexpr int across = MONITOR_ASPECT_HEIGHT * SCREEN_WIDTH, down = MONITOR_ASPECT_WIDTH * SCREEN_HEIGHT;

@@ -22,7 +22,7 @@ constexpr int PCX_HEADER_BYTES = 128;
 constexpr uint8_t PCX_PALETTE_MARKER = 0x0C;
 constexpr int PCX_LONGEST_RUN = 63;
 
-enum class Placement { fit, crop };
+enum class Placement { FIT, CROP };
 
 // A rectangle of the source, in source pixels (fractions allowed), drawn
 // into a rectangle of the screen, in screen pixels. The rest of the screen

@@ -76,7 +76,7 @@ bool is_link(const std::string& path) {
 }
 
 // The error that writing `bytes` to `name` gives, or "" for none.
-std::string failure_writing(const std::string& name, const std::string& bytes, Terminal terminal = Terminal::allowed) {
+std::string failure_writing(const std::string& name, const std::string& bytes, Terminal terminal = Terminal::ALLOWED) {
     try {
         whole_output::write_whole(name, bytes, terminal);
     } catch (const whole_output::Error& error) {
@@ -237,17 +237,17 @@ TEST(WholeOutput, FailuresSayWhyAndLeaveEverythingAsItWas) {
         Terminal terminal;
         std::string message;
     } cases[] = {
-        {"a folder", folder / "folder", Terminal::allowed, "cannot write " + (folder / "folder") + ": it is a folder"},
-        {"a missing folder", folder / "none/x", Terminal::allowed,
+        {"a folder", folder / "folder", Terminal::ALLOWED, "cannot write " + (folder / "folder") + ": it is a folder"},
+        {"a missing folder", folder / "none/x", Terminal::ALLOWED,
          "cannot create " + (folder / "none/x") + ": No such file or directory"},
-        {"a file taken for a folder", folder / "file/x", Terminal::allowed,
+        {"a file taken for a folder", folder / "file/x", Terminal::ALLOWED,
          "cannot create " + (folder / "file/x") + ": Not a directory"},
-        {"a loop of links", folder / "loop1", Terminal::allowed,
+        {"a loop of links", folder / "loop1", Terminal::ALLOWED,
          "cannot write " + (folder / "loop1") + ": Too many levels of symbolic links"},
-        {"no name", "", Terminal::allowed, "cannot write '': No such file or directory"},
-        {"a full device", "/dev/full", Terminal::allowed, "cannot write /dev/full: No space left on device"},
-        {"a terminal refused", terminal_name, Terminal::refused, "cannot write " + terminal_name + ": it is a terminal"},
-        {"a terminal allowed", terminal_name, Terminal::allowed, ""},
+        {"no name", "", Terminal::ALLOWED, "cannot write '': No such file or directory"},
+        {"a full device", "/dev/full", Terminal::ALLOWED, "cannot write /dev/full: No space left on device"},
+        {"a terminal refused", terminal_name, Terminal::REFUSED, "cannot write " + terminal_name + ": it is a terminal"},
+        {"a terminal allowed", terminal_name, Terminal::ALLOWED, ""},
     };
     const std::vector<std::string> before = folder.entries();
     for (const auto& c : cases) {

@@ -51,7 +51,7 @@ std::vector<uint16_t> nearest_codewords(uint16_t word, unsigned& distance) {
 explain::Settings copies(uint8_t character, size_t count) {
     explain::Settings settings;
     settings.text.assign(count, character);
-    settings.noise = Noise::none;
+    settings.noise = Noise::NONE;
     return settings;
 }
 
@@ -84,7 +84,7 @@ TEST(ExplorerFacts, TheCoreEncodesAsThePublishedRows) {
     settings.text.resize(explain::most_characters());
     for (const explain::Row& row : explain::explore(settings).rows) {
         EXPECT_EQ(row.sent, independent_codeword(row.character)) << int(row.character);
-        EXPECT_EQ(row.outcome, Outcome::clean);
+        EXPECT_EQ(row.outcome, Outcome::CLEAN);
         EXPECT_EQ(row.decoded, row.sent);
         EXPECT_EQ(row.syndrome, 0);
     }
@@ -99,7 +99,7 @@ TEST(ExplorerFacts, EveryErrorOfOneOrTwoBitsIsCorrected) {
         ASSERT_EQ(rows.size(), 136u);
         for (size_t k = 0; k < rows.size(); ++k) {
             EXPECT_EQ(rows[k].flipped(), patterns[k]);
-            EXPECT_EQ(rows[k].outcome, Outcome::corrected) << std::hex << patterns[k];
+            EXPECT_EQ(rows[k].outcome, Outcome::CORRECTED) << std::hex << patterns[k];
             EXPECT_EQ(rows[k].pattern, patterns[k]) << "the table's pattern is the error itself";
             EXPECT_EQ(rows[k].decoded, independent_codeword(character));
         }
@@ -122,16 +122,16 @@ TEST(ExplorerFacts, ThreeFlipsAreDetectedOrTurnedIntoTheNearestCodeword) {
             ASSERT_EQ(nearest.size(), 1u);
             ASSERT_NE(nearest[0], sent);
             ++expected_miscorrected;
-            EXPECT_EQ(rows[k].outcome, Outcome::miscorrected) << std::hex << patterns[k];
+            EXPECT_EQ(rows[k].outcome, Outcome::MISCORRECTED) << std::hex << patterns[k];
             EXPECT_EQ(rows[k].decoded, nearest[0]);
         } else {
             ++expected_detected;
-            EXPECT_EQ(rows[k].outcome, Outcome::detected) << std::hex << patterns[k];
+            EXPECT_EQ(rows[k].outcome, Outcome::DETECTED) << std::hex << patterns[k];
             EXPECT_EQ(rows[k].decoded, rows[k].received) << "left as received";
             EXPECT_FALSE(rows[k].pattern_found());
         }
-        detected += rows[k].outcome == Outcome::detected;
-        miscorrected += rows[k].outcome == Outcome::miscorrected;
+        detected += rows[k].outcome == Outcome::DETECTED;
+        miscorrected += rows[k].outcome == Outcome::MISCORRECTED;
     }
     EXPECT_EQ(expected_detected, 320u);
     EXPECT_EQ(expected_miscorrected, 240u);
@@ -150,7 +150,7 @@ TEST(ExplorerFacts, AWeightFiveCodewordAddedIsUndetected) {
     const uint8_t character = 'o';
     const std::vector<explain::Row> rows = rows_of_patterns(character, weight_five);
     for (size_t k = 0; k < rows.size(); ++k) {
-        EXPECT_EQ(rows[k].outcome, Outcome::undetected);
+        EXPECT_EQ(rows[k].outcome, Outcome::UNDETECTED);
         EXPECT_EQ(rows[k].syndrome, 0);
         EXPECT_EQ(rows[k].decoded, independent_codeword(character) ^ weight_five[k]);
     }
@@ -163,17 +163,17 @@ TEST(ExplorerFacts, ThePublishedThreeBitCases) {
     const explain::Table table = explain::explore(settings);
     EXPECT_EQ(table.rows[0].received, 0xD246);
     EXPECT_EQ(table.rows[0].syndrome, 0x65);
-    EXPECT_EQ(table.rows[0].outcome, Outcome::detected);
+    EXPECT_EQ(table.rows[0].outcome, Outcome::DETECTED);
     EXPECT_EQ(table.rows[0].decoded, 0xD246);
     EXPECT_EQ(table.rows[1].received, 0xD541);
     EXPECT_EQ(table.rows[1].syndrome, 0x07);
     EXPECT_EQ(table.rows[1].pattern, 0x1001);
     EXPECT_EQ(table.rows[1].decoded, 0xC540);
-    EXPECT_EQ(table.rows[1].outcome, Outcome::miscorrected);
+    EXPECT_EQ(table.rows[1].outcome, Outcome::MISCORRECTED);
     // Both words wrong, and both characters: A became F and @.
     EXPECT_EQ(table.summary.bits_flipped, 6u);
-    EXPECT_EQ(table.summary.words[unsigned(Outcome::detected)], 1u);
-    EXPECT_EQ(table.summary.words[unsigned(Outcome::miscorrected)], 1u);
+    EXPECT_EQ(table.summary.words[unsigned(Outcome::DETECTED)], 1u);
+    EXPECT_EQ(table.summary.words[unsigned(Outcome::MISCORRECTED)], 1u);
     EXPECT_EQ(table.summary.characters_wrong, 2u);
 }
 
@@ -187,7 +187,7 @@ TEST(ExplorerFacts, AWordDetectedCanKeepItsCharacter) {
         for (unsigned bit = 8; bit < 16; ++bit)
             if ((pattern >> bit) & 1) settings.hand_flips.push_back({0, bit});
         const explain::Table table = explain::explore(settings);
-        if (table.rows[0].outcome != Outcome::detected) continue;
+        if (table.rows[0].outcome != Outcome::DETECTED) continue;
         EXPECT_EQ(table.summary.characters_right, 1u);
         EXPECT_EQ(table.summary.characters_wrong, 0u);
         return;
@@ -205,15 +205,15 @@ TEST(ExplorerNoise, TheProgramsNoiseIsAlwaysCorrected) {
         if (byte != 0x08 && byte != 0x0A && byte != 0x0D) taken.push_back(static_cast<uint8_t>(byte));
     for (size_t first = 0; first < taken.size(); first += 100) {
         explain::Settings settings;
-        settings.noise = Noise::program;
+        settings.noise = Noise::PROGRAM;
         settings.text.assign(taken.begin() + static_cast<long>(first),
                              taken.begin() + static_cast<long>(std::min(first + 100, taken.size())));
         for (const explain::Row& row : explain::explore(settings).rows) {
             if ((row.character & 0x0F) == 0) {
-                EXPECT_EQ(row.outcome, Outcome::clean) << int(row.character);
+                EXPECT_EQ(row.outcome, Outcome::CLEAN) << int(row.character);
             } else {
                 EXPECT_EQ(weight(row.flipped()), 2u) << int(row.character);
-                EXPECT_EQ(row.outcome, Outcome::corrected) << int(row.character);
+                EXPECT_EQ(row.outcome, Outcome::CORRECTED) << int(row.character);
             }
         }
     }
@@ -221,7 +221,7 @@ TEST(ExplorerNoise, TheProgramsNoiseIsAlwaysCorrected) {
 
 TEST(ExplorerNoise, FlipsFlipExactlyNBitsFromTheSeed) {
     explain::Settings settings = copies('e', explain::most_characters());
-    settings.noise = Noise::flips;
+    settings.noise = Noise::FLIPS;
     for (unsigned flips = 0; flips <= 16; ++flips) {
         settings.flips = flips;
         std::set<uint16_t> patterns;
@@ -252,9 +252,9 @@ TEST(ExplorerNoise, FlipsFlipExactlyNBitsFromTheSeed) {
 
 TEST(ExplorerNoise, TheBinarySymmetricChannel) {
     explain::Settings settings = copies('e', explain::most_characters());
-    settings.noise = Noise::bsc;
+    settings.noise = Noise::BSC;
     settings.flip_probability = 0;
-    for (const explain::Row& row : explain::explore(settings).rows) EXPECT_EQ(row.outcome, Outcome::clean);
+    for (const explain::Row& row : explain::explore(settings).rows) EXPECT_EQ(row.outcome, Outcome::CLEAN);
     settings.flip_probability = 1;
     for (const explain::Row& row : explain::explore(settings).rows) EXPECT_EQ(row.noise, 0xFFFF);
     // Over 197 x 16 bits at p = 0.25 the count of flips is binomial: mean
@@ -267,7 +267,7 @@ TEST(ExplorerNoise, TheBinarySymmetricChannel) {
 
 TEST(ExplorerNoise, FlipsByHandAreOnTopAndABitNamedTwiceIsFlippedBack) {
     explain::Settings settings = copies('B', 3);
-    settings.noise = Noise::flips;
+    settings.noise = Noise::FLIPS;
     settings.flips = 2;
     const explain::Table noisy = explain::explore(settings);
     settings.hand_flips = {{0, 3}, {2, 15}, {2, 15}};
@@ -375,7 +375,7 @@ TEST(ExplorerTexts, TheTableFitsEightyColumnsAndColourIsOnlyColour) {
     std::vector<uint8_t> all;
     ASSERT_EQ(explain::read_text(std::string(196, 'x') + "\xC2\xA0", settings.text), "");  // FFh, all 8 rows
     settings.text[0] = 0;
-    settings.noise = Noise::bsc;
+    settings.noise = Noise::BSC;
     settings.flip_probability = 0.2;
     settings.seed = 4294967295u;
     for (unsigned k = 0; k < 196; ++k) settings.hand_flips.push_back({k, k % 16});

@@ -90,12 +90,12 @@ TEST(ExplainProgram, TheTsvOnStandardOutput) {
         std::string hand_flips;
     };
     const Case cases[] = {
-        {{"--tsv", "-"}, "Bonjour", explain::Noise::flips, 2, 0.1, 1, ""},
-        {{"--tsv=-", "--flips", "3", "--seed=77", "Hello", "world"}, "Hello world", explain::Noise::flips, 3, 0.1, 77, ""},
-        {{"--p", "0.3", "--tsv", "-", "--seed", "4294967295", "été"}, "été", explain::Noise::bsc, 2, 0.3, 4294967295u, ""},
+        {{"--tsv", "-"}, "Bonjour", explain::Noise::FLIPS, 2, 0.1, 1, ""},
+        {{"--tsv=-", "--flips", "3", "--seed=77", "Hello", "world"}, "Hello world", explain::Noise::FLIPS, 3, 0.1, 77, ""},
+        {{"--p", "0.3", "--tsv", "-", "--seed", "4294967295", "été"}, "été", explain::Noise::BSC, 2, 0.3, 4294967295u, ""},
         {{"--noise", "program", "--tsv", "-", "--flip", "0:3,1:9", "--flip=1:9,2:15", "Ab c"}, "Ab c",
-         explain::Noise::program, 2, 0.1, 1, "0:3,1:9,1:9,2:15"},
-        {{"--tsv", "-", "--noise", "none", "--", "--flip"}, "--flip", explain::Noise::none, 2, 0.1, 1, ""},
+         explain::Noise::PROGRAM, 2, 0.1, 1, "0:3,1:9,1:9,2:15"},
+        {{"--tsv", "-", "--noise", "none", "--", "--flip"}, "--flip", explain::Noise::NONE, 2, 0.1, 1, ""},
     };
     for (const Case& c : cases) {
         const ProgramRun run = explain_run(c.arguments);
@@ -115,7 +115,7 @@ TEST(ExplainProgram, TheTsvOnStandardOutput) {
 TEST(ExplainProgram, TheCommandLineThePageShows) {
     explain::Settings settings;
     ASSERT_EQ(explain::read_text("-l'été \"x\" $HOME `ls` \\ ☺", settings.text), "");
-    settings.noise = explain::Noise::bsc;
+    settings.noise = explain::Noise::BSC;
     settings.flip_probability = 0.123456789;
     settings.seed = 9;
     settings.hand_flips = {{0, 15}, {3, 0}};
@@ -132,12 +132,12 @@ TEST_F(ExplainFiles, TheTsvFileIsWrittenWholeOrNotAtAll) {
     ProgramRun run = explain_run({"--tsv", path, "--flips", "4"});
     ASSERT_EQ(run.exit_status, 0) << run.error_output;
     EXPECT_NE(run.output.find("Characters:"), std::string::npos) << "the table still on standard output";
-    EXPECT_EQ(read_file(path), model_tsv("Bonjour", explain::Noise::flips, 4, 0.1, 1));
+    EXPECT_EQ(read_file(path), model_tsv("Bonjour", explain::Noise::FLIPS, 4, 0.1, 1));
     // Through a link, its target.
     ASSERT_EQ(symlink("rows.tsv", (folder_ + "/link.tsv").c_str()), 0);
     run = explain_run({"--tsv", folder_ + "/link.tsv", "--noise", "none", "Ab"});
     ASSERT_EQ(run.exit_status, 0) << run.error_output;
-    EXPECT_EQ(read_file(path), model_tsv("Ab", explain::Noise::none, 2, 0.1, 1));
+    EXPECT_EQ(read_file(path), model_tsv("Ab", explain::Noise::NONE, 2, 0.1, 1));
     struct stat status;
     ASSERT_EQ(lstat((folder_ + "/link.tsv").c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -150,7 +150,7 @@ TEST_F(ExplainFiles, TheTsvFileIsWrittenWholeOrNotAtAll) {
         EXPECT_EQ(lines_of(run.error_output).size(), 1u) << run.error_output;
         EXPECT_EQ(run.error_output.compare(0, 15, "ecc16-explain: "), 0) << run.error_output;
     }
-    EXPECT_EQ(read_file(path), model_tsv("Ab", explain::Noise::none, 2, 0.1, 1));
+    EXPECT_EQ(read_file(path), model_tsv("Ab", explain::Noise::NONE, 2, 0.1, 1));
     EXPECT_EQ(command_output("ls -A '" + folder_ + "'"), "link.tsv\nrows.tsv\n");
 }
 

@@ -52,7 +52,7 @@ void chain(benchmark::State& state, const lab::ChannelSetup& channel, uint64_t f
 }
 
 const unsigned ML_ONLY = 1u << lab::MAXIMUM_LIKELIHOOD, CHASE2_ONLY = 1u << lab::CHASE2;
-const lab::Method MC = lab::Method::monte_carlo, IS = lab::Method::importance_sampling;
+const lab::Method MC = lab::Method::MONTE_CARLO, IS = lab::Method::IMPORTANCE_SAMPLING;
 
 void Bsc1e2(benchmark::State& state) { chain(state, lab::bsc_setup(1e-2), 1u << 26, MC); }
 void Bsc1e3(benchmark::State& state) { chain(state, lab::bsc_setup(1e-3), 1u << 28, MC); }

@@ -124,8 +124,8 @@ TEST_F(Decoders, HardDecodersAreTheirTablesAndTheBareBitsAsTheyCome) {
 TEST(DecoderTable, NamesAndWhatEachChannelMeasures) {
     const char* names[] = {"program", "complete", "ml", "chase2", "uncoded"};
     for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) EXPECT_STREQ(lab::DECODERS[d].name, names[d]);
-    EXPECT_EQ(lab::decoders_over(lab::ChannelKind::awgn), 0x1Fu);
-    EXPECT_EQ(lab::decoders_over(lab::ChannelKind::bsc), 1u << lab::PROGRAM | 1u << lab::COMPLETE | 1u << lab::UNCODED);
+    EXPECT_EQ(lab::decoders_over(lab::ChannelKind::AWGN), 0x1Fu);
+    EXPECT_EQ(lab::decoders_over(lab::ChannelKind::BSC), 1u << lab::PROGRAM | 1u << lab::COMPLETE | 1u << lab::UNCODED);
     EXPECT_EQ(lab::bits_read(lab::UNCODED), 8u);
     EXPECT_EQ(lab::bits_read(lab::CHASE2), 16u);
 }

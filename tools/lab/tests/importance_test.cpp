@@ -35,7 +35,7 @@ struct Importance : testing::Test {
     // The measured rows of the decoders asked for at one point.
     static std::vector<lab::Row> measure(const lab::Point& point, unsigned decoders, uint64_t frames,
                                          double assumed_flip_factor = 1, double assumed_shift = 1) {
-        lab::PointPlan plan = lab::point_plan(lab::channel_of(point), lab::Method::importance_sampling, 21,
+        lab::PointPlan plan = lab::point_plan(lab::channel_of(point), lab::Method::IMPORTANCE_SAMPLING, 21,
                                               lab::point_key(point));
         plan.decoders = decoders;
         for (lab::ImportanceBias& bias : plan.bias) {
@@ -50,7 +50,7 @@ struct Importance : testing::Test {
         std::vector<lab::Row> rows;
         for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
             if (lab::measures(decoders, d))
-                rows.push_back(lab::measured_row(figures, d, lab::Method::importance_sampling, result, ALPHA));
+                rows.push_back(lab::measured_row(figures, d, lab::Method::IMPORTANCE_SAMPLING, result, ALPHA));
         return rows;
     }
     static lab::CodeTables tables;

@@ -79,20 +79,20 @@ TEST(RangePoints, CountedBeforeMadeAndEveryPointAStep) {
         std::vector<double> points;
     };
     const Case cases[] = {
-        {"0", "0.3", "0.1", lab::RangeProblem::none, {0, 0.1, 0.2, 0.3}},
-        {"0", "10", "3", lab::RangeProblem::none, {0, 3, 6, 9}},
-        {"5", "5", "1", lab::RangeProblem::none, {5}},
-        {"-1", "-0.5", "0.25", lab::RangeProblem::none, {-1, -0.75, -0.5}},
-        {"2", "2.003", "1e-3", lab::RangeProblem::none, {2, 2.001, 2.002, 2.003}},
-        {"5", "1", "1", lab::RangeProblem::empty, {}},
-        {"0", "5", "0", lab::RangeProblem::empty, {}},
-        {"1", "1", "1e-300", lab::RangeProblem::does_not_advance, {}},
-        {"5", "5", "1e-16", lab::RangeProblem::does_not_advance, {}},
-        {"0", "10", "1e-5", lab::RangeProblem::too_many, {}},
-        {"-50", "50", "5e-324", lab::RangeProblem::does_not_advance, {}},
-        {"0", "50", "1e-310", lab::RangeProblem::too_many, {}},
-        {"0", "999", "1", lab::RangeProblem::none, {}},  // 1000 points: the most
-        {"0", "1000", "1", lab::RangeProblem::too_many, {}},
+        {"0", "0.3", "0.1", lab::RangeProblem::NONE, {0, 0.1, 0.2, 0.3}},
+        {"0", "10", "3", lab::RangeProblem::NONE, {0, 3, 6, 9}},
+        {"5", "5", "1", lab::RangeProblem::NONE, {5}},
+        {"-1", "-0.5", "0.25", lab::RangeProblem::NONE, {-1, -0.75, -0.5}},
+        {"2", "2.003", "1e-3", lab::RangeProblem::NONE, {2, 2.001, 2.002, 2.003}},
+        {"5", "1", "1", lab::RangeProblem::EMPTY, {}},
+        {"0", "5", "0", lab::RangeProblem::EMPTY, {}},
+        {"1", "1", "1e-300", lab::RangeProblem::DOES_NOT_ADVANCE, {}},
+        {"5", "5", "1e-16", lab::RangeProblem::DOES_NOT_ADVANCE, {}},
+        {"0", "10", "1e-5", lab::RangeProblem::TOO_MANY, {}},
+        {"-50", "50", "5e-324", lab::RangeProblem::DOES_NOT_ADVANCE, {}},
+        {"0", "50", "1e-310", lab::RangeProblem::TOO_MANY, {}},
+        {"0", "999", "1", lab::RangeProblem::NONE, {}},  // 1000 points: the most
+        {"0", "1000", "1", lab::RangeProblem::TOO_MANY, {}},
     };
     for (const Case& c : cases) {
         lab::RangeText range{strtod(c.from, nullptr), strtod(c.to, nullptr), strtod(c.step, nullptr), 0};
@@ -101,7 +101,7 @@ TEST(RangePoints, CountedBeforeMadeAndEveryPointAStep) {
         std::vector<double> points;
         EXPECT_EQ(lab::range_points(range, 1000, points), c.problem) << c.from << ":" << c.to << ":" << c.step;
         if (!c.points.empty()) EXPECT_EQ(points, c.points) << c.from << ":" << c.to << ":" << c.step;
-        if (c.problem != lab::RangeProblem::none) EXPECT_TRUE(points.empty());
+        if (c.problem != lab::RangeProblem::NONE) EXPECT_TRUE(points.empty());
     }
     EXPECT_EQ(lab::decimal_places("0.25"), 2);
     EXPECT_EQ(lab::decimal_places("1e-3"), 3);

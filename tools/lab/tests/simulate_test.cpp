@@ -29,7 +29,7 @@ struct Measurement : testing::Test {
         bounds.reset();
     }
     static lab::PointPlan plan(const lab::ChannelSetup& channel, uint64_t seed = 5, uint64_t key = 11,
-                               lab::Method method = lab::Method::monte_carlo) {
+                               lab::Method method = lab::Method::MONTE_CARLO) {
         return lab::point_plan(channel, method, seed, key);
     }
     // The rates whose interval misses their reference, over a point's rows.
@@ -111,10 +111,10 @@ TEST_F(Measurement, CountsAreTheSameForAnyNumberOfThreads) {
     };
     const unsigned program_and_ml = 1u << lab::PROGRAM | 1u << lab::MAXIMUM_LIKELIHOOD;
     const Case cases[] = {
-        {lab::bsc_setup(0.02), lab::Method::monte_carlo, 400, 10000000000ull, 0},
-        {lab::awgn_setup(3.0), lab::Method::monte_carlo, 100000, lab::BLOCK_FRAMES + 1000, 0},
-        {lab::bsc_setup(1e-4), lab::Method::importance_sampling, 100000, 3 * lab::BLOCK_FRAMES, 0},
-        {lab::awgn_setup(7.0), lab::Method::importance_sampling, 100000, lab::BLOCK_FRAMES + 1000, program_and_ml},
+        {lab::bsc_setup(0.02), lab::Method::MONTE_CARLO, 400, 10000000000ull, 0},
+        {lab::awgn_setup(3.0), lab::Method::MONTE_CARLO, 100000, lab::BLOCK_FRAMES + 1000, 0},
+        {lab::bsc_setup(1e-4), lab::Method::IMPORTANCE_SAMPLING, 100000, 3 * lab::BLOCK_FRAMES, 0},
+        {lab::awgn_setup(7.0), lab::Method::IMPORTANCE_SAMPLING, 100000, lab::BLOCK_FRAMES + 1000, program_and_ml},
     };
     for (const Case& c : cases) {
         lab::Budget budget;
@@ -138,13 +138,13 @@ TEST_F(Measurement, StopsWhenEveryDecoderHasItsErrorsOrAtTheCaps) {
     budget.max_word_errors = 1;
     lab::PointResult quick = lab::run_point(*code, plan(lab::bsc_setup(0.2)), budget, 8);
     EXPECT_EQ(quick.counts.frames, lab::BLOCK_FRAMES);
-    EXPECT_EQ(quick.stop, lab::StopReason::word_errors);
+    EXPECT_EQ(quick.stop, lab::StopReason::WORD_ERRORS);
 
     // The rarest decoder decides: at p = 0.02 the complete decoder needs
     // more frames than the program's for 300 word errors.
     budget.max_word_errors = 300;
     lab::PointResult rarest = lab::run_point(*code, plan(lab::bsc_setup(0.02)), budget, 3);
-    EXPECT_EQ(rarest.stop, lab::StopReason::word_errors);
+    EXPECT_EQ(rarest.stop, lab::StopReason::WORD_ERRORS);
     for (unsigned d : {lab::PROGRAM, lab::COMPLETE, lab::UNCODED})
         EXPECT_GE(rarest.counts.decoder[d].word_errors(), 300u) << lab::DECODERS[d].name;
     lab::PointCounts less;
@@ -159,14 +159,14 @@ TEST_F(Measurement, StopsWhenEveryDecoderHasItsErrorsOrAtTheCaps) {
     budget.max_frames = 3 * lab::BLOCK_FRAMES + 17;
     lab::PointResult capped = lab::run_point(*code, plan(lab::bsc_setup(1e-3)), budget, 3);
     EXPECT_EQ(capped.counts.frames, budget.max_frames);
-    EXPECT_EQ(capped.stop, lab::StopReason::frame_cap);
+    EXPECT_EQ(capped.stop, lab::StopReason::FRAME_CAP);
     EXPECT_TRUE(capped.censored());
 
     budget.max_frames = 10000000000ull;
     budget.max_seconds = 0.05;
     for (unsigned threads : {1u, 2u}) {
         lab::PointResult timed = lab::run_point(*code, plan(lab::bsc_setup(0.0)), budget, threads);
-        EXPECT_EQ(timed.stop, lab::StopReason::time_cap);
+        EXPECT_EQ(timed.stop, lab::StopReason::TIME_CAP);
         EXPECT_EQ(timed.counts.decoder[lab::PROGRAM].word_errors(), 0u);
         EXPECT_GE(timed.counts.frames, lab::BLOCK_FRAMES);
         EXPECT_EQ(timed.counts.frames % lab::BLOCK_FRAMES, 0u);

@@ -48,7 +48,7 @@ TEST(XAxisRange, WholeDecadesAndNeverAProbabilityBeyondOne) {
     for (const Case& c : cases) {
         lab::PlotPanel panel{};
         panel.x_logarithmic = panel.x_is_probability = c.probability;
-        for (double x : c.xs) panel.markers.push_back({x, 0.1, 0.05, 0.2, false, lab::MarkerShape::square, "black", 0});
+        for (double x : c.xs) panel.markers.push_back({x, 0.1, 0.05, 0.2, false, lab::MarkerShape::SQUARE, "black", 0});
         lab::AxisRange range = lab::x_axis_range(panel);
         EXPECT_NEAR(range.low, c.low, fabs(c.low) * 1e-9 + 1e-300) << c.xs[0];
         EXPECT_NEAR(range.high, c.high, c.high * 1e-9) << c.xs[0];
@@ -90,8 +90,8 @@ struct Plot : testing::Test {
         program.frames_by_outcome[lab::outcome_index(3, true, false)] = 20;
         unseen.counts.frames = 10000;
         unseen.counts.decoder[lab::MAXIMUM_LIKELIHOOD].frames_by_outcome[0] = 10000;
-        rows.push_back(lab::measured_row(figures[0], lab::PROGRAM, lab::Method::monte_carlo, seen, 0.001));
-        rows.push_back(lab::measured_row(figures[1], lab::MAXIMUM_LIKELIHOOD, lab::Method::monte_carlo, unseen, 0.001));
+        rows.push_back(lab::measured_row(figures[0], lab::PROGRAM, lab::Method::MONTE_CARLO, seen, 0.001));
+        rows.push_back(lab::measured_row(figures[1], lab::MAXIMUM_LIKELIHOOD, lab::Method::MONTE_CARLO, unseen, 0.001));
         panels = lab::error_rate_panels(rows, exact, *bounds, 0.99, lab::binary_input_shannon_limit_db(0.5));
     }
     static lab::CodeTables tables;
@@ -166,7 +166,7 @@ TEST_F(Plot, EveryLineItsOwnDashesEveryDecoderItsOwnShape) {
     result.counts.frames = 100;
     for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
         result.counts.decoder[d].frames_by_outcome[0] = 100;
-        every.push_back(lab::measured_row(figures[0], d, lab::Method::monte_carlo, result, 0.01));
+        every.push_back(lab::measured_row(figures[0], d, lab::Method::MONTE_CARLO, result, 0.01));
     }
     for (const lab::PlotLegendMarker& marker :
          lab::error_rate_panels(every, exact, *bounds, 0.99, 0.187)[0].legend_markers)

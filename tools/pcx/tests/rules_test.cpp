@@ -25,18 +25,18 @@ TEST(ScreenGeometry, KeepsTheShapeOfThePictureOnTheFourByThreeScreen) {
         Placement placement;
         ScreenGeometry expected;
     } cases[] = {
-        {"made for the screen", 320, 200, Placement::fit, {0, 0, 320, 200, 0, 0, 320, 200}},
-        {"made for the screen, crop", 320, 200, Placement::crop, {0, 0, 320, 200, 0, 0, 320, 200}},
-        {"4:3 fills it", 640, 480, Placement::fit, {0, 0, 320, 200, 0, 0, 640, 480}},
-        {"4:3 tiny", 4, 3, Placement::crop, {0, 0, 320, 200, 0, 0, 4, 3}},
-        {"16:9 between bars", 1920, 1080, Placement::fit, {0, 25, 320, 150, 0, 0, 1920, 1080}},
-        {"16:10 between bars", 1600, 1000, Placement::fit, {0, 16, 320, 167, 0, 0, 1600, 1000}},
-        {"square between side bars", 500, 500, Placement::fit, {40, 0, 240, 200, 0, 0, 500, 500}},
-        {"portrait", 300, 600, Placement::fit, {100, 0, 120, 200, 0, 0, 300, 600}},
-        {"16:9 cropped at the sides", 1920, 1080, Placement::crop, {0, 0, 320, 200, 240, 0, 1680, 1080}},
-        {"square cropped top and bottom", 500, 500, Placement::crop, {0, 0, 320, 200, 0, 62.5, 500, 437.5}},
-        {"a line stays one row", 10000, 1, Placement::fit, {0, 99, 320, 1, 0, 0, 10000, 1}},
-        {"a column stays one column", 1, 10000, Placement::fit, {159, 0, 1, 200, 0, 0, 1, 10000}},
+        {"made for the screen", 320, 200, Placement::FIT, {0, 0, 320, 200, 0, 0, 320, 200}},
+        {"made for the screen, crop", 320, 200, Placement::CROP, {0, 0, 320, 200, 0, 0, 320, 200}},
+        {"4:3 fills it", 640, 480, Placement::FIT, {0, 0, 320, 200, 0, 0, 640, 480}},
+        {"4:3 tiny", 4, 3, Placement::CROP, {0, 0, 320, 200, 0, 0, 4, 3}},
+        {"16:9 between bars", 1920, 1080, Placement::FIT, {0, 25, 320, 150, 0, 0, 1920, 1080}},
+        {"16:10 between bars", 1600, 1000, Placement::FIT, {0, 16, 320, 167, 0, 0, 1600, 1000}},
+        {"square between side bars", 500, 500, Placement::FIT, {40, 0, 240, 200, 0, 0, 500, 500}},
+        {"portrait", 300, 600, Placement::FIT, {100, 0, 120, 200, 0, 0, 300, 600}},
+        {"16:9 cropped at the sides", 1920, 1080, Placement::CROP, {0, 0, 320, 200, 240, 0, 1680, 1080}},
+        {"square cropped top and bottom", 500, 500, Placement::CROP, {0, 0, 320, 200, 0, 62.5, 500, 437.5}},
+        {"a line stays one row", 10000, 1, Placement::FIT, {0, 99, 320, 1, 0, 0, 10000, 1}},
+        {"a column stays one column", 1, 10000, Placement::FIT, {159, 0, 1, 200, 0, 0, 1, 10000}},
     };
     for (const auto& c : cases) {
         const ScreenGeometry g = place_on_screen(c.width, c.height, c.placement);
