@@ -19,6 +19,7 @@
 
 #include "platform/linux/oklab.h"
 #include "platform/linux/terminal_picture.h"
+#include "platform/mode13h.h"
 #include "support/pane_capture.h"
 
 namespace {
@@ -38,10 +39,7 @@ std::string read_file(const char* path) {
     return bytes.str();
 }
 
-float linear_of(uint8_t value) {
-    const float v = value / 255.0f;
-    return v <= 0.04045f ? v / 12.92f : powf((v + 0.055f) / 1.055f, 2.4f);
-}
+float linear_of(uint8_t value) { return srgb_to_linear(value / 255.0f); }
 
 // The picture's pixels as the pane's cells show them: U+2580 in the upper
 // pixel's colour on the lower's, or a space in the background colour.

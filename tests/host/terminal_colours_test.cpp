@@ -10,6 +10,7 @@
 
 #include "platform/linux/oklab.h"
 #include "platform/linux/terminal_colours.h"
+#include "platform/mode13h.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ struct Linear {
     float red, green, blue;
 };
 
-float linear_of(uint8_t value) {
-    const float v = value / 255.0f;
-    return v <= 0.04045f ? v / 12.92f : powf((v + 0.055f) / 1.055f, 2.4f);
-}
+float linear_of(uint8_t value) { return srgb_to_linear(value / 255.0f); }
 
 Oklab oklab_of(const Rgb& colour) {
     return oklab_of_linear_srgb(linear_of(colour.red), linear_of(colour.green), linear_of(colour.blue));
