@@ -17,15 +17,17 @@ jobs=$(ecc16_jobs) || exit 2
 ecc16_install $ECC16_TEST_PACKAGES
 fuzz_build_jobs=$((jobs / 2))
 [ $fuzz_build_jobs -ge 1 ] || fuzz_build_jobs=1
-say() { echo "test.sh: $*"; }
 logs=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-test.XXXXXX") || exit 1
+# What test.sh prints, a line or a part's whole log, holds this lock.
+say() { { flock 9; echo "test.sh: $*"; } 9>> "$logs/print.lock"; }
 # Each part runs in a session of its own, so that a signal ends it whole.
 stop_parts() {
     for pid_file in "$logs"/*.pid; do
         [ -f "$pid_file" ] && kill -TERM "-$(cat "$pid_file")" 2>/dev/null
     done
 }
-trap 'stop_parts; rm -rf "$logs"' EXIT
+fuzz_part=""
+trap 'stop_parts; [ -n "$fuzz_part" ] && kill $fuzz_part 2>/dev/null; rm -rf "$logs"' EXIT
 trap 'exit 1' INT TERM HUP
 
 # part NAME COMMAND: runs the shell command with its output in NAME's log,
@@ -40,8 +42,8 @@ part() {
         flock 9
         echo "======== $1 ========"
         cat "$logs/$1.log"
-        if [ $part_status -eq 0 ]; then say "$1: passed"; else say "$1: FAILED (status $part_status)"; fi
-    } 9> "$logs/print.lock"
+        if [ $part_status -eq 0 ]; then echo "test.sh: $1: passed"; else echo "test.sh: $1: FAILED (status $part_status)"; fi
+    } 9>> "$logs/print.lock"
     echo $part_status > "$logs/$1.status"
 }
 # The command that configures, builds and tests one preset.
@@ -78,6 +80,7 @@ say "debug: building and testing build-debug..."
 part debug "$(preset debug $jobs)"
 if [ $jobs -gt 1 ]; then
     wait $fuzz_part
+    fuzz_part=""
 else
     say "fuzz: building build-fuzz and running the fuzz targets..."
     part fuzz "$(preset fuzz $fuzz_build_jobs)"

@@ -3,7 +3,8 @@
 # the script takes -j from it, or from the cores when it is unset (the fuzz
 # build of test.sh, which runs beside the others, half of it), and a
 # JOBS that is not a whole number from 1 is refused with status 2 before
-# anything runs; test.sh's status is 1 when any of its parts fails. The
+# anything runs; test.sh's status is 1 when any of its parts fails, and
+# an ending signal ends the parts running side by side. The
 # scripts run from a copy of scripts/ with cmake, ctest and dpkg-query
 # stood in by stubs that record their command lines.
 #
@@ -21,11 +22,12 @@ done
 mkdir "$scratch/stubs" || exit 1
 cp "$source_dir"/scripts/packages.sh "$source_dir"/scripts/run.sh "$source_dir"/scripts/test.sh \
     "$scratch/repo/scripts/" || exit 1
-# A part named by FAIL_PART fails.
+# A part named by FAIL_PART fails; with STALL set, every test run stalls.
 for stub in cmake ctest; do
     printf '#!/bin/sh\necho "%s $*" >> "%s/calls.txt"\ncase "$* " in *"--preset ${FAIL_PART:-none} "*) exit 1 ;; esac\n' \
         "$stub" "$scratch" > "$scratch/stubs/$stub"
 done
+printf '[ -z "${STALL:-}" ] || exec sh -c "sleep 300; :" "%s/stalled"\n' "$scratch" >> "$scratch/stubs/ctest"
 printf '#!/bin/sh\necho "install ok installed"\n' > "$scratch/stubs/dpkg-query"
 # The web tests that test.sh runs are a script of their own, stood in too.
 printf '#!/bin/sh\necho "test-web.sh $*" >> "%s/calls.txt"\n[ "${FAIL_PART:-}" != web ]\n' "$scratch" \
@@ -85,4 +87,19 @@ for part in fuzz normal web sanitize debug; do
         [ $ran -eq $expected ] || fail "test.sh with $part failing: the $other tests ran: $ran, not $expected"
     done
 done
-echo "ok: JOBS in run.sh and test.sh, and test.sh's status"
+
+# An ending signal sent to test.sh while its parts run ends them too. (A
+# shell starts it in the background with SIGINT ignored, which Perl undoes.)
+for signal in TERM INT HUP; do
+    STALL=1 JOBS=2 PATH="$scratch/stubs:$PATH" perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV' \
+        sh "$scratch/repo/scripts/test.sh" > /dev/null 2>&1 < /dev/null &
+    pid=$!
+    for tenth in $(seq 100); do [ "$(pgrep -c -f "$scratch/stalled")" -ge 2 ] && break; sleep 0.1; done
+    [ "$(pgrep -c -f "$scratch/stalled")" -ge 2 ] || fail "$signal: the two parts never ran side by side"
+    kill -$signal $pid
+    for tenth in $(seq 50); do pgrep -f "$scratch/stalled" > /dev/null || break; sleep 0.1; done
+    pgrep -f "$scratch/stalled" > /dev/null && { pkill -KILL -f "$scratch/stalled"; fail "$signal: a part runs on"; }
+    wait $pid
+    [ $? -ne 0 ] || fail "$signal: status 0"
+done
+echo "ok: JOBS in run.sh and test.sh, test.sh's status and its signals"
