@@ -9,14 +9,16 @@
 
 constexpr uint64_t CATCH_UP_LIMIT_NS = 100'000'000;
 
-static ModelTime now;
-static ModelTime next_frame_finished = FRAME_FINISHED_UNITS_INTO_FRAME;
+namespace machine_clock_detail {
+ModelTime now;
+ModelTime next_frame_finished = FRAME_FINISHED_UNITS_INTO_FRAME;
+}  // namespace machine_clock_detail
+using machine_clock_detail::next_frame_finished;
+using machine_clock_detail::now;
 static FrameWatcher frame_watcher;
 static bool frames_paced;
 static uint64_t pacing_start_wall_ns;
 static ModelTime pacing_start_time;
-
-ModelTime machine_time() { return now; }
 
 void machine_clock_watch_frames(FrameWatcher watcher, bool paced) {
     frame_watcher = watcher;
@@ -35,17 +37,11 @@ static void let_real_time_catch_up() {
     else if (wall < due_ns) sleep_until_wall_ns(due_ns);
 }
 
-static void frame_finished() {
+void machine_clock_detail::finish_frame() {
+    while (next_frame_finished <= now) next_frame_finished += UNITS_PER_FRAME;
     if (frame_watcher == nullptr) return;
     if (frames_paced) let_real_time_catch_up();
     frame_watcher();
-}
-
-void machine_clock_advance(ModelTime units) {
-    now += units;
-    if (now < next_frame_finished) return;
-    while (next_frame_finished <= now) next_frame_finished += UNITS_PER_FRAME;
-    frame_finished();
 }
 
 void busy_pause(uint16_t loop_iterations) { machine_clock_advance(BUSY_PAUSE_COUNT_UNITS * loop_iterations); }
