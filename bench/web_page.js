@@ -4,7 +4,7 @@
 // picture demonstration, keys pressed as soon as each wait begins, the
 // wall time against the modelled time between the first and the last
 // frame after each key, and the CPU time of all of Chromium's processes
-// (and over 3 s of a key wait in mode 13h).
+// (and over 5 s of a key wait in mode 13h, from 1 s after it began).
 //
 //   NODE_PATH=WEB/npm/node_modules node bench/web_page.js WEB [RUNS]
 'use strict';
@@ -104,11 +104,13 @@ async function main() {
     await page.keyboard.type('Ab');
     let waits = await pressWhenWaiting(page, 'Enter', 0);
     waits = await pressWhenWaiting(page, 'Space', waits);
-    // A key wait in mode 13h, the picture on the screen.
+    // A key wait in mode 13h, the picture on the screen, once the page has
+    // settled from the frames before it.
     await page.waitForFunction((n) => ecc16Page.waitingForInput && ecc16Page.waits > n, { polling: 50 }, waits);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
     const idleBefore = treeCpuSeconds(browserPid);
-    await new Promise((resolve) => setTimeout(resolve, 3000));
-    const idlePercent = ((treeCpuSeconds(browserPid) - idleBefore) / 3) * 100;
+    await new Promise((resolve) => setTimeout(resolve, 5000));
+    const idlePercent = ((treeCpuSeconds(browserPid) - idleBefore) / 5) * 100;
     const cpuBefore = treeCpuSeconds(browserPid);
     const wallBefore = Date.now();
     for (let key = 0; key < 3; key += 1) waits = await pressWhenWaiting(page, 'Space', waits);

@@ -18,6 +18,9 @@ static bool input_ended;
 static bool line_feed_to_skip;
 bool input_is_terminal() { return stream_is_terminal(STDIN_FILENO); }
 
+// The window's keys come through SDL, apart from standard input.
+bool input_carries_display_keys() { return false; }
+
 void input_skip_one_line_feed() { line_feed_to_skip = true; }
 
 // A read that fails (a folder, a closed stream) ends the run with its

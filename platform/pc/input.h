@@ -5,6 +5,10 @@
 
 enum : int { INPUT_END = -1, INPUT_TIMEOUT = -2 };
 bool input_is_terminal();
+// Whether the keys of the display that shows mode 13h come through this
+// input as well (the page, whose keys are one queue), so that a key wait
+// can sleep on the input alone until a key comes.
+bool input_carries_display_keys();
 // Waits up to timeout_ms for a byte (-1: without limit). Returns the byte,
 // INPUT_END at end of input, or INPUT_TIMEOUT: nothing came in time, or the
 // program was resumed after a suspension (Ctrl-Z, fg) during the wait. An

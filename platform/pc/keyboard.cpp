@@ -11,8 +11,10 @@
 //
 // With a display open, a wait first presents the current frame, then
 // sleeps on the display's events and on standard input in turn, a slice of
-// KEY_WAIT_SLICE_MS each, until a key comes. The modelled machine stands
-// still meanwhile, so its pacing starts afresh after the key.
+// KEY_WAIT_SLICE_MS each, until a key comes; where the display's keys come
+// through standard input (input_carries_display_keys), it sleeps on the
+// input until a key is there and lets the display take it. The modelled
+// machine stands still meanwhile, so its pacing starts afresh after the key.
 #include "platform/bios.h"
 #include "platform/pc/console.h"
 #include "platform/pc/display_owner.h"
@@ -26,8 +28,14 @@ enum : int { KEY_WAIT_SLICE_MS = 10 };
 static uint16_t wait_with_display() {
     present_frame_now();
     uint16_t key = 0;
+    const bool keys_as_input = input_carries_display_keys();
     for (;;) {
         if (keyboard_take_queued_key(&key)) break;
+        if (keys_as_input) {
+            if (input_peek_byte(-1) == INPUT_END) break;
+            handle_display_events(0);
+            continue;
+        }
         handle_display_events(KEY_WAIT_SLICE_MS);
         if (keyboard_take_queued_key(&key)) break;
         int byte = input_read_key(KEY_WAIT_SLICE_MS).first_byte;

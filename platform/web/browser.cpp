@@ -20,8 +20,8 @@ EM_JS(void, ecc16_js_write_error, (const uint8_t* bytes, uint32_t count), {
 EM_JS(void, ecc16_js_clear_text_screen, (), { Module.ecc16Host.clearText(); });
 EM_JS(int, ecc16_js_has_display, (), { return Module.ecc16Host.hasDisplay() ? 1 : 0; });
 EM_JS(void, ecc16_js_show_graphics, (int on), { Module.ecc16Host.showGraphics(on !== 0); });
-EM_JS(void, ecc16_js_show_frame, (const uint8_t* rgba, double model_ms), {
-    Module.ecc16Host.showFrame(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), model_ms);
+EM_JS(void, ecc16_js_show_frame, (const uint8_t* rgba, double model_ms, unsigned first_row, unsigned rows), {
+    Module.ecc16Host.showFrame(HEAPU8.subarray(rgba, rgba + rows * 320 * 4), model_ms, first_row, rows);
 });
 EM_JS(int32_t, ecc16_js_file_size, (const char* name), {
     return Module.ecc16Host.fileSize(UTF8ToString(name));
@@ -44,7 +44,9 @@ void browser_write_error(const uint8_t* bytes, uint32_t count) { ecc16_js_write_
 void browser_clear_text_screen() { ecc16_js_clear_text_screen(); }
 bool browser_has_display() { return ecc16_js_has_display() != 0; }
 void browser_show_graphics(bool on) { ecc16_js_show_graphics(on ? 1 : 0); }
-void browser_show_frame(const uint8_t* rgba, double model_ms) { ecc16_js_show_frame(rgba, model_ms); }
+void browser_show_frame(const uint8_t* rgba, double model_ms, unsigned first_row, unsigned rows) {
+    ecc16_js_show_frame(rgba, model_ms, first_row, rows);
+}
 int32_t browser_file_size(const char* name) { return ecc16_js_file_size(name); }
 void browser_read_file(const char* name, uint32_t offset, uint8_t* place, uint32_t count) {
     ecc16_js_read_file(name, offset, place, count);

@@ -41,9 +41,11 @@ void browser_clear_text_screen();
 bool browser_has_display();
 // showGraphics(on): the page shows mode 13h (on) or the text screen.
 void browser_show_graphics(bool on);
-// showFrame(rgba, modelMs): 320x200 pixels, 4 bytes each (red, green,
-// blue, 255), shown at modelMs of the virtual clock.
-void browser_show_frame(const uint8_t* rgba, double model_ms);
+// showFrame(rgba, modelMs, firstRow, rows): a frame of the virtual clock's
+// moment modelMs; of its 320x200 pixels, 4 bytes each (red, green, blue,
+// 255), only the `rows` rows from firstRow have changed since the last
+// frame, and only those are given (rgba holds them; none when rows is 0).
+void browser_show_frame(const uint8_t* rgba, double model_ms, unsigned first_row, unsigned rows);
 
 // fileSize(name): the size of the named picture, or -1 when there is none;
 // readFile(name, offset, place, count): copies bytes of it.

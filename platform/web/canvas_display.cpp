@@ -1,8 +1,12 @@
-// The page's display of mode 13h: each frame through the DAC as 320x200
-// RGBA pixels, handed to the page, which draws them on its canvas (sharp,
-// at the 4:3 shape, between black bars, as large as ecc16_canvas_size
-// says); the keys pressed on the page are reported at every frame. The
-// runner under node has no display.
+// The page's display of mode 13h: each frame through the DAC as RGBA
+// pixels, handed to the page, which draws them on its 320x200 canvas
+// (sharp, at the 4:3 shape, between black bars, as large as
+// ecc16_canvas_size says); only the band of rows that changed since the
+// last frame is converted and handed over, so that the browser draws no
+// more than that. The keys pressed on the page are reported at every
+// frame. The runner under node has no display.
+#include <string.h>
+
 #include "platform/pc/display.h"
 #include "platform/pc/machine_clock.h"
 #include "platform/web/browser.h"
@@ -16,15 +20,25 @@ public:
     ~CanvasDisplay() override { web::browser_show_graphics(false); }
 
     void present(const uint8_t* pixels, const uint8_t* dac_rgb) override {
-        uint8_t colours[DAC_ENTRIES][4];
-        for (unsigned entry = 0; entry < DAC_ENTRIES; ++entry) {
-            for (unsigned component = 0; component < 3; ++component)
-                colours[entry][component] = dac_level_to_8bit(dac_rgb[entry * 3 + component]);
-            colours[entry][3] = 0xFF;
+        unsigned first = 0, end = SCREEN_HEIGHT;  // the rows to draw again
+        if (has_frame_ && memcmp(dac_rgb, dac_rgb_, sizeof dac_rgb_) == 0) {
+            while (first < end && same_row(pixels, first)) ++first;
+            while (end > first && same_row(pixels, end - 1)) --end;
+        } else {
+            memcpy(dac_rgb_, dac_rgb, sizeof dac_rgb_);
+            for (unsigned entry = 0; entry < DAC_ENTRIES; ++entry) {
+                uint8_t* colour = colours_[entry];
+                for (unsigned component = 0; component < 3; ++component)
+                    colour[component] = dac_level_to_8bit(dac_rgb[entry * 3 + component]);
+                colour[3] = 0xFF;
+            }
         }
-        for (unsigned k = 0; k < SCREEN_WIDTH * SCREEN_HEIGHT; ++k)
-            for (unsigned byte = 0; byte < 4; ++byte) rgba_[k * 4 + byte] = colours[pixels[k]][byte];
-        web::browser_show_frame(rgba_, static_cast<double>(model_time_to_ns(machine_time())) / 1e6);
+        has_frame_ = true;
+        memcpy(pixels_ + first * SCREEN_WIDTH, pixels + first * SCREEN_WIDTH, (end - first) * SCREEN_WIDTH);
+        for (unsigned k = first * SCREEN_WIDTH; k < end * SCREEN_WIDTH; ++k)
+            memcpy(rgba_ + 4 * (k - first * SCREEN_WIDTH), colours_[pixels[k]], 4);
+        web::browser_show_frame(rgba_, static_cast<double>(model_time_to_ns(machine_time())) / 1e6, first,
+                                end - first);
     }
 
     void handle_events(int, DisplayEvents& happened) override {
@@ -33,6 +47,15 @@ public:
     }
 
 private:
+    bool same_row(const uint8_t* pixels, unsigned row) const {
+        return memcmp(pixels + row * SCREEN_WIDTH, pixels_ + row * SCREEN_WIDTH, SCREEN_WIDTH) == 0;
+    }
+
+    // The frame last handed over, and its DAC as RGBA colours.
+    bool has_frame_ = false;
+    uint8_t pixels_[SCREEN_WIDTH * SCREEN_HEIGHT];
+    uint8_t dac_rgb_[DAC_ENTRIES * 3];
+    uint8_t colours_[DAC_ENTRIES][4];
     uint8_t rgba_[SCREEN_WIDTH * SCREEN_HEIGHT * 4];
 };
 

@@ -21,6 +21,8 @@ static bool line_feed_to_skip;
 
 bool input_is_terminal() { return !web::browser_input_is_piped(); }
 
+bool input_carries_display_keys() { return !web::browser_input_is_piped(); }
+
 void input_skip_one_line_feed() { line_feed_to_skip = true; }
 
 bool input_skip_escape_sequence() { return false; }

@@ -8,8 +8,9 @@
 //   the header and the bar), at the 4:3 shape, enlarged by whole steps of
 //   320x240 device pixels where the area allows it, drawn sharp
 //   (image-rendering: pixelated), centred; fitted again when the area
-//   changes. The program works out its size (ecc16_canvas_size). The button and F11 switch full screen, which leaves out the
-//   header.
+//   changes. The program works out its size (ecc16_canvas_size). Each
+//   frame puts only the rows that changed. The button and F11 switch full
+//   screen, which leaves out the header.
 // - A key pressed on the page is a key for the program; a held key counts
 //   once but in the line editor, keys with Ctrl or Meta stay the browser's
 //   (copying the text); F11 and Alt+Enter switch full screen. A tap or a
@@ -51,11 +52,16 @@
   const status = document.getElementById('status');
   const pictureNote = document.getElementById('picture');
   const restartButton = document.getElementById('restart');
-  const context = canvas.getContext('2d', { alpha: false });
-  const frame = context.createImageData(canvas.width, canvas.height);
+  // Drawn through an OffscreenCanvas where the browser has one: its frames
+  // go to the compositor with only the rows drawn as damage, without the
+  // page's own rendering steps.
+  const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+  const context = surface.getContext('2d', { alpha: false });
+  const frame = new ImageData(canvas.width, canvas.height);
 
   // What the run under way has done; set afresh at each run's start.
-  const page = { run: 0 };
+  // pixels() gives the canvas's 320x200 RGBA pixels.
+  const page = { run: 0, pixels: () => context.getImageData(0, 0, frame.width, frame.height).data };
   window.ecc16Page = page;
   function resetPage() {
     Object.assign(page, {
@@ -278,10 +284,12 @@
       showGraphics(on) {
         if (live()) showGraphics(on);
       },
-      showFrame(rgba, modelMs) {
+      showFrame(rgba, modelMs, firstRow, rows) {
         if (!live()) return;
-        frame.data.set(rgba);
-        context.putImageData(frame, 0, 0);
+        if (rows > 0) {
+          frame.data.set(rgba, firstRow * frame.width * 4);
+          context.putImageData(frame, 0, 0, 0, firstRow, frame.width, rows);
+        }
         page.frames.push([performance.now(), modelMs]);
       },
       fileSize(name) {

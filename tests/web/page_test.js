@@ -112,8 +112,7 @@ async function textScreen(page) {
 }
 
 async function canvasLevels(page) {
-  const rgba = await page.$eval('#graphics-screen', (canvas) =>
-    Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data));
+  const rgba = await page.evaluate(() => Array.from(ecc16Page.pixels()));
   const levels = new Uint8Array(320 * 200 * 3);
   for (let k = 0; k < 320 * 200; k += 1)
     for (let c = 0; c < 3; c += 1) levels[k * 3 + c] = rgba[k * 4 + c] >> 2;
