@@ -172,6 +172,10 @@ void ignore_late_wakeups() {
 class WindowDisplay final : public Display {
 public:
     static WindowDisplay* open(bool full_screen);
+    WindowDisplay() {
+        dac_to_argb(dac_rgb_, colours_);
+        for (uint32_t& colour : argb_) colour = colours_[0];
+    }
     ~WindowDisplay() override;
     void present(const uint8_t* pixels, const uint8_t* dac_rgb) override;
     void handle_events(int timeout_ms, DisplayEvents& happened) override;
@@ -215,9 +219,8 @@ private:
     SDL_Surface* drawn_surface_ = nullptr;
     int drawn_width_ = 0, drawn_height_ = 0;
     bool whole_redraw_ = true;
-    uint32_t drawn_argb_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
     bool frame_pending_ = false;  // a frame or a changed window not yet drawn
-    bool frame_converted_ = false;  // argb_ (and the frame texture) hold pixels_
+    bool texture_stale_ = false;  // the frame texture does not hold argb_ yet
     // The part of the output that shows: all of it, unless the window is
     // really smaller than SDL takes it to be. Asked again when stale.
     void update_shown_size(int output_width, int output_height);
@@ -226,9 +229,14 @@ private:
     int shown_width_ = 0, shown_height_ = 0;
     uint64_t last_drawn_ns_ = 0;
     uint64_t refresh_ns_ = 1'000'000'000 / ASSUMED_REFRESH_HZ;
+    // The last frame presented, its DAC's colours, and the frame through
+    // them; each picture row is converted only when it or the DAC changes.
     uint8_t pixels_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
     uint8_t dac_rgb_[DAC_ENTRIES * 3] = {};
+    uint32_t colours_[DAC_ENTRIES] = {};
     uint32_t argb_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
+    // The picture rows changed since the window's surface was last drawn.
+    uint8_t rows_to_draw_[SCREEN_HEIGHT] = {};
 };
 
 
@@ -352,22 +360,32 @@ int WindowDisplay::ms_until_due() const {
 
 void WindowDisplay::present(const uint8_t* pixels, const uint8_t* dac_rgb) {
     if (window_ == nullptr) return;
-    if (memcmp(pixels, pixels_, sizeof pixels_) != 0 || memcmp(dac_rgb, dac_rgb_, sizeof dac_rgb_) != 0) {
-        memcpy(pixels_, pixels, sizeof pixels_);
+    const bool new_colours = memcmp(dac_rgb, dac_rgb_, sizeof dac_rgb_) != 0;
+    if (new_colours) {
         memcpy(dac_rgb_, dac_rgb, sizeof dac_rgb_);
-        frame_converted_ = false;
-        frame_pending_ = true;
+        dac_to_argb(dac_rgb_, colours_);
+    }
+    for (int row = 0; row < SCREEN_HEIGHT; ++row) {
+        const uint8_t* row_pixels = pixels + row * SCREEN_WIDTH;
+        uint8_t* kept = pixels_ + row * SCREEN_WIDTH;
+        if (memcmp(row_pixels, kept, SCREEN_WIDTH) != 0) memcpy(kept, row_pixels, SCREEN_WIDTH);
+        else if (!new_colours) continue;
+        uint32_t converted[SCREEN_WIDTH];
+        pixels_to_argb(kept, SCREEN_WIDTH, colours_, converted);
+        uint32_t* shown = argb_ + row * SCREEN_WIDTH;
+        if (memcmp(converted, shown, sizeof converted) == 0) continue;
+        memcpy(shown, converted, sizeof converted);
+        rows_to_draw_[row] = 1;
+        frame_pending_ = texture_stale_ = true;
     }
     if (wants_drawing() && due()) draw();
 }
 
 void WindowDisplay::draw() {
     frame_pending_ = false;
-    if (!frame_converted_) {
-        frame_to_argb(pixels_, dac_rgb_, argb_);
-        if (renderer_ != nullptr) SDL_UpdateTexture(frame_texture_, nullptr, argb_, SCREEN_WIDTH * sizeof argb_[0]);
-        frame_converted_ = true;
-    }
+    if (texture_stale_ && renderer_ != nullptr)
+        SDL_UpdateTexture(frame_texture_, nullptr, argb_, SCREEN_WIDTH * sizeof argb_[0]);
+    texture_stale_ = false;
     if (renderer_ != nullptr) draw_with_renderer();
     else draw_with_processor();
     last_drawn_ns_ = wall_ns();
@@ -438,10 +456,8 @@ void WindowDisplay::draw_with_processor() {
     bool whole = whole_redraw_ || !direct || surface != drawn_surface_ || surface->w != drawn_width_ ||
                  surface->h != drawn_height_;
     uint8_t changed_rows[SCREEN_HEIGHT];
-    for (unsigned row = 0; row < SCREEN_HEIGHT; ++row)
-        changed_rows[row] = memcmp(argb_ + row * SCREEN_WIDTH, drawn_argb_ + row * SCREEN_WIDTH,
-                                   SCREEN_WIDTH * sizeof argb_[0]) != 0;
-    memcpy(drawn_argb_, argb_, sizeof argb_);
+    memcpy(changed_rows, rows_to_draw_, sizeof changed_rows);
+    memset(rows_to_draw_, 0, sizeof rows_to_draw_);
     drawn_surface_ = surface;
     drawn_width_ = surface->w;
     drawn_height_ = surface->h;

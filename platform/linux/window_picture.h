@@ -25,11 +25,10 @@ inline void dac_to_argb(const uint8_t* dac_rgb, uint32_t* argb) {
     }
 }
 
-// A frame's colour indexes through the DAC, one 0xAARRGGBB colour a pixel.
-inline void frame_to_argb(const uint8_t* pixels, const uint8_t* dac_rgb, uint32_t* argb) {
-    uint32_t colours[DAC_ENTRIES];
-    dac_to_argb(dac_rgb, colours);
-    for (unsigned k = 0; k < SCREEN_WIDTH * SCREEN_HEIGHT; ++k) argb[k] = colours[pixels[k]];
+// `count` colour indexes through the DAC's colours (dac_to_argb), one
+// 0xAARRGGBB colour a pixel.
+inline void pixels_to_argb(const uint8_t* pixels, unsigned count, const uint32_t* colours, uint32_t* argb) {
+    for (unsigned k = 0; k < count; ++k) argb[k] = colours[pixels[k]];
 }
 
 struct PictureRect {

@@ -2,11 +2,28 @@
 // size (columns as runs that take the same sample); each picture row
 // widened once per frame straight into the output and copied to the rows
 // that show it too; each blended row mixed from two picture rows at the
-// picture's width, then widened.
+// picture's width, then widened. A width of a whole number of steps (up to
+// 8) widens through a loop of its own, four colours at a time, and where
+// the output is aligned for it stores them straight to memory, past the
+// caches: the output is the window's surface, which the X server reads at
+// once, and each line of it the processor fetched before writing would
+// have to come back from the server's core. Those rows are then widened
+// again rather than copied from the output. The rows are mixed a byte at a
+// time, which the compiler does in vectors.
 #include "platform/linux/window_scaler.h"
 
 #include <stddef.h>
 #include <string.h>
+
+#include <array>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+constexpr bool STREAMING_STORES = true;
+#else
+constexpr bool STREAMING_STORES = false;
+#endif
 
 namespace window_display {
 
@@ -19,6 +36,64 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
     uint32_t green = ((a & 0x0000FF00u) * keep + (b & 0x0000FF00u) * weight) >> 8 & 0x0000FF00u;
     return 0xFF000000u | red_blue | green;
 }
+
+// Two rows of colours mixed as blend() mixes each pair: each byte on its
+// own (every sum fits in 16 bits), then the alpha byte set.
+void mix_rows(const uint32_t* first, const uint32_t* second, uint32_t weight, uint32_t* out) {
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(first);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(second);
+    uint8_t* mixed = reinterpret_cast<uint8_t*>(out);
+    const uint16_t keep = static_cast<uint16_t>(256 - weight), take = static_cast<uint16_t>(weight);
+    for (unsigned k = 0; k < SCREEN_WIDTH * sizeof(uint32_t); ++k)
+        mixed[k] = static_cast<uint8_t>(static_cast<uint16_t>(a[k] * keep + b[k] * take) >> 8);
+    for (unsigned x = 0; x < SCREEN_WIDTH; ++x) out[x] |= 0xFF000000u;
+}
+
+// Widening by a whole number of steps, four colours at a time: of the
+// STEPS vectors of four that they become, lane L of vector J repeats
+// colour (4 J + L) / STEPS.
+typedef uint32_t FourColours __attribute__((vector_size(16)));
+
+template <int STEPS, size_t J, size_t... LANE>
+inline FourColours spread(FourColours four, std::index_sequence<LANE...>) {
+    return __builtin_shufflevector(four, four, static_cast<int>((4 * J + LANE) / STEPS)...);
+}
+
+// Stores four colours at `out`: with STREAM, 16-byte aligned, past the caches.
+template <bool STREAM>
+inline void store_four(uint32_t* out, FourColours four) {
+#if defined(__SSE2__)
+    if (STREAM) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out), (__m128i)four);
+        return;
+    }
+#endif
+    memcpy(out, &four, sizeof four);
+}
+
+template <int STEPS, bool STREAM, size_t... J>
+inline void widen_four(const uint32_t* source, uint32_t* out, std::index_sequence<J...>) {
+    FourColours four;
+    memcpy(&four, source, sizeof four);
+    (store_four<STREAM>(out + 4 * J, spread<STEPS, J>(four, std::make_index_sequence<4>())), ...);
+}
+
+template <int STEPS, bool STREAM>
+void widen_by(const uint32_t* source, uint32_t* out) {
+    static_assert(SCREEN_WIDTH % 4 == 0, "whole vectors a row");
+    for (int x = 0; x < SCREEN_WIDTH; x += 4, out += 4 * STEPS)
+        widen_four<STEPS, STREAM>(source + x, out, std::make_index_sequence<STEPS>());
+}
+
+// By the number of whole steps (the first is no loop of its own).
+typedef void (*Widen)(const uint32_t* source, uint32_t* out);
+template <bool STREAM, size_t... STEPS>
+constexpr auto widen_table(std::index_sequence<STEPS...>) {
+    return std::array<Widen, sizeof...(STEPS) + 1>{nullptr, widen_by<static_cast<int>(STEPS) + 1, STREAM>...};
+}
+constexpr int MOST_WHOLE_STEPS = 8;
+constexpr auto WIDEN_BY_WHOLE_STEPS = widen_table<false>(std::make_index_sequence<MOST_WHOLE_STEPS>());
+constexpr auto STREAM_BY_WHOLE_STEPS = widen_table<true>(std::make_index_sequence<MOST_WHOLE_STEPS>());
 
 }  // namespace
 
@@ -64,15 +139,15 @@ void WindowPictureScaler::resize(int width, int height) {
         }
         column_runs_.push_back({column, 1});
     }
-    whole_steps_across_ = width % static_cast<int>(SCREEN_WIDTH) == 0 ? width / static_cast<int>(SCREEN_WIDTH) : 0;
+    const int whole_steps = width % SCREEN_WIDTH == 0 ? width / SCREEN_WIDTH : 0;
+    whole_steps_across_ = whole_steps <= MOST_WHOLE_STEPS ? whole_steps : 0;
     rows_.resize(static_cast<size_t>(height));
     sample_axis(height, SCREEN_HEIGHT, rows_.data());
 }
 
-void WindowPictureScaler::widen(const uint32_t* source, uint32_t* out) const {
+void WindowPictureScaler::widen(const uint32_t* source, uint32_t* out, bool stream) const {
     if (whole_steps_across_ > 0) {
-        for (unsigned x = 0; x < SCREEN_WIDTH; ++x)
-            for (int k = 0; k < whole_steps_across_; ++k) *out++ = source[x];
+        (stream ? STREAM_BY_WHOLE_STEPS : WIDEN_BY_WHOLE_STEPS)[static_cast<size_t>(whole_steps_across_)](source, out);
         return;
     }
     for (const ColumnRun& run : column_runs_) {
@@ -101,6 +176,8 @@ RowSpan WindowPictureScaler::scale(const uint32_t* frame, int width, int height,
     };
     auto picture_row = [&](int row) { return frame + row * static_cast<int>(SCREEN_WIDTH); };
     size_t row_bytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    const bool stream = STREAMING_STORES && whole_steps_across_ > 0 && reinterpret_cast<uintptr_t>(output) % 16 == 0 &&
+                        output_pitch % 4 == 0;
     auto row_at = [&](int y) { return output + static_cast<ptrdiff_t>(y) * output_pitch; };
     int own_row[SCREEN_HEIGHT];  // the output row that shows a picture row alone, or -1
     for (int& y : own_row) y = -1;
@@ -111,7 +188,7 @@ RowSpan WindowPictureScaler::scale(const uint32_t* frame, int width, int height,
         bool first_of_its_row = own < 0;
         if (first_of_its_row) own = y;
         if (!changed(sample.first)) continue;
-        if (first_of_its_row) widen(picture_row(sample.first), row_at(y));
+        if (first_of_its_row || stream) widen(picture_row(sample.first), row_at(y), stream);
         else memcpy(row_at(y), row_at(own), row_bytes);
         note(y);
     }
@@ -119,12 +196,13 @@ RowSpan WindowPictureScaler::scale(const uint32_t* frame, int width, int height,
     for (int y = 0; y < height; ++y) {
         const AxisSample& sample = rows_[static_cast<size_t>(y)];
         if (sample.weight == 0 || !(changed(sample.first) || changed(sample.second))) continue;
-        const uint32_t* first = picture_row(sample.first);
-        const uint32_t* second = picture_row(sample.second);
-        for (unsigned x = 0; x < SCREEN_WIDTH; ++x) mixed[x] = blend(first[x], second[x], sample.weight);
-        widen(mixed, row_at(y));
+        mix_rows(picture_row(sample.first), picture_row(sample.second), sample.weight, mixed);
+        widen(mixed, row_at(y), stream);
         note(y);
     }
+#if defined(__SSE2__)
+    if (stream) _mm_sfence();  // the streamed colours are in memory before the server reads them
+#endif
     return written;
 }
 

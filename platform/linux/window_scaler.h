@@ -48,8 +48,8 @@ public:
 
 private:
     void resize(int width, int height);
-    // A row of 320 colours at the output width.
-    void widen(const uint32_t* source, uint32_t* out) const;
+    // A row of 320 colours at the output width; with `stream`, past the caches.
+    void widen(const uint32_t* source, uint32_t* out, bool stream) const;
 
     // Runs of output columns that take the same sample.
     struct ColumnRun {
@@ -58,7 +58,7 @@ private:
     };
 
     int width_ = 0, height_ = 0;
-    int whole_steps_across_ = 0;  // output pixels a picture pixel across, if whole
+    int whole_steps_across_ = 0;  // output pixels a picture pixel across, if whole and up to 8
     std::vector<ColumnRun> column_runs_;
     std::vector<AxisSample> rows_;
 };

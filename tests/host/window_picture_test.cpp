@@ -45,7 +45,9 @@ TEST(DacColour, FramePixelsTakeTheirEntrysColour) {
                                SCREEN_WIDTH * SCREEN_HEIGHT - 1};
     for (unsigned k = 0; k < 6; ++k) pixels[places[k]] = entries[k][0];
     std::vector<uint32_t> argb(SCREEN_WIDTH * SCREEN_HEIGHT, 0x12345678);
-    frame_to_argb(pixels.data(), dac, argb.data());
+    uint32_t colours[DAC_ENTRIES];
+    dac_to_argb(dac, colours);
+    pixels_to_argb(pixels.data(), SCREEN_WIDTH * SCREEN_HEIGHT, colours, argb.data());
     for (unsigned k = 0; k < 6; ++k) EXPECT_EQ(argb[places[k]], shown[k]) << "place " << places[k];
     EXPECT_EQ(argb[1], 0xFF000000u);
 }

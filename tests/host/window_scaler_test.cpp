@@ -21,8 +21,11 @@ struct Scaled {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * pitch + x]; }
 };
 
-Scaled scale(const std::vector<uint32_t>& frame, int width, int height) {
-    Scaled out{width, height, width + 1, {}};
+// Rows `pitch` pixels apart; by default one more than the width, which
+// leaves a guard column and rows out of the 16-byte alignment that the
+// scaler's streaming stores take.
+Scaled scale(const std::vector<uint32_t>& frame, int width, int height, int pitch = 0) {
+    Scaled out{width, height, pitch > 0 ? pitch : width + 1, {}};
     out.pixels.assign(static_cast<size_t>(out.pitch) * height, GUARD);
     WindowPictureScaler scaler;
     scaler.scale(frame.data(), width, height, out.pixels.data(), out.pitch);
@@ -64,6 +67,49 @@ TEST(WindowPictureScaler, WholeMultiplesGiveExactBlocks) {
             for (int x = 0; x < out.width; ++x)
                 ASSERT_EQ(out.at(x, y), frame[(y / down) * W + x / across])
                     << size.first << "x" << size.second << " at " << x << "," << y;
+    }
+}
+
+// The colour of the two steps at one output pixel, worked out alone: the
+// two picture rows that the pixel's row samples mixed at each of the two
+// picture columns its column samples, then those two mixed across; each
+// mix takes weight 256ths of the second colour, rounded down, in each of
+// red, green and blue.
+uint32_t two_steps_at(const std::vector<uint32_t>& frame, const AxisSample& column, const AxisSample& row) {
+    auto mix = [](uint32_t a, uint32_t b, uint32_t weight) {
+        uint32_t mixed = 0xFF000000u;
+        for (int shift : {0, 8, 16})
+            mixed |= (((a >> shift & 0xFF) * (256 - weight) + (b >> shift & 0xFF) * weight) >> 8) << shift;
+        return mixed;
+    };
+    auto down = [&](int x) { return mix(frame[row.first * W + x], frame[row.second * W + x], row.weight); };
+    return mix(down(column.first), down(column.second), column.weight);
+}
+
+// Every pixel of every path: whole steps across with their own loops (1 to
+// 8), into rows aligned for streaming stores or not, and beyond them,
+// other widths, heights of whole steps and of blended rows, smaller than
+// the picture.
+TEST(WindowPictureScaler, EveryPixelIsTheTwoStepsExactly) {
+    std::vector<uint32_t> frame(W * H);
+    for (int k = 0; k < W * H; ++k) frame[k] = 0xFF000000u | static_cast<uint32_t>(k * 2654435761u >> 8 & 0xFFFFFF);
+    const std::pair<int, int> sizes[] = {{320, 200}, {640, 480}, {960, 720}, {1280, 960}, {1600, 1200},
+                                         {1920, 1440}, {2240, 1680}, {2560, 1920}, {2880, 400}, {1000, 750},
+                                         {961, 721}, {333, 250}, {100, 75}};
+    for (auto [width, height] : sizes) {
+        std::vector<AxisSample> columns(static_cast<size_t>(width)), rows(static_cast<size_t>(height));
+        sample_axis(width, W, columns.data());
+        sample_axis(height, H, rows.data());
+        for (int pitch : {0, (width + 3) / 4 * 4 + 4}) {
+            Scaled out = scale(frame, width, height, pitch);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(out.at(x, y), two_steps_at(frame, columns[static_cast<size_t>(x)],
+                                                         rows[static_cast<size_t>(y)]))
+                        << width << "x" << height << " pitch " << out.pitch << " at " << x << "," << y;
+                ASSERT_EQ(out.at(width, y), GUARD) << width << "x" << height << " pitch " << out.pitch;
+            }
+        }
     }
 }
 
