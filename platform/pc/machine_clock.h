@@ -13,6 +13,10 @@ inline ModelTime machine_time();
 // beam reaches line 400 a frame is finished and the frame watcher told.
 inline void machine_clock_advance(ModelTime units);
 
+// Moves the virtual clock on as machine_clock_advance does where that
+// finishes no frame; else leaves it and returns false.
+inline bool machine_clock_advance_within_frame(ModelTime units);
+
 // Who is told of each finished frame (nullptr: nobody, nothing paced).
 // With `paced`, real time first catches up with the virtual clock, never
 // more than once a frame; after a stall of over 100 ms the two are paced
@@ -34,6 +38,12 @@ void finish_frame();
 }  // namespace machine_clock_detail
 
 inline ModelTime machine_time() { return machine_clock_detail::now; }
+
+inline bool machine_clock_advance_within_frame(ModelTime units) {
+    if (machine_clock_detail::now + units >= machine_clock_detail::next_frame_finished) return false;
+    machine_clock_detail::now += units;
+    return true;
+}
 
 inline void machine_clock_advance(ModelTime units) {
     machine_clock_detail::now += units;

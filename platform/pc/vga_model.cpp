@@ -53,19 +53,28 @@ void port_write8(uint16_t port, uint8_t value) {
 static uint8_t input_status_1;
 static ModelTime input_status_1_until;
 
+// The rarer parts of a read, out of line, so that the common one (the beam
+// as it was, no observer, no frame finished) makes no call at all.
+[[gnu::noinline]] static uint8_t follow_beam(ModelTime time) {
+    input_status_1 = beam_is_blanked_at(time) ? VGA_STATUS_DISPLAY_BLANKED : 0;
+    input_status_1_until = beam_blanking_changes_after(time);
+    return input_status_1;
+}
+
+[[gnu::noinline]] static uint8_t finish_read(uint16_t port, uint8_t value) {
+    if (port_observer != nullptr) port_observer(false, port, value);
+    machine_clock_advance(PORT_READ_UNITS);
+    return value;
+}
+
 uint8_t port_read8(uint16_t port) {
     uint8_t value = 0xFF;
     if (port == VGA_PORT_INPUT_STATUS_1) {
         const ModelTime time = machine_time();
-        if (time >= input_status_1_until) {
-            input_status_1 = beam_is_blanked_at(time) ? VGA_STATUS_DISPLAY_BLANKED : 0;
-            input_status_1_until = beam_blanking_changes_after(time);
-        }
-        value = input_status_1;
+        value = time < input_status_1_until ? input_status_1 : follow_beam(time);
     }
-    if (port_observer != nullptr) port_observer(false, port, value);
-    machine_clock_advance(PORT_READ_UNITS);
-    return value;
+    if (port_observer == nullptr && machine_clock_advance_within_frame(PORT_READ_UNITS)) return value;
+    return finish_read(port, value);
 }
 
 // Levels, dimmest first, of the nine hue wheels: three intensities, each
