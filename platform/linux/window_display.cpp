@@ -259,7 +259,15 @@ const char* window_systems_named() {
     return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
 }
 
+// Started by window_can_open and left for the window to take up, so that
+// SDL's video starts once in a run.
+bool video_left_started = false;
+
 bool start_video() {
+    if (video_left_started) {
+        video_left_started = false;
+        return true;
+    }
     const char* window_systems = window_systems_named();
     if (window_systems == nullptr) return false;
     if (strstr(window_systems, "x11") != nullptr) ignore_late_wakeups();
@@ -595,9 +603,10 @@ void WindowDisplay::handle_events(int timeout_ms, DisplayEvents& happened) {
 
 Display* open_window_display(bool full_screen) { return window_display::WindowDisplay::open(full_screen); }
 
-// The window system is asked as for a window, and left at once.
+// The window system is asked as for a window; SDL's video is left started
+// for the window.
 bool window_can_open() {
     if (!window_display::start_video()) return false;
-    SDL_Quit();
+    window_display::video_left_started = true;
     return true;
 }
