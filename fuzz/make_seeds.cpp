@@ -1,7 +1,9 @@
 // Writes the seed corpora of the fuzz targets: for LOADPCX small pictures
 // that load and files cut at the interesting places, for READ typed lines
 // from a pipe and from a terminal, for ecc16-pcx's read path a small file
-// of each form of each format it takes. Takes the three folders to fill.
+// of each form of each format it takes (written by the converter tests'
+// own writers, picture_files.h, where they have one). Takes the three
+// folders to fill.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -16,7 +18,11 @@
 #include "stb_image_write.h"
 #pragma GCC diagnostic pop
 
+#include "picture_files.h"
+
 namespace {
+
+using namespace picture_files;
 
 void write_seed(const std::string& folder, const char* name, const std::string& bytes) {
     std::string path = folder + "/" + name;
@@ -88,56 +94,6 @@ void write_line_seeds(const std::string& folder) {
     write_seed(folder, "terminal-long", terminal_200 + std::string(250, 'y') + "\x08\x08\r\x1B[Aq");
 }
 
-std::string big_endian(uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-
-uint32_t crc32_of(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::string png_chunk(const char* type, const std::string& data) {
-    const std::string typed = type + data;
-    return big_endian(static_cast<uint32_t>(data.size())) + typed + big_endian(crc32_of(typed));
-}
-
-// A png of the given header fields whose filtered rows (raw) are stored in
-// one uncompressed deflate block; extra chunks go before the IDAT.
-std::string stored_png(uint32_t width, uint32_t height, int depth, int colour_type, bool interlaced,
-                       const std::string& raw, const std::string& extra_chunks = "") {
-    std::string header = big_endian(width) + big_endian(height);
-    header += static_cast<char>(depth);
-    header += static_cast<char>(colour_type);
-    header += std::string(2, '\0');
-    header += static_cast<char>(interlaced);
-    uint32_t a = 1, b = 0;
-    for (unsigned char byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    const uint16_t length = static_cast<uint16_t>(raw.size());
-    std::string zlib = "\x78\x01\x01";
-    zlib += static_cast<char>(length & 0xFF);
-    zlib += static_cast<char>(length >> 8);
-    zlib += static_cast<char>(~length & 0xFF);
-    zlib += static_cast<char>((~length >> 8) & 0xFF);
-    zlib += raw + big_endian((b << 16) | a);
-    return std::string("\x89PNG\r\n\x1A\n", 8) + png_chunk("IHDR", header) + extra_chunks +
-           png_chunk("IDAT", zlib) + png_chunk("IEND", "");
-}
-
-std::string bytes_of(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) bytes += static_cast<char>(value);
-    return bytes;
-}
-
 void append_to_string(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
@@ -190,6 +146,21 @@ void write_converter_seeds(const std::string& folder) {
     const std::string frame = bytes_of({0x2C, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0x02, 0x02, 0x44, 0x01, 0x00});
     seed("gif", 0, std::string("GIF89a") + bytes_of({4, 0, 3, 0, 0x80, 0, 0, 0xFF, 0x80, 0x00, 0x10, 0x20, 0x30}) +
                        bytes_of({0x21, 0xF9, 4, 1, 0, 0, 0, 0}) + frame + frame + ";");
+    Gif interlaced{6, 5, "", 1, 1, 5, 4, true, std::string(12, '\x55'), 2, {}, 2};
+    for (int k = 0; k < 20; ++k) interlaced.indices.push_back(static_cast<uint8_t>(k * 3 % 4));
+    seed("gif-interlaced-local-table", 1, gif_file(interlaced));
+    Gif filled{64, 64, std::string(768, '\x21')};
+    filled.width = filled.height = 64;
+    for (int k = 0; k < 64 * 64; ++k) filled.indices.push_back(static_cast<uint8_t>(k * 7919 >> 4));
+    filled.clear_when_full = false;
+    seed("gif-table-full", 0, gif_file(filled));
+    const std::string mapped_pixels = bytes_of({0, 1, 1, 1, 2, 0, 0, 0});
+    seed("tga-colour-mapped-rle", 0, tga_file({9, 4, 2, 8, false, false, 0, 24, std::string(9, '\x60'), mapped_pixels}));
+    seed("tga-grey-top-first", 1, tga_file({3, 4, 2, 8, true, false, 0, 0, "", mapped_pixels}));
+    seed("tga-16-bits", 0, tga_file({2, 2, 2, 16, false, false, 0, 0, "", bytes_of({0x1F, 0x7C, 0xE0, 0x03, 0, 0, 0xFF, 0x7F})}));
+    seed("bmp-4-bits-os2", 0, bmp_file({3, 2, 4, 12, false, std::string(48, '\x40'), {}, {bytes_of({0x12, 0x30}), bytes_of({0xF0, 0x10})}}));
+    seed("bmp-16-bits-565", 1, bmp_file({2, 2, 16, 40, true, "", {0xF800, 0x07E0, 0x001F}, {bytes_of({0, 0xF8, 0xE0, 7}), bytes_of({0x1F, 0, 0xFF, 0xFF})}}));
+    seed("bmp-1-bit", 0, bmp_file({9, 1, 1, 40, false, bytes_of({0, 0, 0, 0, 255, 255, 255, 0}), {}, {bytes_of({0xA5, 0x80})}}));
     seed("pgm", 0, "P5 3 2 255\n" + bytes_of({0, 128, 255, 10, 20, 30}));
     seed("pgm-16", 1, "P5\n# a comment\n2 2\n65535\n" + bytes_of({0xFF, 0xFF, 0x12, 0x34, 0, 1, 0x80, 0}));
     seed("ppm", 0, "P6 2 1 255\n" + bytes_of({255, 0, 0, 0, 255, 128}));

@@ -1,7 +1,7 @@
 # The Debian packages each command needs, and the one step that installs
 # what is missing: as root it runs apt-get; otherwise it prints the apt-get
 # line and stops.
-ECC16_RUN_PACKAGES="cmake make g++ pkg-config libsdl2-dev libncurses-dev libstb-dev libimagequant-dev libturbojpeg0-dev"
+ECC16_RUN_PACKAGES="cmake make g++ pkg-config libsdl2-dev libncurses-dev libstb-dev libimagequant-dev libturbojpeg0-dev libpng-dev"
 ECC16_TEST_PACKAGES="$ECC16_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev devscripts file lintian desktop-file-utils groff-base zip unzip
   imagemagick tmux xvfb xauth dosbox bochs bochsbios vgabios bochs-term clang libclang-rt-14-dev valgrind time binutils xdotool libx11-dev x11-utils openbox"

@@ -13,15 +13,19 @@
 namespace ecc16pcx {
 
 LinearPicture resize_to_screen(const LinearPicture& picture, Placement placement) {
-    const ScreenGeometry geometry = place_on_screen(picture.width, picture.height, placement);
+    const ScreenGeometry geometry = place_on_screen(picture.source_width, picture.source_height, placement);
     LinearPicture screen;
-    screen.width = SCREEN_WIDTH;
-    screen.height = SCREEN_HEIGHT;
+    screen.width = screen.source_width = SCREEN_WIDTH;
+    screen.height = screen.source_height = SCREEN_HEIGHT;
     screen.rgb.assign(static_cast<size_t>(SCREEN_PIXELS) * 3, 0.0f);
-    if (picture.width == SCREEN_WIDTH && picture.height == SCREEN_HEIGHT) {
+    if (picture.source_width == SCREEN_WIDTH && picture.source_height == SCREEN_HEIGHT) {
         screen.rgb = picture.rgb;
         return screen;
     }
+    // The kept picture spans reduction x kept pixels of source, the last
+    // box perhaps only partly full.
+    const double kept_source_width = static_cast<double>(picture.reduction.columns) * picture.width;
+    const double kept_source_height = static_cast<double>(picture.reduction.rows) * picture.height;
     const int row_stride_bytes = SCREEN_WIDTH * 3 * static_cast<int>(sizeof(float));
     float* destination = screen.rgb.data() + (static_cast<size_t>(geometry.screen_y) * SCREEN_WIDTH +
                                               static_cast<size_t>(geometry.screen_x)) * 3;
@@ -30,8 +34,8 @@ LinearPicture resize_to_screen(const LinearPicture& picture, Placement placement
         destination, geometry.screen_width, geometry.screen_height, row_stride_bytes, STBIR_TYPE_FLOAT, 3,
         STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT,
         STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr,
-        static_cast<float>(geometry.source_x0 / picture.width), static_cast<float>(geometry.source_y0 / picture.height),
-        static_cast<float>(geometry.source_x1 / picture.width), static_cast<float>(geometry.source_y1 / picture.height));
+        static_cast<float>(geometry.source_x0 / kept_source_width), static_cast<float>(geometry.source_y0 / kept_source_height),
+        static_cast<float>(geometry.source_x1 / kept_source_width), static_cast<float>(geometry.source_y1 / kept_source_height));
     if (!resized) throw ConversionError("the picture could not be resized (out of memory?)");
     return screen;
 }
@@ -80,8 +84,8 @@ IndexedPicture quantise(const std::vector<uint8_t>& screen_rgba, bool dither, bo
 }
 
 ScreenPicture screen_picture(const std::string& file_bytes, const std::string& name, Placement placement) {
-    const LinearPicture decoded = decode_picture(file_bytes, name);
-    const ScreenGeometry geometry = place_on_screen(decoded.width, decoded.height, placement);
+    const LinearPicture decoded = decode_picture(file_bytes, name, placement);
+    const ScreenGeometry geometry = place_on_screen(decoded.source_width, decoded.source_height, placement);
     ScreenPicture screen;
     screen.rgba = to_srgb_rgba(resize_to_screen(decoded, placement));
     screen.has_bars = geometry.screen_width < SCREEN_WIDTH || geometry.screen_height < SCREEN_HEIGHT;

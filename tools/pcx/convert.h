@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "linear_picture.h"
 #include "pcx_rules.h"
 
 namespace ecc16pcx {
@@ -17,13 +18,6 @@ namespace ecc16pcx {
 // A failure with the message the user sees.
 struct ConversionError : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-// A decoded picture: linear-light red, green, blue a pixel, rows top first,
-// its transparent parts laid over black (the screen's background).
-struct LinearPicture {
-    int width = 0, height = 0;
-    std::vector<float> rgb;
 };
 
 struct IndexedPicture {
@@ -45,9 +39,15 @@ std::string read_input(const std::string& path);
 // a decoder here reads.
 bool declared_size(const std::string& file_bytes, int& width, int& height);
 
-// Decodes png, jpg, bmp, gif (first frame), tga or binary pgm and ppm;
-// name is for messages.
-LinearPicture decode_picture(const std::string& file_bytes, const std::string& name);
+// Sends the pixels of a png, jpg, bmp, gif (first frame), tga or binary
+// pgm or ppm to the picture, whose size is the one declared_size gives;
+// returns an empty string, or why the file cannot be read.
+std::string decode_pixels(const std::string& file_bytes, int width, int height, PixelRows& pixels);
+
+// The file decoded by decode_pixels into a picture reduced for its place
+// on the screen, its declared size capped first; a failure is thrown with
+// the message the user sees, which starts with name.
+LinearPicture decode_picture(const std::string& file_bytes, const std::string& name, Placement placement);
 
 // The 320x200 screen picture, black around the placed picture.
 LinearPicture resize_to_screen(const LinearPicture& picture, Placement placement);

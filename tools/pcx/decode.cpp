@@ -1,11 +1,14 @@
-// Reading the input and decoding it to linear light: jpg through
-// libjpeg-turbo, png, bmp, gif (its first frame) and tga through stb_image,
-// compiled here with those formats alone, and binary pgm and ppm through
-// pnm.h. Input is capped in bytes and in declared pixels before anything
-// large is allocated. What it leaves out: colour profiles (pictures are
-// taken as sRGB), CMYK JPEGs, animation, and every other format stb_image
-// knows (psd, hdr, pic; its JPEG decoder, which writes past its tables on
-// some corrupt files).
+// Reading the input and decoding it to linear light, reduced as it is read
+// (linear_picture.h): jpg through libjpeg-turbo, png through libpng
+// (png_file.h), gif by our own reader (gif.h), binary pgm and ppm by our
+// own (pnm.h), bmp and tga through stb_image, compiled here with those two
+// formats alone and fed through its callbacks, so that a decoder that reads
+// past the file's end is seen and the file refused as cut short. Input is
+// capped in bytes and in declared pixels before anything large is
+// allocated. What it leaves out: colour profiles (pictures are taken as
+// sRGB), CMYK JPEGs, run-length coded BMPs (stb_image refuses them),
+// animation, and every other format stb_image knows (psd, hdr, pic; its
+// JPEG decoder, which writes past its tables on some corrupt files).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +19,10 @@
 #include <cstring>
 #include <memory>
 
+#include "bmp_tga.h"
 #include "convert.h"
+#include "gif.h"
+#include "png_file.h"
 #include "pnm.h"
 #include "turbojpeg.h"
 
@@ -35,9 +41,7 @@ void* watched(void* allocated) {
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
-#define STBI_ONLY_GIF
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #pragma GCC diagnostic push
@@ -79,163 +83,181 @@ std::string read_input(const std::string& path) {
     return bytes;
 }
 
-// Red, green, blue, alpha of 8 or 16 bits each to linear light over black.
-template <typename Component>
-LinearPicture linear_over_black(const Component* decoded, int width, int height) {
-    static constexpr size_t LEVELS = size_t{1} << (8 * sizeof(Component));
-    static const std::vector<float> linear_of = [] {
-        std::vector<float> table(LEVELS);
-        for (size_t k = 0; k < LEVELS; ++k) table[k] = srgb_to_linear(static_cast<float>(k) / (LEVELS - 1));
-        return table;
-    }();
-    LinearPicture picture;
-    picture.width = width;
-    picture.height = height;
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    picture.rgb.resize(pixels * 3);
-    for (size_t k = 0; k < pixels; ++k) {
-        const Component* source = decoded + 4 * k;
-        const float alpha = static_cast<float>(source[3]) / (LEVELS - 1);
-        for (int c = 0; c < 3; ++c) picture.rgb[3 * k + c] = linear_of[source[c]] * alpha;
-    }
-    return picture;
+namespace {
+
+ConversionError unreadable(const std::string& name, const std::string& reason) {
+    return ConversionError(name + ": not a " + READ_FORMATS + " picture that can be read" +
+                           (reason.empty() ? "" : " (" + reason + ")"));
 }
 
-// stb_image reserves the room an IDAT chunk declares before it reads the
-// chunk, up to 4 GB for a file of a hundred bytes: such a chunk, longer
-// than what is left of the file, is refused first. The walk through the
-// chunks by their lengths is stb_image's own.
-static bool png_chunks_fit(const std::string& file) {
-    if (file.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return true;
-    auto word_at = [&file](size_t k) {
-        uint32_t value = 0;
-        for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(file[k + i]);
-        return value;
-    };
-    for (size_t k = 8; k + 8 <= file.size();) {
-        const uint32_t length = word_at(k);
-        const std::string type = file.substr(k + 4, 4);
-        if (type == "IEND") break;
-        if (type == "IDAT" && length > file.size() - (k + 8)) return false;
-        k += 12 + static_cast<size_t>(length);
-    }
-    return true;
-}
-
-static bool looks_like_jpeg(const std::string& file) { return file.compare(0, 3, "\xFF\xD8\xFF") == 0; }
+bool looks_like_jpeg(const std::string& file) { return file.compare(0, 3, "\xFF\xD8\xFF") == 0; }
 
 using JpegDecoder = std::unique_ptr<void, int (*)(tjhandle)>;
 
-static JpegDecoder jpeg_decoder() {
+JpegDecoder jpeg_decoder() {
     JpegDecoder decoder(tjInitDecompress(), tjDestroy);
     if (!decoder) throw std::bad_alloc();
     return decoder;
 }
 
-static bool jpeg_size(tjhandle decoder, const std::string& file, int& width, int& height) {
+bool jpeg_size(tjhandle decoder, const std::string& file, int& width, int& height) {
     int subsampling = 0, colour_space = 0;
     return tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(file.data()),
                                static_cast<unsigned long>(file.size()), &width, &height, &subsampling,
                                &colour_space) == 0;
 }
 
-bool declared_size(const std::string& file_bytes, int& width, int& height) {
-    if (looks_like_jpeg(file_bytes)) return jpeg_size(jpeg_decoder().get(), file_bytes, width, height);
-    if (looks_like_pnm(file_bytes)) {
-        PnmHeader header;
-        if (!read_pnm_header(file_bytes, header).empty()) return false;
-        width = header.width;
-        height = header.height;
-        return true;
-    }
-    int channels_in_file = 0;
-    if (file_bytes.size() > static_cast<size_t>(INT32_MAX) ||
-        !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(file_bytes.data()), static_cast<int>(file_bytes.size()),
-                               &width, &height, &channels_in_file))
-        return false;
-    // stb_image gives a bmp stored top row first its height as the file has
-    // it, negative, and decodes all of its rows.
-    for (int* size : {&width, &height})
-        if (*size < 0) *size = *size == INT32_MIN ? INT32_MAX : -*size;
-    return true;
+// stb_image reads through these, and at the file's end is given nothing:
+// a decoder asking then for more than the file holds is cut short.
+struct StbSource {
+    const std::string& file;
+    size_t position = 0;
+    bool wanted_past_end = false;
+};
+
+int stb_read(void* user, char* data, int size) {
+    StbSource& source = *static_cast<StbSource*>(user);
+    const size_t count = std::min(static_cast<size_t>(size), source.file.size() - source.position);
+    if (count == 0 && size > 0) source.wanted_past_end = true;
+    std::memcpy(data, source.file.data() + source.position, count);
+    source.position += count;
+    return static_cast<int>(count);
 }
 
-static void refuse_beyond_pixel_cap(int width, int height, const std::string& name) {
+void stb_skip(void* user, int count) {
+    StbSource& source = *static_cast<StbSource*>(user);
+    const size_t left = source.file.size() - source.position;
+    if (count >= 0) source.position += std::min(static_cast<size_t>(count), left);
+    else source.position -= std::min(static_cast<size_t>(-static_cast<long long>(count)), source.position);
+}
+
+int stb_at_end(void* user) {
+    const StbSource& source = *static_cast<StbSource*>(user);
+    return source.position >= source.file.size();
+}
+
+// Red, green, blue, alpha of 8 bits, rows top first, into the reducer.
+void add_rgba_rows(PixelRows& picture, const uint8_t* rgba, int width, int height) {
+    for (int y = 0; y < height; ++y)
+        picture.add_pixels(y, 0, 1, rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4, 4, width);
+}
+
+std::string decode_with_stb(const std::string& original, int width, int height, PixelRows& picture) {
+    const std::string cut_short = looks_like_bmp(original) ? check_bmp_pixel_data(original) : check_tga_pixel_data(original);
+    if (!cut_short.empty()) return cut_short;
+    const std::string rewritten = bmp_with_windows_header(original);
+    const std::string& file = rewritten.empty() ? original : rewritten;
+    StbSource source{file};
+    const stbi_io_callbacks callbacks{stb_read, stb_skip, stb_at_end};
+    int decoded_width = 0, decoded_height = 0, channels_in_file = 0;
+    stbi__g_failure_reason = nullptr;
+    decoder_out_of_memory = false;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
+        stbi_load_from_callbacks(&callbacks, &source, &decoded_width, &decoded_height, &channels_in_file, 4),
+        stbi_image_free);
+    if (!decoded) {
+        const char* reason = stbi_failure_reason();
+        if (decoder_out_of_memory || (reason != nullptr && std::strcmp(reason, "outofmem") == 0))
+            throw std::bad_alloc();
+        return reason != nullptr ? reason : "";
+    }
+    if (source.wanted_past_end) return looks_like_bmp(file) ? "bmp cut short" : "tga cut short";
+    if (decoded_width != width || decoded_height != height) return "its size is not the one its header declares";
+    add_rgba_rows(picture, decoded.get(), width, height);
+    return "";
+}
+
+// A corrupt or cut JPEG is refused, not shown in part: the file ends early
+// ("Premature end of JPEG file"), or its scan does before the picture the
+// frame header declares ("premature end of data segment"). The warnings
+// that cameras' files often give (extraneous bytes before a marker) are
+// not.
+std::string decode_jpeg(const std::string& file, int width, int height, PixelRows& picture) {
+    const JpegDecoder decoder = jpeg_decoder();
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (tjDecompress2(decoder.get(), reinterpret_cast<const unsigned char*>(file.data()),
+                      static_cast<unsigned long>(file.size()), rgba.data(), width, 0, height, TJPF_RGBA,
+                      TJFLAG_ACCURATEDCT) != 0 &&
+        (tjGetErrorCode(decoder.get()) == TJERR_FATAL ||
+         strcasestr(tjGetErrorStr2(decoder.get()), "premature end") != nullptr))
+        return tjGetErrorStr2(decoder.get());
+    add_rgba_rows(picture, rgba.data(), width, height);
+    return "";
+}
+
+std::string decode_pnm_file(const std::string& file, PixelRows& picture) {
+    PnmHeader header;
+    const std::string problem = read_pnm_header(file, header);
+    return problem.empty() ? decode_pnm(file, header, picture) : problem;
+}
+
+void refuse_beyond_pixel_cap(int width, int height, const std::string& name) {
     if (static_cast<long long>(width) * height > MAX_PICTURE_PIXELS)
         throw ConversionError(name + ": " + std::to_string(width) + "x" + std::to_string(height) +
                               " pixels, more than the " + std::to_string(MAX_PICTURE_PIXELS / 1000000) +
                               " megapixels this converter takes");
 }
 
-static LinearPicture decode_pnm(const std::string& file_bytes, const std::string& name) {
-    PnmHeader header;
-    std::string problem = read_pnm_header(file_bytes, header);
-    if (problem.empty()) {
-        refuse_beyond_pixel_cap(header.width, header.height, name);
-        std::vector<uint16_t> rgba;
-        problem = decode_pnm_rgba16(file_bytes, header, rgba);
-        if (problem.empty()) return linear_over_black(rgba.data(), header.width, header.height);
+}  // namespace
+
+// The size the file's header declares, or why it cannot be read.
+static std::string read_declared_size(const std::string& file, int& width, int& height) {
+    if (looks_like_jpeg(file)) {
+        const JpegDecoder decoder = jpeg_decoder();
+        return jpeg_size(decoder.get(), file, width, height) ? "" : tjGetErrorStr2(decoder.get());
     }
-    throw ConversionError(name + ": not a picture that can be read (" + problem + ")");
-}
-
-// A corrupt or cut JPEG is refused, not shown in part; the warnings that
-// cameras' files often give (extraneous bytes before a marker) are not.
-static LinearPicture decode_jpeg(const std::string& file_bytes, const std::string& name) {
-    const JpegDecoder decoder = jpeg_decoder();
-    auto unreadable = [&] {
-        return ConversionError(name + ": not a " + READ_FORMATS + " picture that can be read (" +
-                               tjGetErrorStr2(decoder.get()) + ")");
-    };
-    int width = 0, height = 0;
-    if (!jpeg_size(decoder.get(), file_bytes, width, height)) throw unreadable();
-    refuse_beyond_pixel_cap(width, height, name);
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    if (tjDecompress2(decoder.get(), reinterpret_cast<const unsigned char*>(file_bytes.data()),
-                      static_cast<unsigned long>(file_bytes.size()), rgba.data(), width, 0, height, TJPF_RGBA,
-                      TJFLAG_ACCURATEDCT) != 0 &&
-        (tjGetErrorCode(decoder.get()) == TJERR_FATAL ||
-         std::strstr(tjGetErrorStr2(decoder.get()), "Premature end") != nullptr))
-        throw unreadable();
-    return linear_over_black(rgba.data(), width, height);
-}
-
-LinearPicture decode_picture(const std::string& file_bytes, const std::string& name) {
-    if (looks_like_jpeg(file_bytes)) return decode_jpeg(file_bytes, name);
-    if (looks_like_pnm(file_bytes)) return decode_pnm(file_bytes, name);
-    if (file_bytes.size() > static_cast<size_t>(INT32_MAX))
-        throw ConversionError(name + ": the file is too large to be a picture this converter reads");
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(file_bytes.data());
-    const int size = static_cast<int>(file_bytes.size());
-    // stb_image keeps its last reason until another failure replaces it.
-    auto unreadable = [&name] {
+    if (looks_like_png(file))
+        return read_png_size(file, width, height) ? "" : file.size() < 24 ? "png cut short" : "png without its header";
+    if (looks_like_gif(file)) return read_gif_canvas(file, width, height) ? "" : "gif cut short";
+    if (looks_like_pnm(file)) {
+        PnmHeader header;
+        const std::string problem = read_pnm_header(file, header);
+        width = header.width;
+        height = header.height;
+        return problem;
+    }
+    int channels_in_file = 0;
+    stbi__g_failure_reason = nullptr;
+    if (file.size() > static_cast<size_t>(INT32_MAX) ||
+        !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), static_cast<int>(file.size()), &width,
+                               &height, &channels_in_file)) {
         const char* reason = stbi_failure_reason();
-        if (decoder_out_of_memory || (reason != nullptr && std::strcmp(reason, "outofmem") == 0))
-            return ConversionError(name + ": not enough memory to decode this picture");
-        return ConversionError(name + ": not a " + READ_FORMATS + " picture that can be read" +
-                               (reason != nullptr && *reason != '\0' ? std::string(" (") + reason + ")" : ""));
-    };
-    if (!png_chunks_fit(file_bytes))
-        throw ConversionError(name + ": not a " + READ_FORMATS + " picture that can be read (cut short)");
-    int width = 0, height = 0, channels_in_file = 0;
-    stbi__g_failure_reason = nullptr;
-    decoder_out_of_memory = false;
-    if (!declared_size(file_bytes, width, height)) throw unreadable();
+        const std::string cut_short = looks_like_bmp(file) ? check_bmp_pixel_data(file) : "";
+        return !cut_short.empty() ? cut_short : reason != nullptr ? reason : "not a picture";
+    }
+    // stb_image gives a bmp stored top row first its height as the file has
+    // it, negative, and decodes all of its rows.
+    for (int* size : {&width, &height})
+        if (*size < 0) *size = *size == INT32_MIN ? INT32_MAX : -*size;
+    return "";
+}
+
+bool declared_size(const std::string& file_bytes, int& width, int& height) {
+    return read_declared_size(file_bytes, width, height).empty();
+}
+
+std::string decode_pixels(const std::string& file_bytes, int width, int height, PixelRows& pixels) {
+    return looks_like_jpeg(file_bytes)  ? decode_jpeg(file_bytes, width, height, pixels)
+           : looks_like_png(file_bytes) ? decode_png(file_bytes, pixels)
+           : looks_like_gif(file_bytes) ? decode_gif(file_bytes, pixels)
+           : looks_like_pnm(file_bytes) ? decode_pnm_file(file_bytes, pixels)
+                                        : decode_with_stb(file_bytes, width, height, pixels);
+}
+
+LinearPicture decode_picture(const std::string& file_bytes, const std::string& name, Placement placement) {
+    int width = 0, height = 0;
+    const std::string header_problem = read_declared_size(file_bytes, width, height);
+    if (!header_problem.empty()) throw unreadable(name, header_problem);
     refuse_beyond_pixel_cap(width, height, name);
-    // 16-bit pictures keep their precision; others take half the memory.
-    // stb_image gives 16 bits a component when asked for them, whatever
-    // the file holds.
-    const bool sixteen_bits = stbi_is_16_bit_from_memory(bytes, size);
-    stbi__g_failure_reason = nullptr;
-    std::unique_ptr<void, void (*)(void*)> decoded(
-        sixteen_bits ? static_cast<void*>(stbi_load_16_from_memory(bytes, size, &width, &height, &channels_in_file, 4))
-                     : static_cast<void*>(stbi_load_from_memory(bytes, size, &width, &height, &channels_in_file, 4)),
-        stbi_image_free);
-    if (!decoded) throw unreadable();
-    // stb_image takes a bmp of no columns.
     if (width < 1 || height < 1) throw ConversionError(name + ": a picture of no pixels");
-    return sixteen_bits ? linear_over_black(static_cast<const stbi_us*>(decoded.get()), width, height)
-                        : linear_over_black(static_cast<const stbi_uc*>(decoded.get()), width, height);
+    try {
+        LinearReducer picture(width, height, reduction_for(width, height, placement));
+        const std::string problem = decode_pixels(file_bytes, width, height, picture);
+        if (!problem.empty()) throw unreadable(name, problem);
+        return picture.finish();
+    } catch (const std::bad_alloc&) {
+        throw ConversionError(name + ": not enough memory to decode this picture");
+    }
 }
 
 }  // namespace ecc16pcx

@@ -60,10 +60,10 @@ std::string read_pnm_header(const std::string& file, PnmHeader& header) {
     return "";
 }
 
-std::string decode_pnm_rgba16(const std::string& file, const PnmHeader& header, std::vector<uint16_t>& rgba) {
-    const size_t pixels = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
+std::string decode_pnm(const std::string& file, const PnmHeader& header, PixelRows& picture) {
     const size_t sample_bytes = header.maxval > 255 ? 2 : 1;
-    const size_t raster_bytes = pixels * static_cast<size_t>(header.channels) * sample_bytes;
+    const size_t raster_bytes = static_cast<size_t>(header.width) * static_cast<size_t>(header.height) *
+                                static_cast<size_t>(header.channels) * sample_bytes;
     if (file.size() - header.raster_offset < raster_bytes) return "pgm or ppm cut short";
     const auto* sample = reinterpret_cast<const uint8_t*>(file.data()) + header.raster_offset;
     const uint32_t maxval = static_cast<uint32_t>(header.maxval);
@@ -73,15 +73,16 @@ std::string decode_pnm_rgba16(const std::string& file, const PnmHeader& header, 
         value = std::min(value, maxval);
         return static_cast<uint16_t>((value * 65535u + maxval / 2) / maxval);
     };
-    rgba.resize(pixels * 4);
-    for (size_t k = 0; k < pixels; ++k) {
-        uint16_t* pixel = &rgba[4 * k];
-        if (header.channels == 1) {
-            pixel[0] = pixel[1] = pixel[2] = next_sample();
-        } else {
-            for (int c = 0; c < 3; ++c) pixel[c] = next_sample();
+    std::vector<uint16_t> row(static_cast<size_t>(header.width) * 3);
+    for (int y = 0; y < header.height; ++y) {
+        for (size_t k = 0; k < row.size(); k += 3) {
+            if (header.channels == 1) {
+                row[k] = row[k + 1] = row[k + 2] = next_sample();
+            } else {
+                for (int c = 0; c < 3; ++c) row[k + c] = next_sample();
+            }
         }
-        pixel[3] = 65535;
+        picture.add_pixels(y, 0, 1, row.data(), 3, header.width);
     }
     return "";
 }

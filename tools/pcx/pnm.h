@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "linear_picture.h"
+
 namespace ecc16pcx {
 
 struct PnmHeader {
@@ -25,10 +27,11 @@ bool looks_like_pnm(const std::string& file);
 // Reads the header; returns an empty string, or why it cannot be read.
 std::string read_pnm_header(const std::string& file, PnmHeader& header);
 
-// The samples as red, green, blue, alpha of 16 bits (grey spread to the
-// three, alpha opaque), each scaled from 0..maxval to 0..65535 and a sample
-// above maxval taken as maxval. Returns an empty string, or why the raster
-// cannot be read (it ends too early).
-std::string decode_pnm_rgba16(const std::string& file, const PnmHeader& header, std::vector<uint16_t>& rgba);
+// The samples sent to the picture, made for its size, row by
+// row as red, green, blue of 16 bits (grey spread to the three), each
+// scaled from 0..maxval to 0..65535 and a sample above maxval taken as
+// maxval. Returns an empty string, or why the raster cannot be read (it
+// ends too early).
+std::string decode_pnm(const std::string& file, const PnmHeader& header, PixelRows& picture);
 
 }  // namespace ecc16pcx

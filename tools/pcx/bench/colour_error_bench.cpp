@@ -206,7 +206,7 @@ int main() {
         picture.render(canvas);
         const std::string rendered = folder + "/rendered.png";
         if (!ecc16pictures::write_png(canvas, rendered)) return 1;
-        const LinearPicture decoded = decode_picture(read_input(rendered), rendered);
+        const LinearPicture decoded = decode_picture(read_input(rendered), rendered, Placement::FIT);
         const std::vector<uint8_t> reference = to_srgb_rgba(resize_to_screen(decoded, Placement::FIT));
         const std::string reference_png = folder + "/reference.png";
         stbi_write_png(reference_png.c_str(), SCREEN_WIDTH, SCREEN_HEIGHT, 4, reference.data(), SCREEN_WIDTH * 4);

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "pcx_test_support.h"
+#include "picture_files.h"
 
 namespace {
 
@@ -266,9 +267,26 @@ std::string big_endian(uint32_t value) {
     return bytes;
 }
 
-// The png with other dimensions in its header (the decoder reads no CRC).
+// The png with other dimensions in its header (refused by their size
+// before any decoder reads the chunk's CRC).
 std::string png_declaring(const std::string& png, uint32_t width, uint32_t height) {
     return png.substr(0, 16) + big_endian(width) + big_endian(height) + png.substr(24);
+}
+
+// A jpeg whose frame header declares other dimensions.
+std::string jpeg_declaring(const std::string& jpeg, uint16_t width, uint16_t height) {
+    const size_t frame = jpeg.find("\xFF\xC0");
+    std::string patched = jpeg;
+    patched.replace(frame + 5, 4, big_endian(static_cast<uint32_t>(height) << 16 | width));
+    return patched;
+}
+
+// A bmp of 8 bits a pixel, of a grey palette, rows as given (bottom first).
+std::string bmp_of_8_bits(int width, int height, const std::string& pixels) {
+    picture_files::Bmp bmp{width, height, 8};
+    for (int k = 0; k < 256; ++k) bmp.palette += picture_files::bytes_of({k, k, k, 0});
+    for (int y = 0; y < height; ++y) bmp.rows.push_back(pixels.substr(static_cast<size_t>(y) * width, width));
+    return picture_files::bmp_file(bmp);
 }
 
 // The png up to the end of its first IDAT chunk, then a second IDAT chunk
@@ -365,18 +383,19 @@ TEST(Converter, BadInputsEndWithStatusOneAMessageAndNoOutput) {
     chmod((folder / "locked").c_str(), 0755);
 }
 
-// With too little memory for the picture, the message says so, whether the
-// decoder or the converter runs out. (The sanitizers reserve more address
-// space than any such limit.)
+// With too little memory for the picture, the message says so, whether
+// stb_image runs out (a bmp) or the converter does (a jpg, decoded whole).
+// (The sanitizers reserve more address space than any such limit.)
 TEST(Converter, NamesMemoryAsTheCauseWhenThereIsTooLittle) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
 #endif
     TemporaryFolder folder;
-    write_png(folder / "good.png", make_picture(64, 48, [](Rgba& p, int x, int y) { p.set(x, y, x * 4, y * 5, 7); }));
-    write_file(folder / "large.png", png_declaring(read_file(folder / "good.png"), 8000, 6000));
-    write_file(folder / "large.pgm", "P5 8000 6000 255\n" + std::string(8000 * 6000, '\x40'));
-    for (const char* input : {"large.png", "large.pgm"}) {
+    constexpr int WIDTH = 8000, HEIGHT = 6000;
+    write_file(folder / "large.bmp", bmp_of_8_bits(WIDTH, HEIGHT, std::string(size_t{WIDTH} * HEIGHT, '\x40')));
+    ASSERT_TRUE(stbi_write_jpg((folder / "small.jpg").c_str(), 64, 48, 3, std::string(64 * 48 * 3, '\x70').data(), 90));
+    write_file(folder / "large.jpg", jpeg_declaring(read_file(folder / "small.jpg"), WIDTH, HEIGHT));
+    for (const char* input : {"large.bmp", "large.jpg"}) {
         SCOPED_TRACE(input);
         const CommandResult result =
             run("ulimit -v 150000; '" ECC16_PCX "' '" + (folder / input) + "' '" + (folder / "out.pcx") + "'", folder);

@@ -13,6 +13,7 @@
 #include "../../pictures/codeword.h"
 #include "pcx_rules.h"
 #include "pnm.h"
+#include "recorded_pixels.h"
 
 namespace {
 
@@ -240,12 +241,14 @@ TEST(PnmReader, EveryDepthAndEveryBrokenHeader) {
         ASSERT_TRUE(looks_like_pnm(c.file));
         PnmHeader header;
         std::string problem = read_pnm_header(c.file, header);
-        std::vector<uint16_t> rgba;
-        if (problem.empty()) problem = decode_pnm_rgba16(c.file, header, rgba);
+        pcx_test::RecordedPixels pixels(header.width, header.height);
+        if (problem.empty()) problem = decode_pnm(c.file, header, pixels);
         EXPECT_EQ(problem, c.problem);
         if (!c.problem.empty()) continue;
         EXPECT_EQ(header.width, c.width);
         EXPECT_EQ(header.height, c.height);
+        EXPECT_EQ(pixels.missing() + pixels.repeated + pixels.outside, 0);
+        const std::vector<uint16_t>& rgba = pixels.rgba;
         ASSERT_EQ(rgba.size(), c.rgb.size() / 3 * 4);
         for (size_t k = 0; k < c.rgb.size() / 3; ++k) {
             EXPECT_EQ(std::vector<uint16_t>(&rgba[4 * k], &rgba[4 * k + 3]),
