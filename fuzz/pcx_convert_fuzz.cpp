@@ -3,18 +3,19 @@
 // and the resizing to the screen in linear light, then the PCX code. The
 // first byte chooses the placement (bit 0: crop); the rest is the file. A
 // file that cannot be read must give a ConversionError whose message names
-// it; one that can must give 64,000 opaque pixels, black at the corner when
-// there are bars, whose PCX file reads back by the format's rules to exactly
-// them. Left out: the colour reduction between the two (libimagequant, not
+// it; one that can must give 64,000 opaque pixels, black wherever the
+// placement leaves bars, whose PCX file reads back by the format's rules to
+// exactly them. Left out: the colour reduction between the two (libimagequant, not
 // built here): its input always has the screen's one shape and it takes
 // milliseconds; a fixed palette of 3-3-2 levels takes its place. Also left
 // out: files whose header declares more than FUZZ_LARGEST_PIXELS but no
-// more than the converter's cap. A few hundred bytes can declare a bmp of
-// 36 megapixels that decodes (its missing bytes read as 0) in half a
-// minute and half a gigabyte under the sanitizers: the same code at a scale
-// that would stop the fuzzing. Files beyond the cap are still fuzzed, as
-// the converter refuses them before it allocates; the tests convert a
-// picture of 48 megapixels.
+// more than the converter's cap. A jpg of a few hundred bytes can declare
+// 100 megapixels, which libjpeg-turbo decodes whole before it finds its
+// scan too short, and 4 KB of png or gif data can hold millions of pixels:
+// the same code at a scale that would stop the fuzzing. Files beyond the
+// cap are still fuzzed, as the converter refuses them before it
+// allocates; the tests run the converter on files declaring 48 and 100
+// megapixels.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -103,7 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (screen.rgba.size() != 4u * SCREEN_PIXELS) fail("not the screen's size");
     for (size_t k = 3; k < screen.rgba.size(); k += 4)
         if (screen.rgba[k] != 255) fail("a pixel not opaque");
-    if (screen.has_bars && (screen.rgba[0] | screen.rgba[1] | screen.rgba[2]) != 0) fail("a bar not black");
+    // Every pixel outside the placed picture is a bar's, black (a bar may
+    // be on one side only, one row or column wide).
+    const ScreenGeometry placed = place_on_screen(width, height, placement);
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const bool in_picture = x >= placed.screen_x && x < placed.screen_x + placed.screen_width &&
+                                    y >= placed.screen_y && y < placed.screen_y + placed.screen_height;
+            const uint8_t* pixel = &screen.rgba[4 * (static_cast<size_t>(y) * SCREEN_WIDTH + x)];
+            if (!in_picture && (pixel[0] | pixel[1] | pixel[2]) != 0) fail("a bar not black");
+        }
     std::vector<uint8_t> pixels;
     std::array<uint8_t, PALETTE_BYTES> palette;
     index_332(screen.rgba, pixels, palette);

@@ -136,10 +136,10 @@ int stb_at_end(void* user) {
     return source.position >= source.file.size();
 }
 
-// Red, green, blue, alpha of 8 bits, rows top first, into the reducer.
-void add_rgba_rows(PixelRows& picture, const uint8_t* rgba, int width, int height) {
-    for (int y = 0; y < height; ++y)
-        picture.add_pixels(y, 0, 1, rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4, 4, width);
+// Rows top first, of channels samples of 8 bits a pixel, into the picture.
+void add_rows(PixelRows& picture, const uint8_t* pixels, int channels, int width, int height) {
+    const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
+    for (int y = 0; y < height; ++y) picture.add_pixels(y, 0, 1, pixels + static_cast<size_t>(y) * row_bytes, channels, width);
 }
 
 std::string decode_with_stb(const std::string& original, int width, int height, PixelRows& picture) {
@@ -153,7 +153,7 @@ std::string decode_with_stb(const std::string& original, int width, int height, 
     stbi__g_failure_reason = nullptr;
     decoder_out_of_memory = false;
     const std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
-        stbi_load_from_callbacks(&callbacks, &source, &decoded_width, &decoded_height, &channels_in_file, 4),
+        stbi_load_from_callbacks(&callbacks, &source, &decoded_width, &decoded_height, &channels_in_file, 0),
         stbi_image_free);
     if (!decoded) {
         const char* reason = stbi_failure_reason();
@@ -163,7 +163,7 @@ std::string decode_with_stb(const std::string& original, int width, int height, 
     }
     if (source.wanted_past_end) return looks_like_bmp(file) ? "bmp cut short" : "tga cut short";
     if (decoded_width != width || decoded_height != height) return "its size is not the one its header declares";
-    add_rgba_rows(picture, decoded.get(), width, height);
+    add_rows(picture, decoded.get(), channels_in_file, width, height);
     return "";
 }
 
@@ -174,14 +174,14 @@ std::string decode_with_stb(const std::string& original, int width, int height, 
 // not.
 std::string decode_jpeg(const std::string& file, int width, int height, PixelRows& picture) {
     const JpegDecoder decoder = jpeg_decoder();
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     if (tjDecompress2(decoder.get(), reinterpret_cast<const unsigned char*>(file.data()),
-                      static_cast<unsigned long>(file.size()), rgba.data(), width, 0, height, TJPF_RGBA,
+                      static_cast<unsigned long>(file.size()), rgb.data(), width, 0, height, TJPF_RGB,
                       TJFLAG_ACCURATEDCT) != 0 &&
         (tjGetErrorCode(decoder.get()) == TJERR_FATAL ||
          strcasestr(tjGetErrorStr2(decoder.get()), "premature end") != nullptr))
         return tjGetErrorStr2(decoder.get());
-    add_rgba_rows(picture, rgba.data(), width, height);
+    add_rows(picture, rgb.data(), 3, width, height);
     return "";
 }
 

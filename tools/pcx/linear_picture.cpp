@@ -66,12 +66,13 @@ void LinearReducer::add(int y, int x, int step, const Component* pixels, int cha
     const size_t row_start = static_cast<size_t>(y / reduction.rows) * static_cast<size_t>(picture_.width);
     for (int k = 0; k < count; ++k, x += step) {
         const Component* source = pixels + static_cast<size_t>(k) * channels;
-        const float alpha = channels == 4 ? static_cast<float>(source[3]) / MAXIMUM : 1.0f;
+        const bool grey = channels <= 2, with_alpha = channels == 2 || channels == 4;
+        const float alpha = with_alpha ? static_cast<float>(source[channels - 1]) / MAXIMUM : 1.0f;
         const size_t at = (row_start + static_cast<size_t>(x / reduction.columns)) * 3;
-        if (sums_.empty()) {
-            for (int c = 0; c < 3; ++c) picture_.rgb[at + c] = linear_of[source[c]] * alpha;
-        } else {
-            for (int c = 0; c < 3; ++c) sums_[at + c] += linear_of[source[c]] * alpha;
+        for (int c = 0; c < 3; ++c) {
+            const float value = linear_of[source[grey ? 0 : c]] * alpha;
+            if (sums_.empty()) picture_.rgb[at + c] = value;
+            else sums_[at + c] += value;
         }
     }
 }

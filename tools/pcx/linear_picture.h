@@ -43,9 +43,9 @@ struct LinearPicture {
 };
 
 // Where a decoder sends its pixels: count pixels of source row y, from
-// column x, every step columns, each red, green, blue and, where channels
-// is 4, alpha. Pixels outside the picture are a decoder's fault and are
-// ignored.
+// column x, every step columns, each of channels samples: grey (1), grey
+// and alpha (2), red, green, blue (3), or those and alpha (4). Pixels
+// outside the picture are a decoder's fault and are ignored.
 class PixelRows {
 public:
     virtual ~PixelRows() = default;

@@ -34,7 +34,9 @@ public:
         char name[] = "/tmp/ecc16-pcx-test-XXXXXX";
         path_ = mkdtemp(name);
     }
-    ~TemporaryFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    ~TemporaryFolder() {
+        if (std::system(("rm -rf '" + path_ + "'").c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path_.c_str());
+    }
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 

@@ -1,6 +1,7 @@
 // The pixels a decoder sends, kept as they come so that a test can compare
 // them: red, green, blue, alpha of 16 bits (8-bit samples widened by 257,
-// alpha 65535 where none is sent), and how many times each pixel came.
+// grey spread to the three, alpha 65535 where none is sent), and how many
+// times each pixel came.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -40,8 +41,10 @@ private:
             }
             const size_t at = static_cast<size_t>(y) * width + x;
             if (times[at]++ > 0) ++repeated;
-            for (int c = 0; c < 4; ++c)
-                rgba[at * 4 + c] = c < channels ? static_cast<uint16_t>(pixels[k * channels + c] * widen) : 65535;
+            const Component* pixel = pixels + k * channels;
+            const bool grey = channels <= 2, with_alpha = channels == 2 || channels == 4;
+            for (int c = 0; c < 3; ++c) rgba[at * 4 + c] = static_cast<uint16_t>(pixel[grey ? 0 : c] * widen);
+            rgba[at * 4 + 3] = with_alpha ? static_cast<uint16_t>(pixel[channels - 1] * widen) : 65535;
         }
     }
 };
