@@ -4,7 +4,8 @@
 // the second the buffer size (3 to 257); the rest is what is typed. The
 // buffer is a block of exactly that size, so a write past it is caught; its
 // layout must be the one DOS function 0Ah gives, and from a pipe the line
-// must be the one a plain reading of the bytes gives.
+// must be the one a plain reading of the bytes gives, Backspace taking back
+// the last character as DOS has it.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -71,11 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line[count + 2] != '$') fail("no '$' after the characters");
 
     if (!as_terminal) {
-        // The line ends at CR, LF or the end; what does not fit is dropped.
-        size_t end = 0;
-        while (end < typed_count && typed[end] != 0x0D && typed[end] != 0x0A) ++end;
-        size_t kept = end < capacity - 1u ? end : capacity - 1u;
-        if (count != kept || memcmp(line + 2, typed, kept) != 0) fail("line differs from the input");
+        // The line ends at CR, LF or the end; a Backspace takes back the
+        // last character kept, as DOS has it; what does not fit is dropped.
+        uint8_t expected[256];
+        size_t kept = 0;
+        for (size_t k = 0; k < typed_count && typed[k] != 0x0D && typed[k] != 0x0A; ++k) {
+            if (typed[k] == 0x08) kept -= kept > 0;
+            else if (kept < capacity - 1u) expected[kept++] = typed[k];
+        }
+        if (count != kept || memcmp(line + 2, expected, kept) != 0) fail("line differs from the input");
     }
     free(line);
     for (int key = 0; key < 4; ++key) WAITFORKEY();

@@ -6,10 +6,11 @@
 // and Esc abandons the line so far (a backslash, a new line indented to
 // where the input began, and the input starts again). After a suspension
 // (Ctrl-Z, fg) the prompt and the line so far are drawn again.
-// From a pipe, the characters and the CR are echoed, a line ends at CR, LF
-// or CR LF, the part of a long line that does not fit is dropped, and end
-// of input ends the line. The platform is told that a line is to be typed
-// (next_step.h).
+// From a pipe, the characters and the CR are echoed, Backspace (08h) takes
+// back the last character as DOS does whatever the input is (echoing BS,
+// a space, BS), a line ends at CR, LF or CR LF, the part of a long line
+// that does not fit is dropped, and end of input ends the line. The
+// platform is told that a line is to be typed (next_step.h).
 #include "platform/dos.h"
 #include "platform/pc/console.h"
 #include "platform/pc/cp437.h"
@@ -99,7 +100,14 @@ static void read_line_from_pipe(uint8_t* line_buffer, unsigned most_characters) 
             input_skip_one_line_feed();
             break;
         }
-        if (typed < most_characters) {
+        if (byte == 0x08) {
+            if (typed > 0) {
+                --typed;
+                console_put_byte(0x08);
+                console_put_byte(' ');
+                console_put_byte(0x08);
+            }
+        } else if (typed < most_characters) {
             line_buffer[2 + typed++] = static_cast<uint8_t>(byte);
             console_put_byte(static_cast<uint8_t>(byte));
         }

@@ -45,6 +45,7 @@ write_typed_line() {
         ab) printf 'Ab' ;;
         empty) ;;
         dollar) printf 'a$b' ;;
+        backspace) printf 'AB\b\bC' ;;
         longest)
             pattern=0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ
             for k in $(seq 0 196); do printf '%s' "${pattern:$((k % ${#pattern})):1}"; done ;;

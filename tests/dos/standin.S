@@ -9,7 +9,8 @@
 // It answers just the INT 21h functions the demonstration calls:
 //   02h 09h       console output: COM1 (0Ah 0Dh as any other byte)
 //   0Ah           line input: the run's one scripted line, echoed with its
-//                 CR as DOS echoes typing; characters past the buffer's
+//                 CR as DOS echoes typing, a Backspace (08h) taking back the
+//                 last character as DOS does; characters past the buffer's
 //                 capacity are dropped
 //   3Dh 3Eh 3Fh 42h   open (read only, names in any case), close, read and
 //                 move the pointer of the RAM disk's files
@@ -692,24 +693,39 @@ dos_read_line:                           // 0Ah
     movw FRAME_DX(%bp), %di
     movzbw %es:(%di), %cx                // capacity, counting the CR
     jcxz 4f
-    decw %cx
-    movw run_sector + RUN_LINE_LENGTH_OFFSET, %ax
-    cmpw %ax, %cx
-    jbe 2f
-    movw %ax, %cx
-2:  movb %cl, %es:1(%di)
-    addw $2, %di
+    decw %cx                             // the characters it takes
+    pushw %di
+    addw $2, %di                         // where the next one goes
+    xorw %bx, %bx                        // characters taken
     movw $run_sector + RUN_LINE_OFFSET, %si
     movw $COM1, %dx
-3:  jcxz 5f
+3:  cmpw $0, run_sector + RUN_LINE_LENGTH_OFFSET
+    je 5f
+    decw run_sector + RUN_LINE_LENGTH_OFFSET
     lodsb
-    stosb
+    cmpb $0x08, %al
+    jne 6f
+    testw %bx, %bx                       // Backspace takes the last one back,
+    jz 3b                                // echoed as BS, a space, BS
+    decw %bx
+    decw %di
     call serial_put
-    decw %cx
+    movb $' ', %al
+    call serial_put
+    movb $0x08, %al
+    call serial_put
+    jmp 3b
+6:  cmpw %cx, %bx
+    jae 3b
+    stosb
+    incw %bx
+    call serial_put
     jmp 3b
 5:  movb $0x0D, %al
     stosb
     call serial_put
+    popw %di
+    movb %bl, %es:1(%di)
 4:  movw $0xFFFF, run_sector + RUN_LINE_LENGTH_OFFSET
     jmp dos_return
 

@@ -54,8 +54,9 @@ std::string dump(const std::string& codeword_bytes) {
 
 std::string up_to_dollar(const std::string& text) { return text.substr(0, text.find('$')); }
 
-// What the program prints for a line that reached it as `kept`.
-std::string transcript(const std::string& kept) {
+// What the program prints for a line that reached it as `kept`, its
+// typing echoed as `echo` (the line itself where nothing was taken back).
+std::string transcript(const std::string& kept, const std::string& echo) {
     std::string encoded, damaged, damaged_text;
     for (unsigned i = 0; i < kept.size(); ++i) {
         uint16_t word = encode(static_cast<uint8_t>(kept[i]));
@@ -66,7 +67,7 @@ std::string transcript(const std::string& kept) {
         damaged += static_cast<char>(hit >> 8);
         damaged_text += static_cast<char>(hit & 0xFF);
     }
-    return std::string(REPORT) + "Saisir une chaine de caracteres:" + kept + "\r\n\r" +
+    return std::string(REPORT) + "Saisir une chaine de caracteres:" + echo + "\r\n\r" +
            dump(encoded) + "\n\r" +
            "Chaine apres ajout du bruit:" + up_to_dollar(damaged_text) + "\n\r" + dump(damaged) +
            "\n\r" + "Chaine apres correction: " + up_to_dollar(kept) + "\n\r" + dump(encoded);
@@ -83,6 +84,7 @@ struct TypedLine {
     const char* name;
     std::string input;
     std::string kept;
+    std::string echo = kept;
 };
 
 void PrintTo(const TypedLine& line, std::ostream* out) { *out << line.name; }
@@ -93,7 +95,7 @@ TEST_P(TypedLineThroughPipe, WholeOutputMatchesTheTranscript) {
     const TypedLine& line = GetParam();
     ProgramRun run = run_program(line.input);
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
-    EXPECT_EQ(run.output, transcript(line.kept));
+    EXPECT_EQ(run.output, transcript(line.kept, line.echo));
 }
 
 const std::string LONG_197(197, 'x');
@@ -112,7 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypedLine{"Longest", LONG_197 + "\n", LONG_197},
         // Of a longer line the first 197 characters are kept.
         TypedLine{"TooLong", MIXED_250 + "\n", MIXED_250.substr(0, 197)},
-        TypedLine{"EveryByteValue", all_bytes_from_1() + "\n", all_bytes_from_1().substr(0, 197)},
+        // Backspace (08h) takes back the 07h before it, as DOS has it.
+        TypedLine{"EveryByteValue", all_bytes_from_1() + "\n",
+                  all_bytes_from_1().substr(0, 6) + all_bytes_from_1().substr(8, 197 - 6),
+                  all_bytes_from_1().substr(0, 7) + "\b \b" + all_bytes_from_1().substr(8, 197 - 6)},
+        TypedLine{"BackspacesTakeBackWhatWasTyped", "AB\b\bC\n", "C", "AB\b \b\b \bC"},
+        TypedLine{"BackspaceWithNothingTypedDoesNothing", "\b\bAb\b\n", "A", "Ab\b \b"},
+        TypedLine{"BackspaceAtTheCapacity", LONG_197 + "yz\bw\n", LONG_197.substr(0, 196) + "w",
+                  LONG_197 + "\b \bw"},
         TypedLine{"HighBytes",
                   [] { std::string s; for (int b = 0x80; b < 0x100; ++b) s += static_cast<char>(b); return s + "\n"; }(),
                   [] { std::string s; for (int b = 0x80; b < 0x100; ++b) s += static_cast<char>(b); return s; }()},
