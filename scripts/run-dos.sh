@@ -20,19 +20,26 @@ Build ECC16.COM and run it in DOSBox.
   --headless  no window: the typed line is the first line of standard input,
               the four keys are pressed for you, the transcript goes to
               standard output and the exit status is the program's
-  --help      show this help and exit
+  -h, --help  show this help and exit
 
 JOBS=N sets the build's parallel jobs (default: the number of cores).
 USAGE
 }
 cycles="fixed 7000"
 headless=false
+refuse() {
+    printf "run-dos.sh: %s\nTry 'scripts/run-dos.sh --help' for more information.\n" "$1" >&2
+    exit 2
+}
+options_ended=false
 for argument in "$@"; do
-    case $argument in
-        --fast) cycles=max ;;
-        --headless) headless=true ;;
-        --help) usage; exit 0 ;;
-        *) echo "run-dos.sh: unknown option '$argument'" >&2; usage >&2; exit 2 ;;
+    case $options_ended$argument in
+        false--) options_ended=true ;;
+        false--fast) cycles=max ;;
+        false--headless) headless=true ;;
+        false--help|false-h) usage; exit 0 ;;
+        false-?*) refuse "unknown option '$argument'" ;;
+        *) refuse "unexpected argument '$argument'" ;;
     esac
 done
 cd "$(dirname "$0")/.." || exit 1

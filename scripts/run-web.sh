@@ -16,19 +16,22 @@ until Ctrl-C.
 JOBS=N sets the build's parallel jobs (default: the number of cores).
 USAGE
 }
+try_help() { echo "Try 'scripts/run-web.sh --help' for more information." >&2; }
+refuse() { echo "run-web.sh: $1" >&2; try_help; exit 2; }
+case $1 in
+    --help|-h) usage; exit 0 ;;
+    --) shift ;;
+    -?*) refuse "unknown option '$1'" ;;
+esac
 case $# in
     0) port=8016 ;;
-    1) case $1 in
-           --help|-h) usage; exit 0 ;;
-           -*) echo "run-web.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
-       esac
-       port=$1 ;;
-    *) echo "run-web.sh: one port at most, not $#" >&2; usage >&2; exit 2 ;;
+    1) port=$1 ;;
+    *) refuse "one port at most, not $#" ;;
 esac
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
 jobs=$(ecc16_jobs) || exit 2
 build=${ECC16_WEB_BUILD_DIR:-build-web}
-python3 scripts/serve-page.py --check "$port" || exit 2
+python3 scripts/serve-page.py --check "$port" || { try_help; exit 2; }
 JOBS=$jobs scripts/build-web.sh "$build" || exit 1
 exec python3 scripts/serve-page.py "$port" "$build/page"

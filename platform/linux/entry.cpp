@@ -43,10 +43,11 @@ int main(int argument_count, char** arguments) {
         return report(stdout, HOST_USAGE, 0);
     case HostOptions::SHOW_VERSION:
         return report(stdout, "ecc16 " ECC16_VERSION "\n", 0);
-    case HostOptions::BAD_COMMAND_LINE:
-        fprintf(stderr, "ecc16: %s%s%s\n", options.problem, options.problem_argument ? " " : "",
-                options.problem_argument ? options.problem_argument : "");
-        return report(stderr, HOST_USAGE, STATUS_BAD_COMMAND_LINE);
+    case HostOptions::BAD_COMMAND_LINE: {
+        char lines[256];
+        snprintf(lines, sizeof lines, "ecc16: %s\nTry 'ecc16 --help' for more information.\n", options.problem);
+        return report(stderr, lines, STATUS_BAD_COMMAND_LINE);
+    }
     case HostOptions::RUN:
         break;
     }

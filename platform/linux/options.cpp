@@ -3,6 +3,7 @@
 // pictures, never what the demonstration does.
 #include "platform/linux/options.h"
 
+#include <stdio.h>
 #include <string.h>
 
 const char HOST_USAGE[] =
@@ -21,8 +22,8 @@ const char HOST_USAGE[] =
     "  --no-display    run the picture demonstration unshown and unpaced\n"
     "  --fullscreen    open the window full screen (Alt+Enter or F11 switches)\n"
     "  --pictures DIR  take hubble.pcx and splash.pcx from DIR only\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the version and exit\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
     "\n"
     "Without an option, mode 13h shows in a window, else in the terminal, else\n"
     "not at all (output to a pipe, TERM=dumb or NO_COLOR set). The terminal is\n"
@@ -38,10 +39,10 @@ namespace {
 
 bool is(const char* argument, const char* option) { return strcmp(argument, option) == 0; }
 
-HostOptions mistaken(HostOptions options, const char* problem, const char* argument) {
+// The problem, format taking the two arguments named (as %s).
+HostOptions mistaken(HostOptions options, const char* format, const char* first = "", const char* second = "") {
     options.action = HostOptions::BAD_COMMAND_LINE;
-    options.problem = problem;
-    options.problem_argument = argument;
+    snprintf(options.problem, sizeof options.problem, format, first, second);
     return options;
 }
 
@@ -49,14 +50,20 @@ HostOptions mistaken(HostOptions options, const char* problem, const char* argum
 
 HostOptions read_host_options(int argument_count, const char* const* arguments) {
     HostOptions options;
-    bool display_chosen = false;
+    const char* display_option = nullptr;  // the one that chose the display
+    bool options_ended = false;
     for (int k = 1; k < argument_count; ++k) {
         const char* argument = arguments[k];
         DisplayChoice display = DisplayChoice::AUTOMATIC;
-        if (is(argument, "--help")) {
+        if (options_ended || argument[0] != '-' || argument[1] == '\0') {
+            return mistaken(options, "unexpected argument '%s'", argument);
+        } else if (is(argument, "--")) {
+            options_ended = true;
+            continue;
+        } else if (is(argument, "--help") || is(argument, "-h")) {
             options.action = HostOptions::SHOW_HELP;
             return options;
-        } else if (is(argument, "--version")) {
+        } else if (is(argument, "--version") || is(argument, "-V")) {
             options.action = HostOptions::SHOW_VERSION;
             return options;
         } else if (is(argument, "--window")) {
@@ -70,22 +77,18 @@ HostOptions read_host_options(int argument_count, const char* const* arguments) 
             continue;
         } else if (is(argument, "--pictures") || strncmp(argument, "--pictures=", 11) == 0) {
             const char* folder = argument[10] == '=' ? argument + 11 : k + 1 < argument_count ? arguments[++k] : nullptr;
-            if (folder == nullptr) return mistaken(options, "option needs a folder", argument);
-            if (folder[0] == '\0') return mistaken(options, "empty folder name for", "--pictures");
+            if (folder == nullptr || folder[0] == '\0') return mistaken(options, "%s needs a folder", "--pictures");
             options.pictures_folder = folder;
             continue;
-        } else if (argument[0] == '-') {
-            return mistaken(options, "unknown option", argument);
         } else {
-            return mistaken(options, "unexpected argument", argument);
+            return mistaken(options, "unknown option '%s'", argument);
         }
-        if (display_chosen && display != options.display)
-            return mistaken(options, "choose one of --window, --terminal and --no-display, not", argument);
+        if (display_option != nullptr && display != options.display)
+            return mistaken(options, "%s and %s cannot be used together", display_option, argument);
         options.display = display;
-        display_chosen = true;
+        display_option = argument;
     }
     if (options.full_screen && (options.display == DisplayChoice::TERMINAL || options.display == DisplayChoice::NONE))
-        return mistaken(options, "--fullscreen is for the window, not with",
-                        options.display == DisplayChoice::TERMINAL ? "--terminal" : "--no-display");
+        return mistaken(options, "--fullscreen is for the window; it cannot be used with %s", display_option);
     return options;
 }

@@ -14,14 +14,14 @@ struct HostOptions {
     DisplayChoice display = DisplayChoice::AUTOMATIC;
     bool full_screen = false;
     const char* pictures_folder = nullptr;  // nullptr: the usual places
-    const char* problem = nullptr;          // what is wrong, for BAD_COMMAND_LINE
-    const char* problem_argument = nullptr; // the argument it is about, if any
+    char problem[160] = "";                 // what is wrong, for BAD_COMMAND_LINE
 };
 
-// Reads argv[1] to argv[argument_count - 1]. --help and --version win over
-// anything after them, as they are acted on first; the first mistake ends
-// the reading.
+// Reads argv[1] to argv[argument_count - 1]. --help and --version (-h,
+// -V) win over anything after them, as they are acted on first; "--" ends
+// the options; the first mistake ends the reading, and problem says what
+// it is in a line of its own, naming the argument.
 HostOptions read_host_options(int argument_count, const char* const* arguments);
 
-// The text of --help, and of a mistaken command line on standard error.
+// The text of --help.
 extern const char HOST_USAGE[];

@@ -16,7 +16,7 @@ struct Case {
     DisplayChoice display;
     bool full_screen;
     const char* pictures_folder;
-    const char* problem_argument;
+    const char* problem;  // the line that names a mistake
 };
 
 TEST(HostOptions, TableOfCommandLines) {
@@ -27,28 +27,39 @@ TEST(HostOptions, TableOfCommandLines) {
     const Case cases[] = {
         {{}, RUN, AUTO, false, nullptr, nullptr},
         {{"--help"}, HELP, AUTO, false, nullptr, nullptr},
+        {{"-h"}, HELP, AUTO, false, nullptr, nullptr},
         {{"--version"}, VERSION, AUTO, false, nullptr, nullptr},
+        {{"-V"}, VERSION, AUTO, false, nullptr, nullptr},
         {{"--window", "--help"}, HELP, WINDOW, false, nullptr, nullptr},
         {{"--help", "--bogus"}, HELP, AUTO, false, nullptr, nullptr},
-        {{"--bogus", "--help"}, BAD, AUTO, false, nullptr, "--bogus"},
+        {{"--bogus", "--help"}, BAD, AUTO, false, nullptr, "unknown option '--bogus'"},
         {{"--window"}, RUN, WINDOW, false, nullptr, nullptr},
         {{"--terminal"}, RUN, TERMINAL, false, nullptr, nullptr},
         {{"--no-display"}, RUN, NONE, false, nullptr, nullptr},
         {{"--window", "--window"}, RUN, WINDOW, false, nullptr, nullptr},
-        {{"--window", "--terminal"}, BAD, WINDOW, false, nullptr, "--terminal"},
+        {{"--window", "--terminal"}, BAD, WINDOW, false, nullptr, "--window and --terminal cannot be used together"},
+        {{"--no-display", "--fullscreen", "--window"}, BAD, NONE, true, nullptr,
+         "--no-display and --window cannot be used together"},
         {{"--fullscreen"}, RUN, AUTO, true, nullptr, nullptr},
         {{"--fullscreen", "--window"}, RUN, WINDOW, true, nullptr, nullptr},
-        {{"--fullscreen", "--terminal"}, BAD, TERMINAL, true, nullptr, "--terminal"},
-        {{"--no-display", "--fullscreen"}, BAD, NONE, true, nullptr, "--no-display"},
+        {{"--fullscreen", "--terminal"}, BAD, TERMINAL, true, nullptr,
+         "--fullscreen is for the window; it cannot be used with --terminal"},
+        {{"--no-display", "--fullscreen"}, BAD, NONE, true, nullptr,
+         "--fullscreen is for the window; it cannot be used with --no-display"},
         {{"--pictures", "/tmp/p"}, RUN, AUTO, false, "/tmp/p", nullptr},
         {{"--pictures=/tmp/q", "--no-display"}, RUN, NONE, false, "/tmp/q", nullptr},
         {{"--pictures", "--window"}, RUN, AUTO, false, "--window", nullptr},  // a folder of that name
-        {{"--pictures"}, BAD, AUTO, false, nullptr, "--pictures"},
-        {{"--pictures="}, BAD, AUTO, false, nullptr, "--pictures"},
-        {{"-h"}, BAD, AUTO, false, nullptr, "-h"},
-        {{"--"}, BAD, AUTO, false, nullptr, "--"},
-        {{"hubble.pcx"}, BAD, AUTO, false, nullptr, "hubble.pcx"},
-        {{"--Window"}, BAD, AUTO, false, nullptr, "--Window"},
+        {{"--pictures"}, BAD, AUTO, false, nullptr, "--pictures needs a folder"},
+        {{"--pictures="}, BAD, AUTO, false, nullptr, "--pictures needs a folder"},
+        {{"--pictures", ""}, BAD, AUTO, false, nullptr, "--pictures needs a folder"},
+        {{"--"}, RUN, AUTO, false, nullptr, nullptr},
+        {{"--no-display", "--"}, RUN, NONE, false, nullptr, nullptr},
+        {{"--", "--window"}, BAD, AUTO, false, nullptr, "unexpected argument '--window'"},
+        {{"--", "-h"}, BAD, AUTO, false, nullptr, "unexpected argument '-h'"},
+        {{"-"}, BAD, AUTO, false, nullptr, "unexpected argument '-'"},
+        {{"hubble.pcx"}, BAD, AUTO, false, nullptr, "unexpected argument 'hubble.pcx'"},
+        {{"--Window"}, BAD, AUTO, false, nullptr, "unknown option '--Window'"},
+        {{"-x"}, BAD, AUTO, false, nullptr, "unknown option '-x'"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"ecc16"};
@@ -57,9 +68,7 @@ TEST(HostOptions, TableOfCommandLines) {
         const HostOptions options = read_host_options(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(options.action, c.action) << line;
         if (c.action == BAD) {
-            ASSERT_NE(options.problem, nullptr) << line;
-            ASSERT_NE(options.problem_argument, nullptr) << line;
-            EXPECT_STREQ(options.problem_argument, c.problem_argument) << line;
+            EXPECT_STREQ(options.problem, c.problem) << line;
             continue;
         }
         if (c.action != RUN) continue;

@@ -15,6 +15,7 @@
 namespace {
 
 const char INPUT[] = "Ab\nwxyz";
+const std::string TRY_HELP = "Try 'ecc16 --help' for more information.\n";
 
 std::string usage() {
     ProgramOptions options;
@@ -58,14 +59,19 @@ TEST_F(PictureFolders, TableOfCommandLines) {
         "Impossible de charger splash.pcx: fichier introuvable\n\r";
     const std::vector<Row> rows = {
         {{"--help"}, {}, "usage", "", 0},
+        {{"-h"}, {}, "usage", "", 0},
         {{"--version"}, {}, "version", "", 0},
+        {{"-V"}, {}, "version", "", 0},
         {{"--window", "--help"}, {}, "usage", "", 0},
-        {{"--bogus"}, {}, "", "ecc16: unknown option --bogus\n" + help, 2},
-        {{"-x"}, {}, "", "ecc16: unknown option -x\n" + help, 2},
-        {{"extra"}, {}, "", "ecc16: unexpected argument extra\n" + help, 2},
-        {{"--pictures"}, {}, "", "ecc16: option needs a folder --pictures\n" + help, 2},
-        {{"--window", "--no-display"}, {}, "", "~not --no-display\n", 2},
-        {{"--fullscreen", "--terminal"}, {}, "", "~--fullscreen is for the window", 2},
+        // A mistake: one line that names it, one that points at the help.
+        {{"--bogus"}, {}, "", "ecc16: unknown option '--bogus'\n" + TRY_HELP, 2},
+        {{"-x"}, {}, "", "ecc16: unknown option '-x'\n" + TRY_HELP, 2},
+        {{"extra"}, {}, "", "ecc16: unexpected argument 'extra'\n" + TRY_HELP, 2},
+        {{"--", "--window"}, {}, "", "ecc16: unexpected argument '--window'\n" + TRY_HELP, 2},
+        {{"--pictures"}, {}, "", "ecc16: --pictures needs a folder\n" + TRY_HELP, 2},
+        {{"--window", "--no-display"}, {}, "", "ecc16: --window and --no-display cannot be used together\n" + TRY_HELP, 2},
+        {{"--fullscreen", "--terminal"}, {}, "",
+         "ecc16: --fullscreen is for the window; it cannot be used with --terminal\n" + TRY_HELP, 2},
         // Insisting on a display that cannot show: told before the run.
         {{"--window"}, {}, "", "ecc16: --window: no window can open here (no X11 or Wayland display answers)\n", 1},
         {{"--window"}, {"DISPLAY=:4095"}, "", "~--window: no window can open here", 1},
@@ -75,6 +81,7 @@ TEST_F(PictureFolders, TableOfCommandLines) {
         // Runs: the transcript of a run without options.
         {{}, {"NO_COLOR=1", "TERM=dumb", "COLORTERM=truecolor"}, "transcript", "", 0},
         {{"--no-display"}, {}, "transcript", "", 0},
+        {{"--no-display", "--"}, {}, "transcript", "", 0},
         {{"--fullscreen"}, {}, "transcript", "", 0},
         {{"--pictures", root_ + "/own"}, {}, "transcript", "", 0},
         {{"--pictures=" + root_ + "/own", "--no-display"}, {}, "transcript", "", 0},

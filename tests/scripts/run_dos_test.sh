@@ -1,7 +1,7 @@
 #!/bin/sh
-# scripts/run-dos.sh as a user meets it: an unknown option is refused with
-# the usage and status 2 before anything is built; --help gives the usage
-# and status 0; a bad JOBS is refused; --headless runs the program in DOSBox
+# scripts/run-dos.sh as a user meets it: a wrong argument is refused with a
+# line naming it and one pointing at --help, status 2, before anything is
+# built; --help and -h give the usage and status 0; a bad JOBS is refused; --headless runs the program in DOSBox
 # without a window, says what it is doing on standard error, gives on
 # standard output the transcript that the native program gives through a
 # pipe and the program's status (for a short line and one longer than DOS
@@ -21,17 +21,22 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Refusals, with a build folder that must not come to exist.
 refused_build=$scratch/never-built
-for arguments in "--window" "--fast --frobnicate" "fast" "-x"; do
+# arguments, then the line that names the mistake
+for case in "--window:unknown option '--window'" "--fast --frobnicate:unknown option '--frobnicate'" \
+            "fast:unexpected argument 'fast'" "-x:unknown option '-x'" "-- --fast:unexpected argument '--fast'"; do
+    arguments=${case%%:*}
     ECC16_DOS_BUILD_DIR=$refused_build "$script" $arguments > "$scratch/out" 2> "$scratch/err" < /dev/null
     status=$?
     [ $status -eq 2 ] || fail "run-dos.sh $arguments: status $status, not 2"
     [ -s "$scratch/out" ] && fail "run-dos.sh $arguments wrote to standard output"
-    grep -q "unknown option" "$scratch/err" && grep -q "^Usage: scripts/run-dos.sh" "$scratch/err" ||
-        fail "run-dos.sh $arguments: no usage on standard error: $(cat "$scratch/err")"
+    printf "run-dos.sh: %s\nTry 'scripts/run-dos.sh --help' for more information.\n" "${case#*:}" |
+        cmp -s - "$scratch/err" || fail "run-dos.sh $arguments: not the two lines of a mistake: $(cat "$scratch/err")"
 done
-ECC16_DOS_BUILD_DIR=$refused_build "$script" --help > "$scratch/out" 2> "$scratch/err" < /dev/null ||
-    fail "run-dos.sh --help: status $?"
-grep -q -- "--headless" "$scratch/out" || fail "run-dos.sh --help shows no usage"
+for help in --help -h; do
+    ECC16_DOS_BUILD_DIR=$refused_build "$script" $help > "$scratch/out" 2> "$scratch/err" < /dev/null ||
+        fail "run-dos.sh $help: status $?"
+    grep -q -- "--headless" "$scratch/out" || fail "run-dos.sh $help shows no usage"
+done
 for jobs in 0 abc -3 "2 3"; do
     JOBS=$jobs ECC16_DOS_BUILD_DIR=$refused_build "$script" --headless > "$scratch/out" 2> "$scratch/err" < /dev/null
     status=$?

@@ -1,10 +1,11 @@
 #!/bin/sh
 # scripts/run-web.sh as a user meets it, through curl: a port that is not a
-# number, out of range or in use is refused in one line with status 2
-# before anything is built; a free one gets the URL printed once the server
-# listens, and then every file of the page's folder, byte for byte and with
-# its type, and nothing else (no build files, no folder listing, nothing
-# outside the folder); Ctrl-C or TERM ends the server, nothing left running.
+# number, out of range or in use is refused in one line, then one pointing
+# at --help, with status 2 before anything is built; a free one gets the
+# URL printed once the server listens, and then every file of the page's
+# folder, byte for byte and with its type, and nothing else (no build
+# files, no folder listing, nothing outside the folder); Ctrl-C or TERM
+# ends the server, nothing left running.
 #
 #   run_web_test.sh SOURCE_DIR WEB_BUILD_DIR NATIVE_BUILD_DIR
 set -u
@@ -39,8 +40,8 @@ for case in "abc:a number" "99999:out of range" "0:a number" "-1:unknown option"
     [ $status -eq 2 ] || fail "run-web.sh $arguments: status $status, not 2"
     [ -s "$scratch/out" ] && fail "run-web.sh $arguments wrote to standard output: $(cat "$scratch/out")"
     grep -q "^run-web.sh: .*${case#*:}" "$scratch/err" || fail "run-web.sh $arguments: no word of '${case#*:}': $(cat "$scratch/err")"
-    [ "$(grep -c -v -e '^Usage' -e '^Build' -e '^until' -e '^JOBS' -e '^$' "$scratch/err")" -eq 1 ] ||
-        fail "run-web.sh $arguments: more than one line: $(cat "$scratch/err")"
+    [ "$(wc -l < "$scratch/err")" -eq 2 ] && [ "$(tail -n 1 "$scratch/err")" = "Try 'scripts/run-web.sh --help' for more information." ] ||
+        fail "run-web.sh $arguments: not one line and the pointer to --help: $(cat "$scratch/err")"
 done
 kill $holder
 holder=""

@@ -27,11 +27,11 @@ const char USAGE[] =
     "file of 256 colours that the ecc16 demonstration shows in VGA mode 13h,\n"
     "such as hubble.pcx or splash.pcx.\n"
     "\n"
-    "  --fit        show the whole picture, centred between black bars (default)\n"
-    "  --crop       fill the screen, cutting what overflows evenly from both sides\n"
-    "  --no-dither  map each pixel to its nearest colour, without dithering\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n"
+    "  --fit          show the whole picture, centred between black bars (default)\n"
+    "  --crop         fill the screen, cutting what overflows evenly from both sides\n"
+    "  --no-dither    map each pixel to its nearest colour, without dithering\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "The picture keeps its shape on the 4:3 screen of mode 13h, where each pixel\n"
     "is 1.2 times taller than wide; a picture of exactly 320x200 is taken as made\n"
@@ -44,10 +44,11 @@ const char USAGE[] =
     "unchanged. The 16 least-used colours are therefore given those indices, so\n"
     "that nearly all of the picture shows the damage and its correction.\n"
     "\n"
-    "INPUT or OUTPUT may be - for standard input or output. Inputs of up to 256 MB\n"
-    "and 100 megapixels are taken. A file is written whole or not at all; a link's\n"
-    "target is written, a device or a named pipe directly. Exit status: 0 if the\n"
-    "picture was converted, 1 if it could not be, 2 if the command line is wrong.\n";
+    "INPUT or OUTPUT may be - for standard input or output; -- ends the options.\n"
+    "Inputs of up to 256 MB and 100 megapixels are taken; a file cut short is\n"
+    "refused. A file is written whole or not at all; a link's target is written,\n"
+    "a device or a named pipe directly. Exit status: 0 if the picture was\n"
+    "converted, 1 if it could not be, 2 if the command line is wrong.\n";
 
 int bad_command_line(const std::string& problem) {
     std::fprintf(stderr, "ecc16-pcx: %s\nTry 'ecc16-pcx --help' for more information.\n", problem.c_str());
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
             options_ended = true;
         } else if (argument == "--help" || argument == "-h") {
             return print_and_exit(USAGE, "the help");
-        } else if (argument == "--version") {
+        } else if (argument == "--version" || argument == "-V") {
             return print_and_exit(std::string("ecc16-pcx (ecc16) ") + ECC16_VERSION + "\n", "the version");
         } else if (argument == "--fit") {
             fit = true;

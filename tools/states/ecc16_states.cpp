@@ -6,11 +6,15 @@
 // It reads hubble.pcx and splash.pcx as the program does (the current
 // folder, then the tool's own) and takes the keys itself.
 //
-//   ecc16-states OUTPUT.png     (an option gives the usage and status 2)
+//   ecc16-states [-h | -V] [--] OUTPUT.png
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -61,18 +65,59 @@ void draw(const Frame& frame, std::vector<uint8_t>& image, int image_width, int 
         }
 }
 
+const char USAGE[] =
+    "Usage: ecc16-states [--] OUTPUT.png\n"
+    "Write the three states of hubble.pcx in the picture demonstration\n"
+    "(original, damaged, corrected) side by side into OUTPUT.png. The\n"
+    "pictures are read as ecc16 reads them: run it in the build folder.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "-- ends the options. Exit status: 0 if the picture was written, 1 if it\n"
+    "could not be, 2 if the command line is wrong.\n";
+
+constexpr int STATUS_FAILED = 1, STATUS_BAD_COMMAND_LINE = 2;
+
+int bad_command_line(const char* format, const char* argument = "") {
+    fputs("ecc16-states: ", stderr);
+    fprintf(stderr, format, argument);
+    fputs("\nTry 'ecc16-states --help' for more information.\n", stderr);
+    return STATUS_BAD_COMMAND_LINE;
+}
+
+// The text is printed whole or the failure reported.
+int print_and_exit(const char* text, const char* what) {
+    if (fputs(text, stdout) < 0 || fflush(stdout) != 0) {
+        fprintf(stderr, "ecc16-states: cannot write %s: %s\n", what, strerror(errno));
+        return STATUS_FAILED;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // An option is refused rather than taken as the name of the picture.
-    if (argc != 2 || argv[1][0] == '-') {
-        fputs("Usage: ecc16-states OUTPUT.png\n"
-              "Write the three states of hubble.pcx in the picture demonstration\n"
-              "(original, damaged, corrected) side by side into OUTPUT.png. The\n"
-              "pictures are read as ecc16 reads them: run it in the build folder.\n",
-              stderr);
-        return 2;
+    const char* output = nullptr;
+    bool options_ended = false;
+    for (int k = 1; k < argc; ++k) {
+        const char* argument = argv[k];
+        const bool option = !options_ended && argument[0] == '-' && argument[1] != '\0';
+        if (option && strcmp(argument, "--") == 0) {
+            options_ended = true;
+        } else if (option && (strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0)) {
+            return print_and_exit(USAGE, "the help");
+        } else if (option && (strcmp(argument, "--version") == 0 || strcmp(argument, "-V") == 0)) {
+            return print_and_exit("ecc16-states (ecc16) " ECC16_VERSION "\n", "the version");
+        } else if (option) {
+            return bad_command_line("unknown option '%s'", argument);
+        } else if (output != nullptr) {
+            return bad_command_line("only one output picture is taken, not '%s' as well", argument);
+        } else {
+            output = argument;
+        }
     }
+    if (output == nullptr) return bad_command_line("an output picture is needed");
     // Setting text mode at the end would clear a terminal; nothing else is
     // written to standard output.
     int null_output = open("/dev/null", O_WRONLY);
@@ -88,18 +133,26 @@ int main(int argc, char** argv) {
 
     if (PICTURE_LOAD_MESSAGES_LENGTH > 0) {
         fwrite(PICTURE_LOAD_MESSAGES, 1, PICTURE_LOAD_MESSAGES_LENGTH, stderr);
-        return 1;
+        return STATUS_FAILED;
     }
     if (display.frames.size() != FRAMES) {
         fprintf(stderr, "ecc16-states: %zu key waits, not 3\n", display.frames.size());
-        return 1;
+        return STATUS_FAILED;
     }
     const int width = FRAMES * FRAME_WIDTH + (FRAMES - 1) * GAP;
     std::vector<uint8_t> image(static_cast<size_t>(width) * FRAME_HEIGHT * 3, 0);
     for (int k = 0; k < FRAMES; ++k) draw(display.frames[k], image, width, k * (FRAME_WIDTH + GAP));
-    if (!stbi_write_png(argv[1], width, FRAME_HEIGHT, 3, image.data(), width * 3)) {
-        fprintf(stderr, "ecc16-states: cannot write %s\n", argv[1]);
-        return 1;
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    FILE* file = nullptr;
+    if (!stbi_write_png_to_func(append, &png, width, FRAME_HEIGHT, 3, image.data(), width * 3) ||
+        (file = fopen(output, "wb")) == nullptr || fwrite(png.data(), 1, png.size(), file) != png.size() ||
+        fclose(std::exchange(file, nullptr)) != 0) {
+        fprintf(stderr, "ecc16-states: cannot write %s: %s\n", output, strerror(errno));
+        if (file != nullptr) fclose(file);
+        return STATUS_FAILED;
     }
     return 0;
 }

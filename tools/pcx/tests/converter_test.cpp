@@ -541,9 +541,10 @@ TEST(Converter, CommandLine) {
         {"--help", 0, {"Usage: ecc16-pcx", "--fit", "--crop", "--no-dither", "0, 16, 32, ..., 240", "least-used"}, {}},
         {"-h", 0, {"Usage: ecc16-pcx"}, {}},
         {"--version", 0, {"ecc16-pcx (ecc16) "}, {}},
+        {"-V", 0, {"ecc16-pcx (ecc16) "}, {}},
         {"--help > /dev/full", 1, {}, {"ecc16-pcx: cannot write the help: No space left on device"}},
         {"--version > /dev/full", 1, {}, {"ecc16-pcx: cannot write the version: No space left on device"}},
-        {"--dither a.png b.pcx", 2, {}, {"unknown option '--dither'", "--help"}},
+        {"--dither a.png b.pcx", 2, {}, {"ecc16-pcx: unknown option '--dither'\nTry 'ecc16-pcx --help' for more information.\n"}},
         {"--fit --crop a.png b.pcx", 2, {}, {"--fit and --crop cannot be used together"}},
         {"--crop a.png --fit b.pcx", 2, {}, {"--fit and --crop cannot be used together"}},
         {"a.png", 2, {}, {"an input picture and an output file are needed"}},
@@ -559,6 +560,11 @@ TEST(Converter, CommandLine) {
         EXPECT_EQ(result.status, c.status);
         for (const char* text : c.output_has) EXPECT_NE(result.output.find(text), std::string::npos) << result.output;
         for (const char* text : c.errors_has) EXPECT_NE(result.errors.find(text), std::string::npos) << result.errors;
+        if (c.status == 2) {  // one line naming the mistake, one pointing at the help
+            EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 2) << result.errors;
+            EXPECT_NE(result.errors.find("\nTry 'ecc16-pcx --help' for more information.\n"), std::string::npos);
+            EXPECT_EQ(result.output, "");
+        }
         if (c.status == 0 && c.errors_has.empty()) EXPECT_EQ(result.errors, "");
     }
     EXPECT_EQ(read_file(folder / "out.PNG").substr(0, 2), "\x0A\x05") << "written as PCX all the same";
