@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds the program and its two pictures, and
 # runs it with the arguments given: scripts/run.sh --terminal, --help (a
-# wrong option gets the program's usage and status 2). The build keeps a
-# configured build folder's settings.
+# wrong option gets the program's answer to it, status 2). The build keeps
+# a configured build folder's settings.
 #
 #     scripts/run.sh [OPTION]...
 #

@@ -1,7 +1,7 @@
 #!/bin/sh
 # scripts/run.sh as a user meets it: it says that it builds, then runs the
 # program with the arguments given and its standard input. A wrong option
-# gets the program's usage and status 2, in a build folder not there yet
+# gets the program's answer and status 2, in a build folder not there yet
 # (the first build) as in one built; --help and a piped run give what the
 # program gives.
 #
