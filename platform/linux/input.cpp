@@ -1,12 +1,16 @@
 // Standard input: the one reader through which every byte the program takes
-// from outside arrives (the typed line and the key presses). It keeps a
-// small read-ahead buffer and never blocks longer than asked.
+// from outside arrives (the typed line, the key presses and the terminal's
+// answers to the colour query, terminal_query.h). It keeps a small
+// read-ahead buffer and never blocks longer than asked.
 #include <errno.h>
 #include <poll.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/terminal.h"
+#include "platform/linux/terminal_query.h"
 #include "platform/pc/console.h"
 #include "platform/pc/input.h"
 #include "platform/pc/wall_clock.h"
@@ -16,6 +20,8 @@ static unsigned read_ahead_start;
 static unsigned read_ahead_end;
 static bool input_ended;
 static bool line_feed_to_skip;
+// The terminal was asked, and its answers had not all come in time.
+static bool terminal_answers_owed;
 bool input_is_terminal() { return stream_is_terminal(STDIN_FILENO); }
 
 // The window's keys come through SDL, apart from standard input.
@@ -69,6 +75,12 @@ static bool fill_read_ahead(int timeout_ms) {
         }
         read_ahead_start = 0;
         read_ahead_end = static_cast<unsigned>(got);
+        if (terminal_answers_owed) {
+            TerminalAnswers late;
+            read_ahead_end = static_cast<unsigned>(take_terminal_answers(read_ahead, read_ahead_end, &late));
+            if (late.device_attributes) terminal_answers_owed = false;
+            if (read_ahead_end == 0) continue;  // answers alone: wait on
+        }
         return true;
     }
 }
@@ -150,6 +162,97 @@ InputKey input_read_key(int timeout_ms) {
         return {byte, byte};
     }
     return {byte, read_utf8_character(static_cast<uint8_t>(byte))};
+}
+
+const char TERMINAL_COLOUR_QUERY[] = "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[c";
+
+// Whether a DCS string's content ("1+r" and the capability's name in
+// hexadecimal, then "=" and its value for a string) says RGB or Tc is there.
+static bool says_direct_colour(const uint8_t* content, size_t length) {
+    static const char* const NAMES[] = {"1+r524742", "1+r5463"};
+    for (const char* name : NAMES) {
+        const size_t name_length = strlen(name);
+        if (length >= name_length && memcmp(content, name, name_length) == 0 &&
+            (length == name_length || content[name_length] == '='))
+            return true;
+    }
+    return false;
+}
+
+size_t take_terminal_answers(uint8_t* bytes, size_t length, TerminalAnswers* answers) {
+    size_t kept = 0;
+    for (size_t k = 0; k < length;) {
+        size_t end = 0;  // past a whole answer at k, or 0
+        bool cut_short = false;
+        if (bytes[k] == 0x1B && k + 1 < length && bytes[k + 1] == 'P') {
+            size_t stop = k + 2;
+            while (stop < length && bytes[stop] != 0x07 &&
+                   !(bytes[stop] == 0x1B && stop + 1 < length && bytes[stop + 1] == '\\'))
+                ++stop;
+            if (stop < length) {  // at BEL or ST
+                if (says_direct_colour(bytes + k + 2, stop - k - 2)) answers->direct_colour = true;
+                end = stop + (bytes[stop] == 0x07 ? 1 : 2);
+            } else {
+                cut_short = true;
+            }
+        } else if (bytes[k] == 0x1B && k + 2 < length && bytes[k + 1] == '[' && bytes[k + 2] == '?') {
+            size_t stop = k + 3;
+            while (stop < length && ((bytes[stop] >= '0' && bytes[stop] <= '9') || bytes[stop] == ';')) ++stop;
+            if (stop < length && bytes[stop] == 'c') {
+                answers->device_attributes = true;
+                end = stop + 1;
+            } else if (stop == length) {
+                cut_short = true;
+            }
+        } else if (bytes[k] == 0x1B && k + 2 >= length && (k + 1 == length || bytes[k + 1] == 'P' || bytes[k + 1] == '[')) {
+            cut_short = true;
+        }
+        if (cut_short) {
+            memmove(bytes + kept, bytes + k, length - k);
+            return kept + (length - k);
+        }
+        if (end != 0) {
+            k = end;
+            continue;
+        }
+        bytes[kept++] = bytes[k++];
+    }
+    return kept;
+}
+
+static bool one_terminal_device(int descriptor, int other) {
+    struct stat one, two;
+    return fstat(descriptor, &one) == 0 && fstat(other, &two) == 0 && S_ISCHR(one.st_mode) &&
+           S_ISCHR(two.st_mode) && one.st_rdev == two.st_rdev;
+}
+
+bool terminal_says_it_takes_24_bit_colour() {
+    if (!stream_is_terminal(STDIN_FILENO) || !stream_is_terminal(STDOUT_FILENO) ||
+        !one_terminal_device(STDIN_FILENO, STDOUT_FILENO) || input_ended)
+        return false;
+    console_flush();
+    standard_output_write(TERMINAL_COLOUR_QUERY, sizeof TERMINAL_COLOUR_QUERY - 1);
+    const uint64_t deadline_ns = wall_ns() + TERMINAL_ANSWER_WAIT_MS * 1'000'000ull;
+    TerminalAnswers answers;
+    for (;;) {
+        // Keys typed before the answers stay ahead of them, for the reader.
+        memmove(read_ahead, read_ahead + read_ahead_start, read_ahead_end - read_ahead_start);
+        read_ahead_end -= read_ahead_start;
+        read_ahead_start = 0;
+        read_ahead_end = static_cast<unsigned>(take_terminal_answers(read_ahead, read_ahead_end, &answers));
+        if (answers.device_attributes) return answers.direct_colour;
+        const uint64_t now_ns = wall_ns();
+        if (now_ns >= deadline_ns || read_ahead_end == sizeof read_ahead) break;
+        pollfd watched = {STDIN_FILENO, POLLIN, 0};
+        const int wait_ms = static_cast<int>((deadline_ns - now_ns + 999'999) / 1'000'000);
+        if (poll(&watched, 1, wait_ms) <= 0) continue;
+        const ssize_t got = read(STDIN_FILENO, read_ahead + read_ahead_end, sizeof read_ahead - read_ahead_end);
+        if (got > 0) read_ahead_end += static_cast<unsigned>(got);
+        else if (got == 0) input_ended = true;
+        if (got == 0) break;
+    }
+    terminal_answers_owed = true;
+    return answers.direct_colour;
 }
 
 void input_reset_for_tests(int as_terminal) {

@@ -2,8 +2,10 @@
 // no window can open (a machine reached over SSH): the picture in 24-bit
 // colour or the terminal's 256 colours (dithered: terminal_colours.h), two
 // pixels a cell, fitted to the terminal and re-fitted when it is resized,
-// each frame sending only the cells that changed, in one write. TERM and COLORTERM, with the terminal's
-// terminfo entry, tell which colours it takes, and whether it takes any.
+// each frame sending only the cells that changed, in one write. TERM and
+// COLORTERM, with the terminal's terminfo entry, tell which colours it
+// takes, and whether it takes any; where they say no more than 256
+// colours, the terminal is asked (terminal_query.h).
 //
 // The terminal's alternate screen is used while the display is open, with
 // the cursor hidden, line wrap off and the kernel's output processing off;
@@ -13,6 +15,7 @@
 // Pacing is the model's, as for any display; a terminal slower than the
 // frames holds the run back at each write, as a slow card would.
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -27,6 +30,7 @@
 #include "platform/linux/terminal.h"
 #include "platform/linux/terminal_colours.h"
 #include "platform/linux/terminal_picture.h"
+#include "platform/linux/terminal_query.h"
 #include "platform/pc/console.h"
 #include "platform/pc/display.h"
 
@@ -197,9 +201,21 @@ bool terminal_can_draw() {
            terminal_display::terminal_colours_of_output() != terminal_display::TerminalColours::NONE;
 }
 
+// Where nothing else says, the terminal is asked once whether it takes
+// 24-bit colour; not the Linux console, which would print the query.
+static terminal_display::TerminalColours colours_to_draw_with() {
+    using terminal_display::TerminalColours;
+    static int asked = -1;  // -1 not yet, then whether it said yes
+    const TerminalColours colours = terminal_display::terminal_colours_of_output();
+    if (colours != TerminalColours::PALETTE_256) return colours;
+    const char* term = getenv("TERM");
+    if (asked < 0) asked = strncmp(term, "linux", 5) != 0 && terminal_says_it_takes_24_bit_colour();
+    return asked == 1 ? TerminalColours::TRUE_COLOUR : colours;
+}
+
 Display* open_terminal_display() {
     if (!console_is_terminal()) return nullptr;
-    const terminal_display::TerminalColours colours = terminal_display::terminal_colours_of_output();
+    const terminal_display::TerminalColours colours = colours_to_draw_with();
     if (colours == terminal_display::TerminalColours::NONE) return nullptr;
     return new terminal_display::TerminalDisplay(colours);
 }
