@@ -168,9 +168,8 @@ TEST_F(Plot, EveryLineItsOwnDashesEveryDecoderItsOwnShape) {
         result.counts.decoder[d].frames_by_outcome[0] = 100;
         every.push_back(lab::measured_row(figures[0], d, lab::Method::MONTE_CARLO, result, 0.01));
     }
-    for (const lab::PlotLegendMarker& marker :
-         lab::error_rate_panels(every, exact, *bounds, 0.99, 0.187)[0].legend_markers)
-        all.insert(marker.shape);
+    const std::vector<lab::PlotPanel> every_panel = lab::error_rate_panels(every, exact, *bounds, 0.99, 0.187);
+    for (const lab::PlotLegendMarker& marker : every_panel[0].legend_markers) all.insert(marker.shape);
     EXPECT_EQ(all.size(), lab::DECODER_COUNT);
 }
 
