@@ -7,6 +7,8 @@
 # The line and the four keys are typed at once, so the run goes through its
 # effects without stopping; tmux's own CPU time is not counted.
 # In 24-bit colour unless COLORTERM says otherwise (COLORTERM=no: 256 colours).
+# RUNNER, if set, is a command put before the program's, for instance
+# RUNNER='valgrind --tool=callgrind' for its instruction counts.
 build=$(cd "${1:-build}" && pwd) || exit 1
 columns=${2:-160}
 rows=${3:-50}
@@ -16,7 +18,7 @@ work=$(mktemp -d) || exit 1
 tmux="tmux -L ecc16-bench-$$"
 trap '$tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
 LANG=C.UTF-8 $tmux -u new-session -d -x "$columns" -y "$rows" \
-  "cd '$build' && env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=${COLORTERM:-truecolor} '$program' 2>'$work/report'; touch '$work/done'" || exit 1
+  "cd '$build' && env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=${COLORTERM:-truecolor} ${RUNNER:-} '$program' 2>'$work/report'; touch '$work/done'" || exit 1
 tries=0
 until $tmux capture-pane -p | grep -q 'Saisir' || [ $tries -ge 300 ]; do sleep 0.1; tries=$((tries + 1)); done
 $tmux send-keys -l BONJOUR

@@ -5,6 +5,10 @@
 // wall time against the modelled time between the first and the last
 // frame after each key, and the CPU time of all of Chromium's processes
 // (and over 5 s of a key wait in mode 13h, from 1 s after it began).
+// Then the floors the page is measured against, in the same browser: the
+// CPU time of 429 frames at 70 Hz of a page that only sets its timer, and
+// of one that puts a single changed row a frame on a 320x200 canvas
+// shown as the page shows it (floor.html, made here).
 //
 //   NODE_PATH=WEB/npm/node_modules node bench/web_page.js WEB [RUNS]
 'use strict';
@@ -19,10 +23,34 @@ const page = path.join(web, 'page'); // the page's files alone
 const runs = Number(process.argv[3] || 3);
 const CLOCK_TICKS_PER_SECOND = 100;
 
+// The floors: a page with the demonstration's canvas, sized as the page
+// sizes it, and a 70 Hz timer that puts `rows` rows a frame (none: only
+// the timer) on it through an OffscreenCanvas, as the page draws.
+const FLOOR_PAGE = `<!DOCTYPE html><html><body style="margin:0;background:#000">
+<canvas id="c" width="320" height="200" style="image-rendering:pixelated;width:960px;height:720px;display:block;margin:auto"></canvas>
+<script>
+const rows = Number(new URLSearchParams(location.search).get('rows'));
+const context = document.getElementById('c').transferControlToOffscreen().getContext('2d', { alpha: false });
+const frame = new ImageData(320, 200);
+window.floor = { frames: 0, done: false };
+window.startFloor = () => {
+  const start = performance.now();
+  const tick = () => {
+    floor.frames += 1;
+    frame.data.fill(floor.frames & 255);
+    if (rows > 0) context.putImageData(frame, 0, 0, 0, (floor.frames * 7) % (200 - rows), 320, rows);
+    if (floor.frames < 429) setTimeout(tick, Math.max(0, start + floor.frames * (1000 / 70) - performance.now()));
+    else floor.done = true;
+  };
+  tick();
+};
+</script></body></html>`;
+
 function serve() {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
   const server = http.createServer((request, response) => {
     const name = path.basename(new URL(request.url, 'http://x').pathname) || 'index.html';
+    if (name === 'floor.html') return response.writeHead(200, { 'Content-Type': 'text/html' }).end(FLOOR_PAGE);
     const file = path.join(page, name);
     if (!fs.existsSync(file)) return response.writeHead(404).end();
     response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
@@ -140,6 +168,19 @@ async function main() {
     for (const [name, effect] of effects) console.log(`    ${show(name, effect)}`);
     console.log(`  picture demonstration: ${wall.toFixed(2)} s wall, ${cpu.toFixed(2)} s CPU of Chromium, ${((cpu / wall) * 100).toFixed(1)} %`);
     console.log(`  waiting for a key in mode 13h: ${idlePercent.toFixed(1)} % CPU of Chromium`);
+    await page.close();
+  }
+  for (const [name, rows] of [['a 70 Hz timer alone', 0], ['one row a frame on the canvas', 1]]) {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/floor.html?rows=${rows}`);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const cpuBefore = treeCpuSeconds(browserPid);
+    const wallBefore = Date.now();
+    await page.evaluate(() => window.startFloor());
+    await page.waitForFunction(() => floor.done, { polling: 100, timeout: 60000 });
+    const cpu = treeCpuSeconds(browserPid) - cpuBefore;
+    const wall = (Date.now() - wallBefore) / 1000;
+    console.log(`floor, ${name}: 429 frames, ${wall.toFixed(2)} s wall, ${cpu.toFixed(2)} s CPU of Chromium, ${((cpu / wall) * 100).toFixed(1)} %`);
     await page.close();
   }
   await browser.close();

@@ -4,7 +4,10 @@
 # wall time beside the modelled time, and the CPU time of the whole run.
 # Usage: bench/window_pacing.sh [build folder, default build]
 # The keys come from standard input at once, so the run goes through its
-# effects without stopping; Xvfb's own CPU time is not counted.
+# effects without stopping; Xvfb's own CPU time is not counted. RUNNER, if
+# set, is a command put before the program's, for instance
+# RUNNER='valgrind --tool=callgrind' for its instruction counts, which the
+# machine's load does not change.
 build=$(cd "${1:-build}" && pwd) || exit 1
 program="$build/bench/window_pacing"
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
@@ -16,4 +19,4 @@ tries=0
 until [ -s "$work/display" ] || [ $tries -ge 100 ]; do sleep 0.1; tries=$((tries + 1)); done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 printf 'BONJOUR\rkabc' >"$work/input"
-cd "$build" && DISPLAY=":$(cat "$work/display")" timeout 120 "$program" <"$work/input" >/dev/null
+cd "$build" && DISPLAY=":$(cat "$work/display")" timeout 300 ${RUNNER:-} "$program" <"$work/input" >/dev/null

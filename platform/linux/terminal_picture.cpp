@@ -191,26 +191,28 @@ static char* put_decimal(unsigned value, char* out) {
     return out;
 }
 
-// The digits of each colour component, 0-255, and how many there are.
+// The digits of each colour component, 0-255, and how many there are,
+// worked out by the compiler.
 struct ComponentDigits {
     char digits[3];
     uint8_t count;
 };
-static const ComponentDigits* component_digits_table() {
-    static ComponentDigits table[256];
-    static bool built = false;
-    if (!built) {
-        for (unsigned value = 0; value < 256; ++value) {
-            char* end = put_decimal(value, table[value].digits);
-            table[value].count = static_cast<uint8_t>(end - table[value].digits);
-        }
-        built = true;
+struct ComponentDigitsTable {
+    ComponentDigits of[256];
+};
+static constexpr ComponentDigitsTable component_digits_table() {
+    ComponentDigitsTable table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        ComponentDigits& digits = table.of[value];
+        digits.count = static_cast<uint8_t>(value >= 100 ? 3 : value >= 10 ? 2 : 1);
+        for (unsigned k = digits.count, rest = value; k-- > 0; rest /= 10) digits.digits[k] = static_cast<char>('0' + rest % 10);
     }
     return table;
 }
+static constexpr ComponentDigitsTable COMPONENT_DIGITS = component_digits_table();
 
-static char* put_component(uint8_t value, char* out) {
-    const ComponentDigits& digits = component_digits_table()[value];
+static inline char* put_component(uint8_t value, char* out) {
+    const ComponentDigits& digits = COMPONENT_DIGITS.of[value];
     memcpy(out, digits.digits, 3);  // the room of the longest, then only what counts
     return out + digits.count;
 }
