@@ -334,6 +334,7 @@ TEST_F(WindowTest, TheTitleSaysWhatTheNextKeyDoes) {
     }
     // The fade to black and the flows take 3 s.
     EXPECT_TRUE(eventually([&] { return title() == both("ecc16", "ecc16"); }, 3'000)) << title();
+    ASSERT_TRUE(ask_window_to_close(server_.display(), window_));
     ASSERT_TRUE(program_->ends_within(30'000));
     EXPECT_EQ(program_->exit_status(), 0);
 }
