@@ -37,75 +37,93 @@ private:
 };
 
 // Maximum likelihood over BPSK: the codeword of largest correlation with
-// the soft values, among all 256. Code bit i is the parity of d & g_i for
-// the data byte d and the generator's column g_i, so the correlations of
-// all data bytes, sum_i r_i (-1)^(d . g_i), are the Walsh-Hadamard
-// transform of F[v] = sum of r_i over the positions with g_i = v. F has 16
-// nonzero entries: the transform over the low 2 bits of the index is 16
-// additions of a signed vector of 4 (one SSE register), the rest 6 stages
-// of butterflies on 64 such vectors: some 400 vector operations for all
-// 256 correlations, and as many to find the largest.
+// the soft values, among all 256; the same as least discrepancy, the sum
+// of |r_i| over the positions where the codeword differs from the hard
+// decisions. A data byte d is the hard data bits with the flips F, its
+// discrepancy the sum of |r_j| over F plus that of its parity byte over
+// the parity bits where they differ from the hard ones. So only flips F
+// whose data part alone stays within the best discrepancy found can win:
+// they are searched depth first over the data positions from the least
+// reliable up, a branch cut as soon as its data part passes the best. At
+// high Eb/N0 a handful of bytes are looked at, at low all 256 at worst.
+// Of equal discrepancies, the lowest data byte.
 class MaximumLikelihoodDecoder : public WordDecoder {
 public:
-    enum : unsigned { LANES = 4, VECTORS = 256 / LANES };
-    typedef float Lanes __attribute__((vector_size(4 * LANES)));
-    typedef int32_t LaneMasks __attribute__((vector_size(4 * LANES)));
-    explicit MaximumLikelihoodDecoder(const CodeTables& tables) : tables_(tables) {
-        for (unsigned i = 0; i < WORD_BITS; ++i) {
-            column_[i] = 0;
-            for (unsigned j = 0; j < DATA_BITS; ++j)
-                if ((tables.codeword[1u << j] >> i) & 1) column_[i] = static_cast<uint8_t>(column_[i] | (1u << j));
-        }
-        for (unsigned low = 0; low < LANES; ++low)
-            for (unsigned lane = 0; lane < LANES; ++lane) signs_[low][lane] = bit_count(low & lane) % 2 ? -1.0f : 1.0f;
-    }
+    explicit MaximumLikelihoodDecoder(const CodeTables& tables) : tables_(tables) {}
     DecodedWord decode(const ReceivedWord& received) const override {
-        Lanes correlation[VECTORS] = {};  // correlation[d / LANES][d % LANES]
-        for (unsigned i = 0; i < WORD_BITS; ++i) {
-            const unsigned v = column_[i];
-            correlation[v / LANES] += received.soft[i] * signs_[v % LANES];
-        }
-        // The stages over bits 0 to 2 of the vector's index, eight vectors
-        // at a time in registers; then those over bits 3 to 5, the largest
-        // of each lane kept as they come. Then the first data byte of that
-        // largest correlation: of equal ones, the lowest.
-        for (unsigned group = 0; group < VECTORS; group += 8) eight_stages(correlation + group, 1);
-        Lanes best = correlation[0];
-        for (unsigned first = 0; first < 8; ++first) {
-            Lanes* group = correlation + first;
-            eight_stages(group, 8);
-            for (unsigned m = 0; m < 8; ++m) {
-                const LaneMasks larger = group[8 * m] > best;
-                best = reinterpret_cast<Lanes>((reinterpret_cast<LaneMasks>(group[8 * m]) & larger) |
-                                               (reinterpret_cast<LaneMasks>(best) & ~larger));
+        Search search;
+        const uint16_t hard = static_cast<uint16_t>(received.hard);
+        const uint8_t hard_data = static_cast<uint8_t>(hard), hard_parity = static_cast<uint8_t>(hard >> 8);
+        // The parity bits' discrepancy of any mismatch byte, by its nibbles.
+        float parity_cost[2][16];
+        for (unsigned half = 0; half < 2; ++half) {
+            parity_cost[half][0] = 0;
+            for (unsigned bit = 0; bit < 4; ++bit) {
+                const float cost = fabsf(received.soft[8 + 4 * half + bit]);
+                for (unsigned low = 0; low < (1u << bit); ++low)
+                    parity_cost[half][(1u << bit) | low] = parity_cost[half][low] + cost;
             }
         }
-        float largest = best[0];
-        for (unsigned lane = 1; lane < LANES; ++lane) largest = best[lane] > largest ? best[lane] : largest;
-        unsigned data = 0;
-        while (correlation[data / LANES][data % LANES] != largest) ++data;
-        return {tables_.codeword[data], static_cast<uint8_t>(data), false};
+        search.parity_cost = parity_cost;
+        search.tables = &tables_;
+        search.hard_parity = hard_parity;
+        // The data positions from the least reliable up.
+        for (unsigned j = 0; j < DATA_BITS; ++j) {
+            unsigned k = j;
+            const float cost = fabsf(received.soft[j]);
+            for (; k > 0 && search.cost[k - 1] > cost; --k) {
+                search.cost[k] = search.cost[k - 1];
+                search.position[k] = search.position[k - 1];
+            }
+            search.cost[k] = cost;
+            search.position[k] = static_cast<uint8_t>(j);
+        }
+        // A good first best makes the search short: the hard data bits, or
+        // the syndrome decoder's codeword when it finds one.
+        search.best_data = hard_data;
+        search.best = search.discrepancy(hard_data, 0);
+        const uint8_t syndrome = syndrome_of(tables_, hard);
+        if (tables_.program_lists[syndrome]) {
+            const uint8_t data = static_cast<uint8_t>(hard ^ tables_.program_correction[syndrome]);
+            float data_cost = 0;
+            for (uint32_t flips = data ^ hard_data; flips != 0; flips &= flips - 1)
+                data_cost += fabsf(received.soft[__builtin_ctz(flips)]);
+            const float total = search.discrepancy(data, data_cost);
+            if (total < search.best || (total == search.best && data < search.best_data)) {
+                search.best = total;
+                search.best_data = data;
+            }
+        }
+        search.from(0, hard_data, 0);
+        return {tables_.codeword[search.best_data], search.best_data, false};
     }
 
 private:
-    static void butterfly(Lanes& a, Lanes& b) {
-        const Lanes sum = a + b;
-        b = a - b;
-        a = sum;
-    }
-    // Three stages of the transform, (a, b) to (a + b, a - b), on the eight
-    // vectors v[0], v[stride], ..., v[7 stride].
-    static void eight_stages(Lanes* v, unsigned stride) {
-        Lanes a[8];
-        for (unsigned k = 0; k < 8; ++k) a[k] = v[k * stride];
-        butterfly(a[0], a[1]), butterfly(a[2], a[3]), butterfly(a[4], a[5]), butterfly(a[6], a[7]);
-        butterfly(a[0], a[2]), butterfly(a[1], a[3]), butterfly(a[4], a[6]), butterfly(a[5], a[7]);
-        butterfly(a[0], a[4]), butterfly(a[1], a[5]), butterfly(a[2], a[6]), butterfly(a[3], a[7]);
-        for (unsigned k = 0; k < 8; ++k) v[k * stride] = a[k];
-    }
+    struct Search {
+        const CodeTables* tables;
+        const float (*parity_cost)[16];
+        uint8_t hard_parity, best_data, position[DATA_BITS];
+        float cost[DATA_BITS], best;
+        float discrepancy(uint8_t data, float data_cost) const {
+            const uint8_t mismatch = static_cast<uint8_t>((tables->codeword[data] >> 8) ^ hard_parity);
+            return data_cost + parity_cost[0][mismatch & 15] + parity_cost[1][mismatch >> 4];
+        }
+        // Every flip set that adds positions from `first` on to `data`.
+        void from(unsigned first, uint8_t data, float data_cost) {
+            for (unsigned k = first; k < DATA_BITS; ++k) {
+                const float with = data_cost + cost[k];
+                if (with > best) return;  // the rest cost as much or more
+                const uint8_t flipped = static_cast<uint8_t>(data ^ (1u << position[k]));
+                const float total = discrepancy(flipped, with);
+                if (total < best || (total == best && flipped < best_data)) {
+                    best = total;
+                    best_data = flipped;
+                }
+                from(k + 1, flipped, with);
+            }
+        }
+    };
     const CodeTables& tables_;
-    uint8_t column_[WORD_BITS];
-    Lanes signs_[LANES];  // (-1)^(low . lane)
 };
 
 // Chase's second algorithm: the hard decisions with every choice of flips

@@ -48,14 +48,16 @@ void enumerate_exact(const CodeTables& tables, const DecoderSet& decoders, Exact
     }
 }
 
+// decode(x ^ g) = decode(x) ^ g for every word x and each of the 8
+// generators g (the codewords of one data bit) gives it for every sum of
+// generators, every codeword: the translations compose.
 bool outcome_same_for_every_codeword(const CodeTables& tables, const WordDecoder& decoder) {
-    for (uint32_t error = 0; error < WORDS; ++error) {
-        const DecodedWord from_zero = decoder.decode({error, nullptr});
-        for (unsigned data = 1; data < 256; ++data) {
-            const uint16_t sent = tables.codeword[data];
-            const DecodedWord decoded = decoder.decode({sent ^ error, nullptr});
-            if ((decoded.codeword ^ sent) != from_zero.codeword ||
-                decoded.left_as_received != from_zero.left_as_received)
+    for (uint32_t word = 0; word < WORDS; ++word) {
+        const DecodedWord as_is = decoder.decode({word, nullptr});
+        for (unsigned bit = 0; bit < DATA_BITS; ++bit) {
+            const uint16_t generator = tables.codeword[1u << bit];
+            const DecodedWord moved = decoder.decode({word ^ generator, nullptr});
+            if ((moved.codeword ^ generator) != as_is.codeword || moved.left_as_received != as_is.left_as_received)
                 return false;
         }
     }

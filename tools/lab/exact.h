@@ -4,7 +4,8 @@
 // the coset leaders, what each error weight becomes, and the error rates
 // as polynomials in the flip probability p. Over such a channel the
 // outcome does not depend on the codeword sent; `same_for_every_codeword`
-// checks that over all 256 (16.7 million decodings a decoder).
+// checks that for every word moved by each of the code's 8 generators,
+// which covers all 256 codewords (half a million decodings a decoder).
 // Hard-decision BPSK over AWGN maps Eb/N0 to p. The program's decoder is
 // the fast form of DECODEBYTE, used once it equals DECODEBYTE on every word.
 #pragma once

@@ -103,13 +103,19 @@ uint32_t AwgnImportance::draw(uint32_t sent, RandomBits& random, const NormalNoi
     const double half_shift_squared = 0.5 * assumed_shift_ * assumed_shift_ * inverse_variance;
     double log_mixture;  // log of the sum over components of their ratios
     if (supports_ != nullptr) {
-        log_mixture = -INFINITY;
-        for (size_t k = 0; k < supports_->size(); ++k) {
+        // Each component's log ratio, then their sum scaled by the largest.
+        double logs[256], top = -INFINITY;
+        const size_t components = supports_->size();
+        for (size_t k = 0; k < components; ++k) {
             const uint16_t support = (*supports_)[k];
             double sum = log_probability_[k] - half_shift_squared * bit_count(support);
             for (uint32_t rest = support; rest != 0; rest &= rest - 1) sum += exponent[__builtin_ctz(rest)];
-            log_mixture = log_sum(log_mixture, sum);
+            logs[k] = sum;
+            top = fmax(top, sum);
         }
+        double total = 0;
+        for (size_t k = 0; k < components; ++k) total += exp(logs[k] - top);
+        log_mixture = top + log(total);
     } else {
         // e_w of x_i = exp(exponent_i - top), every x_i <= 1.
         double top = exponent[0];

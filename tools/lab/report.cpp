@@ -248,9 +248,10 @@ std::string table_line(const std::string& name, const std::string& word, const s
     return line + "\n";
 }
 
-std::string point_heading(const Point& point) {
-    if (point.kind == ChannelKind::BSC) return point_label(point);
-    return point_label(point) + format(" (p = %.2e a code bit, %.2e a bare bit)", point.coded_flip, point.uncoded_flip);
+// The hard decisions' flip probabilities at an AWGN point.
+std::string hard_decisions_line(const Point& point) {
+    if (point.kind == ChannelKind::BSC) return "";
+    return format("  hard decisions: p = %.2e a code bit, %.2e a bare bit\n", point.coded_flip, point.uncoded_flip);
 }
 
 std::string bounds_lines(const PointFigures& f) {
@@ -281,9 +282,9 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
         const size_t count = static_cast<size_t>(__builtin_popcount(decoders));
         if (next + count > rows.size()) break;
         const Row& first = rows[next];
-        text += "\n" + point_heading(f.point) + ": " + grouped(first.frames) + " frames" +
+        text += "\n" + point_label(f.point) + ": " + grouped(first.frames) + " frames" +
                 (first.method == Method::IMPORTANCE_SAMPLING ? " for each decoder, importance sampling" : "") +
-                (first.censored ? ", censored" : "") + "\n";
+                (first.censored ? ", censored" : "") + "\n" + hard_decisions_line(f.point);
         text += table_line("decoder", "word", "interval", "reference", "bit", "interval", "reference", "verdict");
         for (size_t k = next; k < next + count; ++k) {
             const Row& row = rows[k];
@@ -354,7 +355,7 @@ std::string exact_report(const ExactTables& exact, const std::vector<PointFigure
     text += "\nExact error rates (sums over w of count x p^w (1-p)^(n-w)); detected: left as received;\n"
             "data wrong: of those, with a wrong data byte; byte = that + miscorrected.\n";
     for (const PointFigures& f : figures) {
-        text += "\n" + point_heading(f.point) + "\n";
+        text += "\n" + point_label(f.point) + "\n" + hard_decisions_line(f.point);
         text += format("  %-9s %-10s %-10s %-10s %-10s %-10s %-10s %s\n", "decoder", "word", "byte", "detected",
                        "data wrong", "miscorr.", "bit", "bit, any tie choice");
         for (unsigned d = 0; d < DECODER_COUNT; ++d) {

@@ -240,21 +240,22 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
     }
 
     // Blocks are worked out ahead of the merge by at most `window`; a block
-    // beyond `last_useful` can no longer be merged and is abandoned.
+    // beyond `last_useful` can no longer be merged and is abandoned. The
+    // merge waits for the next block alone, workers for room in the window.
     const uint64_t window = 4ull * threads;
     std::vector<PointCounts> slots(window);
     std::vector<char> ready(window, 0);
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable next_ready, room;
     uint64_t next_block = 0, merged = 0;
     std::atomic<uint64_t> last_useful{total_blocks - 1};
     bool all_started = false;  // workers wait for the others: starting many is slow beside busy ones
 
     auto work = [&] {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return all_started; });
+        room.wait(lock, [&] { return all_started; });
         for (;;) {
-            changed.wait(lock, [&] { return next_block > last_useful || next_block < merged + window; });
+            room.wait(lock, [&] { return next_block > last_useful || next_block < merged + window; });
             if (next_block > last_useful) return;
             const uint64_t block = next_block++;
             lock.unlock();
@@ -266,7 +267,7 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
             if (!whole) continue;
             slots[block % window] = counts;
             ready[block % window] = 1;
-            changed.notify_all();
+            if (block == merged) next_ready.notify_one();
         }
     };
     std::vector<std::thread> workers;
@@ -275,19 +276,19 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
     {
         std::unique_lock<std::mutex> lock(mutex);
         all_started = true;
-        changed.notify_all();
+        room.notify_all();
         for (;;) {
             // The first block is always waited for (alone, once the time is
             // up): a point has at least one.
-            if (!changed.wait_until(lock, deadline, [&] { return ready[merged % window] != 0; })) {
+            if (!next_ready.wait_until(lock, deadline, [&] { return ready[merged % window] != 0; })) {
                 if (merged > 0) {
                     result.stop = StopReason::TIME_CAP;
                     last_useful = merged - 1;
                     break;
                 }
                 last_useful = 0;
-                changed.notify_all();
-                changed.wait(lock, [&] { return ready[0] != 0; });
+                room.notify_all();
+                next_ready.wait(lock, [&] { return ready[0] != 0; });
             }
             result.counts.add(slots[merged % window]);
             ready[merged % window] = 0;
@@ -297,14 +298,14 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
                 last_useful = merged - 1;
                 break;
             }
-            changed.notify_all();
+            room.notify_one();
             if (progress != nullptr) {
                 lock.unlock();
                 progress->block_merged(result.counts, seconds, threads);
                 lock.lock();
             }
         }
-        changed.notify_all();
+        room.notify_all();
     }
     for (std::thread& worker : workers) worker.join();
     result.seconds = seconds_since_start();

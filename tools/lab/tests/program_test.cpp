@@ -68,7 +68,7 @@ protected:
     std::string folder_;
 };
 
-const char SMALL_RUN[] = "--bsc 0.05,0.01 --awgn 0:4:2 --max-fe 50 --seed 4 --quiet";
+const char SMALL_RUN[] = "--bsc 0.05,0.01 --awgn 0:4:4 --max-fe 50 --seed 4 --quiet";
 
 // What a shell command prints, its last line end cut.
 std::string run_shell(const std::string& command) {
@@ -106,7 +106,7 @@ TEST_F(LabProgram, FixedSeedAndBudgetPassTheCheckAndWriteBothOutputs) {
     std::vector<std::vector<std::string>> rows = tsv_rows(read_file(folder_ + "/lab.tsv"));
     // Header; per BSC point 3 exact and 3 measured rows; per AWGN point 3
     // exact, a bound, a limit and 5 measured.
-    ASSERT_EQ(rows.size(), 1u + 2 * 6 + 3 * 10);
+    ASSERT_EQ(rows.size(), 1u + 2 * 6 + 2 * 10);
     const std::vector<std::string>& header = rows[0];
     auto column = [&](const std::string& name) {
         size_t at = std::find(header.begin(), header.end(), name) - header.begin();
@@ -143,9 +143,9 @@ TEST_F(LabProgram, FixedSeedAndBudgetPassTheCheckAndWriteBothOutputs) {
         EXPECT_EQ(*end, '\0') << k;
         if (is_measured) EXPECT_EQ(row[column("verdict")], "ok") << k;
     }
-    EXPECT_EQ(kinds, (std::map<std::string, int>{{"bound", 3}, {"exact", 15}, {"limit", 3}, {"measured", 21}}));
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"bound", 2}, {"exact", 12}, {"limit", 2}, {"measured", 16}}));
     EXPECT_EQ(measured_decoders,
-              (std::map<std::string, int>{{"chase2", 3}, {"complete", 5}, {"ml", 3}, {"program", 5}, {"uncoded", 5}}));
+              (std::map<std::string, int>{{"chase2", 2}, {"complete", 4}, {"ml", 2}, {"program", 4}, {"uncoded", 4}}));
 
     // ImageMagick reads the plot back: the size it was drawn at, not blank.
     std::string size = run_shell("convert '" + folder_ + "/lab.svg' -format '%w %h %[fx:standard_deviation>0.05]' info:");
@@ -252,11 +252,11 @@ TEST_F(LabProgram, NumbersRangesAndTheEndOfTheOptions) {
         {"--exact --bsc 0.1 --", 0, "\nbsc p=0.1\n"},
         {"--exact --bsc 5e-324", 0, "\nbsc p=5e-324\n"},
         {"--exact --bsc .25,1.e-1", 0, "\nbsc p=0.1\n"},
-        {"--exact --awgn -0", 0, "\nawgn 0 dB ("},
+        {"--exact --awgn -0", 0, "\nawgn 0 dB\n"},
         {"--exact --bsc 0.99999,1", 0, "\nbsc p=0.99999\n"},
         {"--exact --bsc 0.99999,1", 0, "\nbsc p=1\n"},
-        {"--exact --awgn 0:0.3:0.1", 0, "\nawgn 0.3 dB ("},
-        {"--exact --awgn 5:5:1", 0, "\nawgn 5 dB ("},
+        {"--exact --awgn 0:0.3:0.1", 0, "\nawgn 0.3 dB\n"},
+        {"--exact --awgn 5:5:1", 0, "\nawgn 5 dB\n"},
         {"--exact --max-fe 1e3 --seed 18446744073709551615 --bsc 0.1", 0, "\nbsc p=0.1\n"},
     };
     for (const Case& c : cases) {
@@ -269,7 +269,7 @@ TEST_F(LabProgram, NumbersRangesAndTheEndOfTheOptions) {
     }
     // Each point once: four rows of 0 to 0.3 dB, none printed as "-0".
     LabRun range = this->run("--exact --awgn -0:0.3:0.1");
-    for (const char* label : {"\nawgn 0 dB (", "\nawgn 0.1 dB (", "\nawgn 0.2 dB (", "\nawgn 0.3 dB ("}) {
+    for (const char* label : {"\nawgn 0 dB\n", "\nawgn 0.1 dB\n", "\nawgn 0.2 dB\n", "\nawgn 0.3 dB\n"}) {
         EXPECT_NE(range.output.find(label), std::string::npos) << label;
     }
     EXPECT_EQ(range.output.find("awgn -"), std::string::npos);
@@ -466,4 +466,50 @@ TEST_F(LabProgram, APlotWithNothingToDrawSaysWhy) {
     }
 }
 
-}  // namespace}  // namespace
+// Every line the lab writes fits in 100 columns: the help, the exact
+// tables, the report of each method, the progress and the messages.
+TEST_F(LabProgram, EveryLineWithinAHundredColumns) {
+    const char* runs[] = {
+        "--help",
+        "--exact --bsc 0.1,1e-300,0.123456789012345678 --awgn -12.5,0,4.75,50",
+        "--bsc 0.05 --awgn 1 --max-fe 20 --max-frames 100000",
+        "--method is --bsc 1e-5 --awgn 9 --max-frames 8192",
+        "--bsc 0.5 --max-fe 1 --max-seconds 1000",
+        "--awgn 1:2:3:4",
+    };
+    for (const char* arguments : runs) {
+        LabRun run = this->run(arguments);
+        for (const std::string* text : {&run.output, &run.errors}) {
+            std::stringstream lines(*text);
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_LE(line.size(), 100u) << arguments << ": " << line;
+        }
+    }
+}
+
+// On a terminal the progress is one line rewritten in place, cut to the
+// width, that gives way to a plain line when the point ends.
+TEST_F(LabProgram, ProgressInPlaceOnATerminal) {
+    // A private tmux server, its one pane 60 columns wide.
+    const std::string tmux = "LANG=C.UTF-8 tmux -u -f /dev/null -L ecc16-lab-" + std::to_string(getpid());
+    ASSERT_EQ(system((tmux + " new-session -d -x 60 -y 12 'env PS1=$ sh'").c_str()), 0);
+    auto screen_shows = [&](const std::string& text, int seconds) {
+        for (int k = 0; k < seconds * 25; ++k) {
+            if (run_shell(tmux + " capture-pane -p").find(text) != std::string::npos) return true;
+            usleep(40000);
+        }
+        return false;
+    };
+    ASSERT_EQ(system((tmux + " send-keys -l \"'" ECC16_LAB "' --awgn 9 --threads 2 --max-seconds 1 > /dev/null;"
+                             " echo fin''ished\"; " + tmux + " send-keys Enter").c_str()),
+              0);
+    EXPECT_TRUE(screen_shows("point 1/1, awgn 9 dB: ", 10)) << run_shell(tmux + " capture-pane -p");
+    EXPECT_TRUE(screen_shows("finished", 20)) << run_shell(tmux + " capture-pane -p");
+    const std::string screen = run_shell(tmux + " capture-pane -p");
+    EXPECT_EQ(system((tmux + " kill-server").c_str()), 0);
+    EXPECT_NE(screen.find("ecc16-lab: point 1 of 1, awgn 9 dB: "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("censored at the time cap"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("point 1/1"), std::string::npos) << "a rest of the line in place:\n" << screen;
+}
+
+}  // namespace

@@ -112,9 +112,9 @@ TEST_F(Measurement, CountsAreTheSameForAnyNumberOfThreads) {
     const unsigned program_and_ml = 1u << lab::PROGRAM | 1u << lab::MAXIMUM_LIKELIHOOD;
     const Case cases[] = {
         {lab::bsc_setup(0.02), lab::Method::MONTE_CARLO, 400, 10000000000ull, 0},
-        {lab::awgn_setup(3.0), lab::Method::MONTE_CARLO, 100000, lab::BLOCK_FRAMES + 1000, 0},
+        {lab::awgn_setup(3.0), lab::Method::MONTE_CARLO, 100000, lab::BLOCK_FRAMES + 1000, program_and_ml},
         {lab::bsc_setup(1e-4), lab::Method::IMPORTANCE_SAMPLING, 100000, 3 * lab::BLOCK_FRAMES, 0},
-        {lab::awgn_setup(7.0), lab::Method::IMPORTANCE_SAMPLING, 100000, lab::BLOCK_FRAMES + 1000, program_and_ml},
+        {lab::awgn_setup(7.0), lab::Method::IMPORTANCE_SAMPLING, 100000, lab::BLOCK_FRAMES + 1000, 1u << lab::CHASE2},
     };
     for (const Case& c : cases) {
         lab::Budget budget;
