@@ -8,6 +8,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <type_traits>
+
 #include "code_tables.h"
 #include "decoders.h"
 
@@ -73,5 +75,6 @@ struct PointCounts {
     void add(const PointCounts& other);
     bool operator==(const PointCounts& other) const;
 };
+static_assert(std::is_trivially_copyable<PointCounts>::value, "a block's counts travel as plain bytes");
 
 }  // namespace lab

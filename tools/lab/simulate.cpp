@@ -147,6 +147,7 @@ bool run_frames_one_by_one(const LabCode& code, const PointPlan& plan, uint64_t 
     FlipStream<DATA_BITS> bare_flips(bsc ? plan.channel.uncoded_flip : 0, bare_random);
     const NormalNoise& noise = normal_noise();
     const ChannelSetup& channel = plan.channel;
+    const bool bare_measured = measures(plan.decoders, UNCODED);
 
     uint8_t data[CHUNK_FRAMES];
     uint16_t coded_errors[CHUNK_FRAMES];
@@ -169,9 +170,11 @@ bool run_frames_one_by_one(const LabCode& code, const PointPlan& plan, uint64_t 
             if (bsc) {
                 coded = {static_cast<uint32_t>(sent ^ coded_errors[k]), nullptr};
                 bare = {static_cast<uint32_t>(data[k] ^ bare_errors[k]), nullptr};
-            } else {
+            } else {  // the bare bits' stream is their own: drawn only when they are measured
                 coded = {send_bpsk(sent, WORD_BITS, channel.coded_sigma, noise, coded_random, coded_soft), coded_soft};
-                bare = {send_bpsk(data[k], DATA_BITS, channel.uncoded_sigma, noise, bare_random, bare_soft), bare_soft};
+                if (bare_measured)
+                    bare = {send_bpsk(data[k], DATA_BITS, channel.uncoded_sigma, noise, bare_random, bare_soft),
+                            bare_soft};
             }
             for (unsigned d = 0; d < DECODER_COUNT; ++d) {
                 if (!measures(plan.decoders, d)) continue;

@@ -262,13 +262,14 @@ std::string panel_svg(const PlotPanel& panel, double top) {
                number(curve.width) + "\"" +
                (curve.dashes.empty() ? "" : " stroke-dasharray=\"" + curve.dashes + "\"") + "/>\n";
     }
-    for (const Crossover& crossing : panel.crossovers) {
+    for (size_t k = 0; k < panel.crossovers.size(); ++k) {
+        const Crossover& crossing = panel.crossovers[k];
         if (!inside_x(crossing.x) || !(crossing.y >= ys.low)) continue;
         const double x = px(crossing.x), y = py(crossing.y);
         svg += "<path d=\"M" + number(x) + "," + number(y - 6) + " L" + number(x + 6) + "," + number(y) + " L" +
                number(x) + "," + number(y + 6) + " L" + number(x - 6) + "," + number(y) +
                " Z\" fill=\"none\" stroke=\"black\" stroke-width=\"1.4\"/>\n";
-        svg += text_element(x + 8, y - 8, crossing.label, "start", 11);
+        svg += text_element(x + 8, k % 2 == 0 ? y - 8 : y + 18, crossing.label, "start", 11);  // neighbours apart
     }
     // Measured points and their intervals.
     for (const PlotMarker& marker : panel.markers) {
