@@ -96,7 +96,7 @@ std::vector<std::vector<std::string>> tsv_rows(const std::string& text) {
 }
 
 TEST_F(LabProgram, FixedSeedAndBudgetPassTheCheckAndWriteBothOutputs) {
-    LabRun run = this->run(std::string(SMALL_RUN) + " --check --tsv lab.tsv --svg lab.svg");
+    LabRun run = this->run(std::string(SMALL_RUN) + " --check --tsv lab.tsv");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_NE(run.output.find("the (16,8,5) code"), std::string::npos);
@@ -147,9 +147,13 @@ TEST_F(LabProgram, FixedSeedAndBudgetPassTheCheckAndWriteBothOutputs) {
     EXPECT_EQ(measured_decoders,
               (std::map<std::string, int>{{"chase2", 2}, {"complete", 4}, {"ml", 2}, {"program", 4}, {"uncoded", 4}}));
 
-    // ImageMagick reads the plot back: the size it was drawn at, not blank.
+    // ImageMagick reads a plot back: the size it was drawn at, not blank
+    // (one channel's two panels, markers, bounds and limit: its text is
+    // what ImageMagick is slow to draw).
+    LabRun plotted = this->run("--awgn 4 --max-fe 20 --quiet --svg lab.svg", "/dev/null");
+    ASSERT_EQ(plotted.status, 0) << plotted.errors;
     std::string size = run_shell("convert '" + folder_ + "/lab.svg' -format '%w %h %[fx:standard_deviation>0.05]' info:");
-    EXPECT_EQ(size, "1000 2160 1");
+    EXPECT_EQ(size, "1000 1080 1");
 }
 
 TEST_F(LabProgram, SameCountsForAnyNumberOfThreadsOtherCountsForAnotherSeed) {
