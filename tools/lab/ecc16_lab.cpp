@@ -6,7 +6,6 @@
 // This file reads the command line, runs the points and writes the
 // outputs; the rules are in the other files.
 #include <errno.h>
-#include <math.h>
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
