@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -419,15 +418,29 @@ TEST_F(LabProgram, AReaderWhoLeavesEarlyCostsNoFile) {
 // The time cap holds however many threads share one processor, and a
 // request whose caps allow more than three minutes says so first.
 TEST_F(LabProgram, TheTimeCapHoldsWhateverTheThreads) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    LabRun crowded = this->run("--awgn 12 --threads 1024 --max-seconds 0.2 --quiet", "", "taskset -c 0");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // 1,024 blocks of AWGN frames, all begun at once on one processor, take
+    // 15 s and more to finish; a cap of 0.2 s must end the point long before,
+    // without counting the blocks it abandoned. Told by the frames counted,
+    // not by a clock: no processor finishes 256 blocks (16.8 M frames through
+    // five decoders) within the cap.
+    LabRun crowded = this->run("--awgn 12 --threads 1024 --max-seconds 0.2 --quiet --tsv -", "", "taskset -c 0");
     ASSERT_EQ(crowded.status, 0) << crowded.errors;
-    EXPECT_NE(crowded.output.find("censored"), std::string::npos);
-    // A block of AWGN frames costs some 15 ms: 1,024 of them on one
-    // processor, all begun before the cap, take 15 s and more.
-    EXPECT_LT(seconds, 5.0);
+    std::vector<std::vector<std::string>> rows = tsv_rows(crowded.output);
+    ASSERT_FALSE(rows.empty());
+    const std::vector<std::string>& header = rows[0];
+    auto cell = [&](const std::vector<std::string>& row, const char* name) {
+        return row.at(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    int measured_rows = 0;
+    for (size_t k = 1; k < rows.size(); ++k) {
+        if (cell(rows[k], "kind") != "measured") continue;
+        ++measured_rows;
+        EXPECT_EQ(cell(rows[k], "censored"), "yes") << k;
+        const long frames = std::stol(cell(rows[k], "frames"));
+        EXPECT_GE(frames, 65536) << k;  // a point keeps its first block
+        EXPECT_LT(frames, 256L * 65536) << k;
+    }
+    EXPECT_EQ(measured_rows, 5) << crowded.output;
 
     struct Case {
         const char* arguments;
