@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "IO/io.h"
+#include "platform/linux/input.h"
 #include "platform/pc/console.h"
 #include "platform/pc/input.h"
 

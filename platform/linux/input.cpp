@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/linux/input.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/terminal.h"
 #include "platform/linux/terminal_query.h"

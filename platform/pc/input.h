@@ -38,8 +38,3 @@ struct InputKey {
                       // are no well-formed character
 };
 InputKey input_read_key(int timeout_ms);
-
-// Tests and fuzzing only, on Linux: forgets what was read ahead and the end
-// of input, so that a new standard input can be put in place; as_terminal 1
-// or 0 says whether to take it for a terminal, -1 asks the system again.
-void input_reset_for_tests(int as_terminal);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/input.h"
 #include "platform/pc/input.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // (ecc16_canvas_size): whole steps of 320x240 device pixels where one
 // fits, else the largest 4:3 rectangle in the room.
 //
-//   ECC16_WEB_BUILD=DIR node --test tests/web/
+//   ECC16_WEB_BUILD=PAGE_DIR node --test tests/web/
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web');
+const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web/page');
 
 test('canvas size: whole steps of 320x240, else the largest 4:3 that fits', async () => {
   const createEcc16 = require(path.join(webBuild, 'ecc16.js'));

@@ -8,7 +8,7 @@
 // and against the decoder's published answers for three flipped bits.
 // Then its layout on a phone and a projector, and its links.
 //
-//   ECC16_WEB_BUILD=DIR ECC16_NATIVE_BUILD=DIR node --test tests/web/
+//   ECC16_WEB_BUILD=PAGE_DIR ECC16_NATIVE_BUILD=DIR node --test tests/web/
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -17,7 +17,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { serve, launchChromium } = require('./page_server.js');
 
-const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web');
+const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web/page');
+// Screenshots go beside the page's folder, which is served whole.
+const screenshots = path.dirname(webBuild);
 const nativeBuild = path.resolve(process.env.ECC16_NATIVE_BUILD || 'build');
 const LIMIT_MS = 30000;
 
@@ -215,7 +217,7 @@ test('the picture of a word detected and one miscorrected', async () => {
   await thirdFlip(1, 'detected');
   await thirdFlip(4, 'miscorrected');
   await page.hover('#explore-table tr[data-index="4"] td[data-outcome]');
-  await page.screenshot({ path: path.join(webBuild, 'explore-page.png'), fullPage: true });
+  await page.screenshot({ path: path.join(screenshots, 'explore-page.png'), fullPage: true });
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -301,7 +303,7 @@ test('a phone, a projector, and the links between the two pages', async () => {
       await page.tap('#explore-table tr[data-index="3"] button[data-bit="5"]');
       assert.equal(await page.$eval('tr[data-index="3"] button[data-bit="5"]', (button) => button.getAttribute('aria-pressed')),
         'true');
-      await page.screenshot({ path: path.join(webBuild, 'explore-phone.png') });
+      await page.screenshot({ path: path.join(screenshots, 'explore-phone.png') });
     }
     assert.deepEqual(errors, []);
     await page.close();

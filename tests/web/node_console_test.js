@@ -2,7 +2,7 @@
 // and keys through a pipe, against the native program fed the same bytes:
 // the transcript byte for byte, standard error and the exit status alike.
 //
-//   ECC16_WEB_BUILD=DIR ECC16_NATIVE_BUILD=DIR node --test tests/web/
+//   ECC16_WEB_BUILD=PAGE_DIR ECC16_NATIVE_BUILD=DIR node --test tests/web/
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -11,7 +11,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web');
+const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web/page');
 const nativeBuild = path.resolve(process.env.ECC16_NATIVE_BUILD || 'build');
 const runner = path.join(__dirname, 'run_under_node.js');
 

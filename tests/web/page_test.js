@@ -7,7 +7,7 @@
 // are dropped on it from the disk, and a phone is emulated by its screen
 // and touch, its keyboard by the input events a phone's keyboard sends.
 //
-//   ECC16_WEB_BUILD=DIR ECC16_NATIVE_BUILD=DIR node --test tests/web/
+//   ECC16_WEB_BUILD=PAGE_DIR ECC16_NATIVE_BUILD=DIR node --test tests/web/
 //
 // The effects' pacing is printed as a figure, never asserted: only the
 // order and completeness of the frames and waits are.
@@ -20,7 +20,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { serve, launchChromium } = require('./page_server.js');
 
-const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web');
+const webBuild = path.resolve(process.env.ECC16_WEB_BUILD || 'build-web/page');
+// Screenshots go beside the page's folder, which is served whole.
+const screenshots = path.dirname(webBuild);
 const nativeBuild = path.resolve(process.env.ECC16_NATIVE_BUILD || 'build');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'ecc16-page-'));
 const LIMIT_MS = 60000;
@@ -272,7 +274,7 @@ test('the whole demonstration in the page, as the native program shows it', asyn
     const levels = await canvasLevels(page);
     assert.equal(differingPixels(levels, expectedFrames[k]), 0, `the ${keyWaitStates[k]} picture`);
     await assertStatus(page, KEY_WAITS[k + 1]);
-    if (k === 1) await page.screenshot({ path: path.join(webBuild, 'page-damaged.png') });
+    if (k === 1) await page.screenshot({ path: path.join(screenshots, 'page-damaged.png') });
     if (k === 0) {
       // F11 is the browser's full screen, not a key; a key held down, its
       // repeats coming, counts once.
