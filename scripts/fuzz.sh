@@ -8,7 +8,7 @@
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
 jobs=$(ecc16_jobs) || exit 2
-ecc16_install $ECC16_RUN_PACKAGES clang libclang-rt-14-dev
+ecc16_install $ECC16_FUZZ_PACKAGES
 seconds=${1:-600}
 echo "fuzz.sh: building build-fuzz with clang (a few minutes the first time)..."
 cmake --preset fuzz > /dev/null && cmake --build --preset fuzz -j"$jobs" || exit 1

@@ -1,7 +1,14 @@
 # The Debian packages each command needs, and the one step that installs
 # what is missing: as root it runs apt-get; otherwise it prints the apt-get
 # line and stops.
+
+# The program and its tools (scripts/run.sh; the build by hand of README.md).
 ECC16_RUN_PACKAGES="cmake make g++ pkg-config libsdl2-dev libncurses-dev libstb-dev libimagequant-dev libturbojpeg0-dev libpng-dev"
+# The DOS program: zip for its release, DOSBox to run it (scripts/run-dos.sh).
+ECC16_DOS_PACKAGES="$ECC16_RUN_PACKAGES zip dosbox"
+# The fuzz targets, built with clang (scripts/fuzz.sh).
+ECC16_FUZZ_PACKAGES="$ECC16_RUN_PACKAGES clang libclang-rt-14-dev"
+# Every test of scripts/test.sh but the web page's.
 ECC16_TEST_PACKAGES="$ECC16_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev devscripts file lintian desktop-file-utils groff-base zip unzip
   imagemagick tmux xvfb xauth dosbox bochs bochsbios vgabios bochs-term clang libclang-rt-14-dev valgrind time binutils xdotool libx11-dev x11-utils openbox"

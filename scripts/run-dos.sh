@@ -45,7 +45,7 @@ done
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
 jobs=$(ecc16_jobs) || exit 2
-ecc16_install $ECC16_RUN_PACKAGES zip dosbox
+ecc16_install $ECC16_DOS_PACKAGES
 say() { echo "run-dos.sh: $*" >&2; }
 
 build=${ECC16_DOS_BUILD_DIR:-build-dos}
