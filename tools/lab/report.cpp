@@ -274,6 +274,7 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
                100.0 * family_confidence),
         100) + "\n";
     std::vector<std::string> misses;
+    unsigned censored_points = 0, points = 0;
     // The measured rows come point by point, each point's decoders in the
     // table's order.
     size_t next = 0;
@@ -282,6 +283,8 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
         const size_t count = static_cast<size_t>(__builtin_popcount(decoders));
         if (next + count > rows.size()) break;
         const Row& first = rows[next];
+        ++points;
+        censored_points += first.censored;
         text += "\n" + point_label(f.point) + ": " + grouped(first.frames) + " frames" +
                 (first.method == Method::IMPORTANCE_SAMPLING ? " for each decoder, importance sampling" : "") +
                 (first.censored ? ", censored" : "") + "\n" + hard_decisions_line(f.point);
@@ -312,6 +315,13 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
     text += "\n(detected: the program's word errors left as received; miscorr.: turned into another codeword.\n"
             "The references of soft decoders are the bounds: maximum likelihood within de Caen's and the union\n"
             "bound, Chase-2 above de Caen's and the sphere-packing bound.)\n";
+    if (censored_points > 0)
+        text += wrapped(format("Censored: %u of the %u points stopped at a cap before every decoder had its word "
+                               "errors; their intervals hold all the same. --max-seconds and --max-frames count "
+                               "longer; --method is reaches rates below what counting can.",
+                               censored_points, points),
+                        100) +
+                "\n";
     for (const std::string& miss : misses) text += "OUTSIDE its interval: " + miss + "\n";
     return text;
 }

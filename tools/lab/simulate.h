@@ -70,7 +70,7 @@ bool run_frames_one_by_one(const LabCode& code, const PointPlan& plan, uint64_t 
 struct Budget {
     uint64_t max_word_errors = 100;
     uint64_t max_frames = 10000000000ull;
-    double max_seconds = 60.0;
+    double max_seconds = 5.0;  // a point's answer within seconds; longer runs ask for it
 };
 
 enum class StopReason { WORD_ERRORS, FRAME_CAP, TIME_CAP };

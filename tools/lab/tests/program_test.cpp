@@ -101,6 +101,7 @@ TEST_F(LabProgram, FixedSeedAndBudgetPassTheCheckAndWriteBothOutputs) {
     EXPECT_NE(run.output.find("the (16,8,5) code"), std::string::npos);
     EXPECT_NE(run.output.find("Shannon limit at Eb/N0 = 0.187 dB"), std::string::npos);
     EXPECT_EQ(run.output.find("OUTSIDE"), std::string::npos);
+    EXPECT_EQ(run.output.find("Censored:"), std::string::npos);
 
     std::vector<std::vector<std::string>> rows = tsv_rows(read_file(folder_ + "/lab.tsv"));
     // Header; per BSC point 3 exact and 3 measured rows; per AWGN point 3
@@ -441,12 +442,20 @@ TEST_F(LabProgram, TheTimeCapHoldsWhateverTheThreads) {
         EXPECT_LT(frames, 256L * 65536) << k;
     }
     EXPECT_EQ(measured_rows, 5) << crowded.output;
+    // The report says which points a cap ended, and what counts further.
+    LabRun capped = this->run("--awgn 1,12 --max-frames 1 --quiet");
+    ASSERT_EQ(capped.status, 0) << capped.errors;
+    EXPECT_NE(capped.output.find("\nCensored: 2 of the 2 points stopped at a cap"), std::string::npos) << capped.output;
+    EXPECT_NE(capped.output.find("--method is reaches"), std::string::npos) << capped.output;
 
     struct Case {
         const char* arguments;
         bool warned;
     };
-    const Case cases[] = {{"--bsc 0.4,0.3,0.2,0.1 --max-fe 1", true},
+    // The default cap is 5 s: 36 points stay within three minutes, 37 do not.
+    const Case cases[] = {{"--awgn 0:3.6:0.1 --max-fe 1", true},
+                          {"--awgn 0:3.5:0.1 --max-fe 1", false},
+                          {"--bsc 0.4,0.3,0.2,0.1 --max-fe 1 --max-seconds 46", true},
                           {"--bsc 0.4,0.3,0.2,0.1 --max-fe 1 --max-seconds 45", false},
                           {"--bsc 0.4 --max-fe 1 --max-seconds 1e4", true},
                           {"--bsc 0.4,0.3,0.2,0.1 --max-fe 1 --quiet", false}};

@@ -13,7 +13,8 @@ TEST(Progress, TheSlowestDecoderAndTheTimeLeft) {
     counts.decoder[lab::COMPLETE].frames_by_outcome[lab::outcome_index(2, true, false)] = 20;
     counts.decoder[lab::UNCODED].frames_by_outcome[lab::outcome_index(1, true, false)] = 5000;
     const unsigned hard = 1u << lab::PROGRAM | 1u << lab::COMPLETE | 1u << lab::UNCODED;
-    lab::Budget budget;  // 100 word errors, 60 s
+    lab::Budget budget;  // 100 word errors
+    budget.max_seconds = 60;
     lab::ProgressFigures f = lab::progress_figures(2, 5, "bsc p=0.01", counts, hard, budget, 10.0);
     EXPECT_EQ(f.decoder, lab::COMPLETE);
     EXPECT_EQ(f.word_errors, 20u);
