@@ -11,7 +11,8 @@ ECC16_FUZZ_PACKAGES="$ECC16_RUN_PACKAGES clang libclang-rt-14-dev"
 # Every test of scripts/test.sh but the web page's.
 ECC16_TEST_PACKAGES="$ECC16_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev devscripts file lintian desktop-file-utils groff-base zip unzip
-  imagemagick tmux xvfb xauth dosbox bochs bochsbios vgabios bochs-term clang libclang-rt-14-dev valgrind time binutils xdotool libx11-dev x11-utils openbox"
+  imagemagick tmux xvfb xauth dosbox bochs bochsbios vgabios bochs-term clang libclang-rt-14-dev valgrind time binutils xdotool libx11-dev x11-utils openbox
+  openmpi-bin libopenmpi-dev"
 # The web page: emscripten to build it, python3 to serve it; its tests add
 # chromium, curl and npm (npm only where no npm is found).
 ECC16_WEB_PACKAGES="$ECC16_RUN_PACKAGES emscripten python3"

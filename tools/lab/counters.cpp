@@ -1,6 +1,8 @@
 // Merging and reading the counts; see counters.h.
 #include "counters.h"
 
+#include <string.h>
+
 namespace lab {
 
 void DecoderCounts::add(const DecoderCounts& other) {
@@ -57,6 +59,72 @@ bool PointCounts::operator==(const PointCounts& other) const {
     if (frames != other.frames) return false;
     for (unsigned d = 0; d < DECODER_COUNT; ++d)
         if (!(decoder[d] == other.decoder[d])) return false;
+    return true;
+}
+
+namespace {
+
+// The frames, then one entry per outcome that occurred: its place among
+// the decoders' outcomes, its frames and, after a flag, its two sums of
+// weights (none under Monte Carlo).
+enum : uint8_t { NO_WEIGHTS = 0, WEIGHTS = 1 };
+
+template <typename Value>
+void put(std::string& bytes, Value value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <typename Value>
+bool get(std::string_view& bytes, Value& value) {
+    if (bytes.size() < sizeof value) return false;
+    memcpy(&value, bytes.data(), sizeof value);
+    bytes.remove_prefix(sizeof value);
+    return true;
+}
+
+}  // namespace
+
+std::string packed(const PointCounts& counts) {
+    bool weighted = false;
+    for (const DecoderCounts& tally : counts.decoder)
+        for (unsigned k = 0; k < OUTCOMES; ++k)
+            weighted |= tally.weight_by_outcome[k] != 0 || tally.weight_squares_by_outcome[k] != 0;
+    std::string bytes;
+    put(bytes, counts.frames);
+    put(bytes, weighted ? WEIGHTS : NO_WEIGHTS);
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+        const DecoderCounts& tally = counts.decoder[d];
+        for (unsigned k = 0; k < OUTCOMES; ++k) {
+            const bool occurred = tally.frames_by_outcome[k] != 0 ||
+                                  (weighted && (tally.weight_by_outcome[k] != 0 || tally.weight_squares_by_outcome[k] != 0));
+            if (!occurred) continue;
+            put(bytes, static_cast<uint8_t>(d * OUTCOMES + k));
+            put(bytes, tally.frames_by_outcome[k]);
+            if (weighted) {
+                put(bytes, tally.weight_by_outcome[k]);
+                put(bytes, tally.weight_squares_by_outcome[k]);
+            }
+        }
+    }
+    return bytes;
+}
+
+bool unpack(std::string_view bytes, PointCounts& counts) {
+    static_assert(DECODER_COUNT * OUTCOMES <= 256, "an outcome's place fits in a byte");
+    counts = PointCounts{};
+    uint8_t weighted;
+    if (!get(bytes, counts.frames) || !get(bytes, weighted) || weighted > WEIGHTS) return false;
+    int last = -1;
+    while (!bytes.empty()) {
+        uint8_t place;
+        if (!get(bytes, place) || place >= DECODER_COUNT * OUTCOMES || place <= last) return false;
+        last = place;
+        DecoderCounts& tally = counts.decoder[place / OUTCOMES];
+        const unsigned k = place % OUTCOMES;
+        if (!get(bytes, tally.frames_by_outcome[k])) return false;
+        if (weighted == WEIGHTS &&
+            (!get(bytes, tally.weight_by_outcome[k]) || !get(bytes, tally.weight_squares_by_outcome[k])))
+            return false;
+    }
     return true;
 }
 

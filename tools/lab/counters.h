@@ -8,6 +8,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "code_tables.h"
@@ -76,5 +78,12 @@ struct PointCounts {
     bool operator==(const PointCounts& other) const;
 };
 static_assert(std::is_trivially_copyable<PointCounts>::value, "a block's counts travel as plain bytes");
+
+// A block's counts as bytes for another process, only the outcomes that
+// occurred (a few dozen bytes under Monte Carlo, where nearly every frame
+// has one outcome, against 4,328 for the whole struct); read back exactly.
+std::string packed(const PointCounts& counts);
+// False, `counts` unspecified, for bytes that packed() could not have made.
+bool unpack(std::string_view bytes, PointCounts& counts);
 
 }  // namespace lab

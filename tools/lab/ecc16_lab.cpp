@@ -4,7 +4,8 @@
 // symmetric channel and over BPSK with AWGN, with hard and soft decoders,
 // each measured rate beside its reference with an interval and a verdict.
 // This file reads the command line, runs the points and writes the
-// outputs; the rules are in the other files.
+// outputs; the rules are in the other files. The same file makes
+// ecc16-lab-mpi: only the team it is linked with differs (team.h).
 #include <errno.h>
 #include <sched.h>
 #include <stdio.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "report.h"
 #include "simulate.h"
 #include "svg_plot.h"
+#include "team.h"
 #include "whole_output.h"
 
 namespace {
@@ -35,8 +38,8 @@ constexpr int STATUS_FAILED = 1, STATUS_BAD_COMMAND_LINE = 2;
 constexpr unsigned MOST_POINTS = 1000;
 constexpr double LONG_REQUEST_SECONDS = 180;
 
+// After the team's first lines.
 const char USAGE[] =
-    "Usage: ecc16-lab [OPTION]...\n"
     "How often the ecc16 code, the (16,8,5) code (8 data bits, 8 parity bits, minimum distance 5),\n"
     "fails: exact figures from every error pattern through the program's own decoder, bounds and\n"
     "limits, and measured rates beside them, each with its interval.\n"
@@ -79,8 +82,12 @@ const char USAGE[] =
     "(with --check) a rate fell outside its interval, 2 if the command line is wrong. Output files\n"
     "are written whole or not at all, before the report.\n";
 
+const char* const NAME = lab::Team::program_name();
+// Only the lead of a team speaks: the others see the same command line.
+bool speaks = true;
+
 int bad_command_line(const std::string& problem) {
-    fprintf(stderr, "ecc16-lab: %s\nTry 'ecc16-lab --help' for more information.\n", problem.c_str());
+    if (speaks) fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", NAME, problem.c_str(), NAME);
     return STATUS_BAD_COMMAND_LINE;
 }
 
@@ -135,7 +142,7 @@ public:
         const char* censored = result.stop == lab::StopReason::FRAME_CAP  ? ", censored at the frame cap"
                                : result.stop == lab::StopReason::TIME_CAP ? ", censored at the time cap"
                                                                           : "";
-        fprintf(stderr, "%secc16-lab: point %u of %u, %s: %s frames in %.2f s%s\n", terminal_ ? "\r\033[K" : "",
+        fprintf(stderr, "%s%s: point %u of %u, %s: %s frames in %.2f s%s\n", terminal_ ? "\r\033[K" : "", NAME,
                 number_, points_, label_.c_str(), lab::grouped(result.counts.frames).c_str(), result.seconds,
                 censored);
     }
@@ -150,7 +157,8 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(lab::Team& team, int argc, char** argv) {
+    speaks = team.leads();
     std::vector<lab::Point> points;
     bool exact_only = false, check = false, quiet = false;
     std::string tsv_path, svg_path;
@@ -168,10 +176,13 @@ int main(int argc, char** argv) {
         };
         std::string text;
         if (option == "--help" || option == "-h") {
+            if (!speaks) return 0;
+            fputs(lab::Team::usage_head(), stdout);
             fputs(USAGE, stdout);
             return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
         } else if (option == "--version") {
-            printf("ecc16-lab %s\n", ECC16_VERSION);
+            if (!speaks) return 0;
+            printf("%s %s\n", NAME, ECC16_VERSION);
             return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
         } else if (option == "--exact") {
             exact_only = true;
@@ -255,11 +266,11 @@ int main(int argc, char** argv) {
         } else if (option == "--") {
             if (k + 1 < argc)
                 return bad_command_line(std::string("unexpected argument '") + argv[k + 1] +
-                                        "' (ecc16-lab takes options only)");
+                                        "' (" + NAME + " takes options only)");
         } else if (option.size() > 1 && option[0] == '-') {
             return bad_command_line("unknown option '" + option + "'");
         } else {
-            return bad_command_line("unexpected argument '" + option + "' (ecc16-lab takes options only)");
+            return bad_command_line("unexpected argument '" + option + "' (" + NAME + " takes options only)");
         }
     }
     if (points.size() > MOST_POINTS) return bad_command_line("at most " + std::to_string(MOST_POINTS) + " points");
@@ -267,43 +278,67 @@ int main(int argc, char** argv) {
         for (int db = 0; db <= 10; ++db) points.push_back(lab::awgn_point(db));
     }
 
-    // Two outputs that are one file would keep only the last.
-    if (!tsv_path.empty() && !svg_path.empty() && whole_output::same_file(tsv_path, svg_path))
-        return bad_command_line("--tsv '" + tsv_path + "' and --svg '" + svg_path +
-                                "' are the same file; one of the two would be lost");
-    // An output on standard output takes the report's place.
-    const bool report_wanted = (tsv_path.empty() || !whole_output::same_file(tsv_path, "-")) &&
-                               (svg_path.empty() || !whole_output::same_file(svg_path, "-"));
-    // The outputs are made ready first, so that a run is not spent on a file
-    // that cannot be written; while they are pending, a signal that ends
-    // the run removes their temporary files.
+    // What may differ between the processes of a team (their files, their
+    // machines) is settled before the first point, every one told the worst.
     whole_output::PendingOutputs outputs;
     size_t tsv_output = 0, svg_output = 0;
-    try {
-        if (!tsv_path.empty()) tsv_output = outputs.open(tsv_path);
-        if (!svg_path.empty()) svg_output = outputs.open(svg_path);
-    } catch (const whole_output::Error& error) {
-        fprintf(stderr, "ecc16-lab: %s\n", error.what());
-        return STATUS_FAILED;
-    }
+    bool report_wanted = speaks;
     static lab::CodeTables tables;
-    lab::build_code_tables(tables);
-    int32_t disagreement = lab::first_disagreement(tables, core_decoder);
-    if (disagreement >= 0) {
-        fprintf(stderr, "ecc16-lab: the fast decoder differs from DECODEBYTE on the word %04Xh; not run\n",
-                static_cast<unsigned>(disagreement));
-        return STATUS_FAILED;
-    }
-    static const lab::LabCode code(tables);
     static lab::ExactTables exact;
-    lab::enumerate_exact(code.tables, code.decoders, exact);
-    exact.same_for_every_codeword = true;  // for every decoder of the codeword's hard decisions
-    for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
-        if (lab::has_exact(d) && !lab::DECODERS[d].bare)
-            exact.same_for_every_codeword &= lab::outcome_same_for_every_codeword(code.tables, code.decoders[d]);
-    if (!exact.same_for_every_codeword) {
-        fprintf(stderr, "ecc16-lab: a decoder's outcome depends on the codeword sent; not run\n");
-        return STATUS_FAILED;
+    static std::unique_ptr<const lab::LabCode> lab_code;
+    const int setup_status = [&] {
+        if (speaks) {
+            // Two outputs that are one file would keep only the last.
+            if (!tsv_path.empty() && !svg_path.empty() && whole_output::same_file(tsv_path, svg_path))
+                return bad_command_line("--tsv '" + tsv_path + "' and --svg '" + svg_path +
+                                        "' are the same file; one of the two would be lost");
+            // An output on standard output takes the report's place.
+            report_wanted = (tsv_path.empty() || !whole_output::same_file(tsv_path, "-")) &&
+                            (svg_path.empty() || !whole_output::same_file(svg_path, "-"));
+            // The outputs are made ready first, so that a run is not spent on
+            // a file that cannot be written; while they are pending, a signal
+            // that ends the run removes their temporary files.
+            try {
+                if (!tsv_path.empty()) tsv_output = outputs.open(tsv_path);
+                if (!svg_path.empty()) svg_output = outputs.open(svg_path);
+            } catch (const whole_output::Error& error) {
+                fprintf(stderr, "%s: %s\n", NAME, error.what());
+                return STATUS_FAILED;
+            }
+        }
+        lab::build_code_tables(tables);
+        int32_t disagreement = lab::first_disagreement(tables, core_decoder);
+        if (disagreement >= 0) {
+            if (speaks)
+                fprintf(stderr, "%s: the fast decoder differs from DECODEBYTE on the word %04Xh; not run\n", NAME,
+                        static_cast<unsigned>(disagreement));
+            return STATUS_FAILED;
+        }
+        lab_code = std::make_unique<const lab::LabCode>(tables);
+        lab::enumerate_exact(lab_code->tables, lab_code->decoders, exact);
+        exact.same_for_every_codeword = true;  // for every decoder of the codeword's hard decisions
+        for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
+            if (lab::has_exact(d) && !lab::DECODERS[d].bare)
+                exact.same_for_every_codeword &=
+                    lab::outcome_same_for_every_codeword(lab_code->tables, lab_code->decoders[d]);
+        if (!exact.same_for_every_codeword) {
+            if (speaks) fprintf(stderr, "%s: a decoder's outcome depends on the codeword sent; not run\n", NAME);
+            return STATUS_FAILED;
+        }
+        return 0;
+    }();
+    uint64_t all_threads = threads;
+    const int agreed_status = team.agree(setup_status, static_cast<unsigned>(threads), all_threads);
+    if (agreed_status != 0) return agreed_status;
+    const lab::LabCode& code = *lab_code;
+    if (!speaks) {  // another process of the team: its share of each point's blocks, nothing more
+        if (exact_only) return 0;
+        for (size_t k = 0; k < points.size(); ++k) {
+            const lab::PointPlan plan =
+                lab::point_plan(lab::channel_of(points[k]), method, seed, lab::point_key(points[k]));
+            team.run_point(static_cast<uint32_t>(k), code, plan, budget, static_cast<unsigned>(threads), nullptr);
+        }
+        return 0;
     }
     const lab::MaximumLikelihoodBounds bounds(code.tables);
 
@@ -320,9 +355,9 @@ int main(int argc, char** argv) {
     std::string report;
     char line[512];
     snprintf(line, sizeof line,
-             "ecc16-lab: the (16,8,%u) code of pattern byte %02Xh; the fast decoder equals DECODEBYTE on all\n"
+             "%s: the (16,8,%u) code of pattern byte %02Xh; the fast decoder equals DECODEBYTE on all\n"
              "65,536 words.\n",
-             CHECKHAMMINGDIST(tables.pattern_byte), tables.pattern_byte);
+             NAME, CHECKHAMMINGDIST(tables.pattern_byte), tables.pattern_byte);
     report += line;
     if (any_awgn) {
         snprintf(line, sizeof line,
@@ -338,19 +373,21 @@ int main(int argc, char** argv) {
     } else {
         for (const lab::Point& point : points) intervals += lab::checked_intervals_at(point.kind);
         const double interval_alpha = lab::per_interval_alpha(1.0 - confidence, intervals);
+        const std::string processes =
+            team.processes() > 1 ? " in " + std::to_string(team.processes()) + " processes" : std::string();
         snprintf(line, sizeof line,
-                 "Seed %llu, %llu threads, %s; each point runs until every decoder has %llu word errors\n"
-                 "(at most %s frames or %s s).\n",
-                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(threads),
-                 method == lab::Method::MONTE_CARLO ? "Monte Carlo" : "importance sampling",
+                 "Seed %llu, %llu threads%s, %s; each point runs until every decoder has %llu word errors "
+                 "(at most %s frames or %s s).",
+                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(all_threads),
+                 processes.c_str(), method == lab::Method::MONTE_CARLO ? "Monte Carlo" : "importance sampling",
                  static_cast<unsigned long long>(budget.max_word_errors), lab::grouped(budget.max_frames).c_str(),
                  lab::shortest_decimal(budget.max_seconds).c_str());
-        report += line;
+        report += lab::wrapped(line, 100) + "\n";
         // A request whose caps allow more than a few minutes says so first.
         const double most_seconds = budget.max_seconds * static_cast<double>(points.size());
         if (!quiet && most_seconds > LONG_REQUEST_SECONDS)
-            fprintf(stderr, "ecc16-lab: %zu points of up to %s s each: this run may take up to %s (--max-seconds)\n",
-                    points.size(), lab::shortest_decimal(budget.max_seconds).c_str(),
+            fprintf(stderr, "%s: %zu points of up to %s s each: this run may take up to %s (--max-seconds)\n",
+                    NAME, points.size(), lab::shortest_decimal(budget.max_seconds).c_str(),
                     lab::duration_text(most_seconds).c_str());
         ProgressLine progress(quiet, budget, static_cast<unsigned>(points.size()));
         std::vector<lab::Row> measured;
@@ -358,7 +395,8 @@ int main(int argc, char** argv) {
             const lab::Point& point = points[k];
             const lab::PointPlan plan = lab::point_plan(lab::channel_of(point), method, seed, lab::point_key(point));
             progress.start(static_cast<unsigned>(k + 1), lab::point_label(point), plan.decoders);
-            lab::PointResult result = lab::run_point(code, plan, budget, static_cast<unsigned>(threads), &progress);
+            lab::PointResult result =
+                team.run_point(static_cast<uint32_t>(k), code, plan, budget, static_cast<unsigned>(threads), &progress);
             progress.end(result);
             for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
                 if (!lab::measures(plan.decoders, d)) continue;
@@ -381,20 +419,30 @@ int main(int argc, char** argv) {
                                                                                shannon_limit_db)));
         outputs.commit();
     } catch (const whole_output::Error& error) {
-        fprintf(stderr, "ecc16-lab: %s\n", error.what());
+        fprintf(stderr, "%s: %s\n", NAME, error.what());
         return STATUS_FAILED;
     }
     if (report_wanted) {
         fputs(report.c_str(), stdout);
         if (fflush(stdout) != 0 || ferror(stdout)) {
-            fprintf(stderr, "ecc16-lab: cannot write the standard output: %s\n", strerror(errno));
+            fprintf(stderr, "%s: cannot write the standard output: %s\n", NAME, strerror(errno));
             return STATUS_FAILED;
         }
     }
     if (check && outside > 0) {
-        fprintf(stderr, "ecc16-lab: %u of the %u intervals checked miss their exact value or bounds\n", outside,
+        fprintf(stderr, "%s: %u of the %u intervals checked miss their exact value or bounds\n", NAME, outside,
                 intervals);
         return STATUS_FAILED;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    lab::Team team(argc, argv);
+    try {
+        return run(team, argc, argv);
+    } catch (const lab::SharingError& error) {
+        fprintf(stderr, "%s: %s; the run is ended\n", NAME, error.what());
+        team.abort(STATUS_FAILED);
+    }
 }

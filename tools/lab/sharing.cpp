@@ -1,0 +1,302 @@
+// A point's blocks shared among processes; see sharing.h.
+#include "sharing.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lab {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// How long a process waits for its threads before it looks for messages
+// again: the latency of a block from another process, at little cost.
+constexpr std::chrono::microseconds POLL_INTERVAL{200};
+
+// Every message: its kind, the point, and two numbers; a block's counts
+// follow its RESULT.
+enum class Kind : uint8_t {
+    ASK,     // more blocks, as many as `count`
+    GRANT,   // the blocks `first` to `first + count - 1`
+    RESULT,  // the counts of the block `first`
+    STOP,    // the point is over: no block beyond `first` counts
+    DONE,    // the blocks of the point put down
+};
+struct Message {
+    Kind kind;
+    uint32_t point;
+    uint64_t first, count;
+    std::string counts;  // RESULT only
+};
+constexpr size_t HEADER_BYTES = 1 + 4 + 8 + 8;
+
+std::string encoded(Kind kind, uint32_t point, uint64_t first = 0, uint64_t count = 0, const std::string& counts = {}) {
+    std::string bytes(HEADER_BYTES, '\0');
+    bytes[0] = static_cast<char>(kind);
+    memcpy(&bytes[1], &point, 4);
+    memcpy(&bytes[5], &first, 8);
+    memcpy(&bytes[13], &count, 8);
+    return bytes + counts;
+}
+
+Message decoded(const std::string& bytes, unsigned from, uint32_t point) {
+    Message message;
+    if (bytes.size() < HEADER_BYTES || static_cast<uint8_t>(bytes[0]) > static_cast<uint8_t>(Kind::DONE))
+        throw SharingError("process " + std::to_string(from) + " sent a message of no known kind");
+    message.kind = static_cast<Kind>(bytes[0]);
+    memcpy(&message.point, &bytes[1], 4);
+    memcpy(&message.first, &bytes[5], 8);
+    memcpy(&message.count, &bytes[13], 8);
+    if (message.point != point)
+        throw SharingError("process " + std::to_string(from) + " is at point " + std::to_string(message.point + 1) +
+                           ", this one at point " + std::to_string(point + 1));
+    message.counts = bytes.substr(HEADER_BYTES);
+    return message;
+}
+
+uint32_t frames_of(const Budget& budget, uint64_t block) {
+    return static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, budget.max_frames - block * BLOCK_FRAMES));
+}
+
+// A process's threads, each working out the blocks given to it one at a
+// time, lowest first; a block beyond `last useful` is put down unfinished.
+class BlockPool {
+public:
+    BlockPool(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads)
+        : code_(code), plan_(plan), budget_(budget) {
+        for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
+        std::lock_guard<std::mutex> lock(mutex_);
+        started_ = true;  // threads wait for the others: starting many is slow beside busy ones
+        work_ready_.notify_all();
+    }
+    ~BlockPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+            work_ready_.notify_all();
+        }
+        for (std::thread& thread : threads_) thread.join();
+    }
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    void give(uint64_t first, uint64_t count) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (uint64_t block = first; block < first + count; ++block) to_do_.push_back(block);
+        in_hand_ += count;
+        work_ready_.notify_all();
+    }
+    // Moves the finished blocks out, waiting for one until `until`.
+    void take(std::vector<std::pair<uint64_t, PointCounts>>& finished, Clock::time_point until) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_ready_.wait_until(lock, until, [this] { return !finished_.empty(); });
+        in_hand_ -= finished_.size();
+        for (auto& block : finished_) finished.push_back(std::move(block));
+        finished_.clear();
+    }
+    // Given and neither taken nor put down.
+    uint64_t in_hand() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return in_hand_;
+    }
+    void put_down_after(uint64_t last_useful) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        last_useful_ = last_useful;
+    }
+    // Once nothing is left in hand (every block taken or put down).
+    void wait_until_idle() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_ready_.wait(lock, [this] {
+            in_hand_ -= finished_.size();  // finished beyond the end: dropped
+            finished_.clear();
+            return in_hand_ == 0;
+        });
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_ready_.wait(lock, [this] { return started_; });
+        for (;;) {
+            work_ready_.wait(lock, [this] { return closing_ || !to_do_.empty(); });
+            if (closing_) return;
+            const uint64_t block = to_do_.front();
+            to_do_.pop_front();
+            bool whole = false;
+            PointCounts counts;
+            if (block <= last_useful_) {
+                lock.unlock();
+                whole = run_block(code_, plan_, block, frames_of(budget_, block), counts, &last_useful_);
+                lock.lock();
+            }
+            if (whole) finished_.emplace_back(block, counts);
+            else --in_hand_;
+            finished_ready_.notify_all();
+        }
+    }
+
+    const LabCode& code_;
+    const PointPlan& plan_;
+    const Budget& budget_;
+    std::mutex mutex_;
+    std::condition_variable work_ready_, finished_ready_;
+    std::deque<uint64_t> to_do_;
+    std::vector<std::pair<uint64_t, PointCounts>> finished_;
+    uint64_t in_hand_ = 0;
+    std::atomic<uint64_t> last_useful_{UINT64_MAX};
+    bool started_ = false, closing_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code, const PointPlan& plan,
+                       const Budget& budget, unsigned threads, Progress* progress) {
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(std::min(budget.max_seconds, 1e9)));
+    auto seconds_since_start = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const unsigned processes = transport.size();
+    const uint64_t total_blocks = blocks_in(budget);
+    const uint64_t own_in_hand = 2ull * threads;
+
+    PointResult result{PointCounts{}, StopReason::FRAME_CAP, 0.0};
+    BlockPool pool(code, plan, budget, threads);
+    std::vector<uint64_t> owed(processes, 0);  // blocks asked for and not yet given
+    uint64_t next_block = 0, merged = 0, window = 2 * own_in_hand;
+    bool stopped = total_blocks == 0, time_up = false;
+    std::map<uint64_t, PointCounts> arrived;  // finished, not yet merged
+    std::vector<std::pair<uint64_t, PointCounts>> finished;
+
+    auto hand_out = [&] {
+        // Block 0 always goes to this process's own threads first: a point
+        // keeps its first block whatever the time.
+        const uint64_t end = stopped || time_up ? next_block : std::min(total_blocks, merged + window);
+        if (next_block < end && pool.in_hand() < own_in_hand) {
+            const uint64_t count = std::min(end - next_block, own_in_hand - pool.in_hand());
+            pool.give(next_block, count);
+            next_block += count;
+        }
+        for (unsigned rank = 1; rank < processes; ++rank) {
+            if (owed[rank] == 0 || next_block >= end) continue;
+            const uint64_t count = std::min(owed[rank], end - next_block);
+            transport.send(rank, encoded(Kind::GRANT, point, next_block, count));
+            next_block += count;
+            owed[rank] -= count;
+        }
+    };
+    auto arrive = [&](uint64_t block, PointCounts&& counts, unsigned from) {
+        if (block < merged || block >= next_block || arrived.count(block) != 0)
+            throw SharingError("process " + std::to_string(from) + " sent block " + std::to_string(block) +
+                               ", which it was not given");
+        arrived.emplace(block, std::move(counts));
+    };
+
+    hand_out();
+    while (!stopped) {
+        std::string bytes;
+        unsigned from;
+        while (transport.receive(from, bytes)) {
+            Message message = decoded(bytes, from, point);
+            if (message.kind == Kind::ASK) {
+                owed[from] += message.count;
+                window += 2 * message.count;
+            } else if (message.kind == Kind::RESULT) {
+                PointCounts counts;
+                if (!unpack(message.counts, counts))
+                    throw SharingError("process " + std::to_string(from) + " sent counts that cannot be read");
+                arrive(message.first, std::move(counts), from);
+                ++owed[from];
+            } else {
+                throw SharingError("process " + std::to_string(from) + " sent what only the lead sends");
+            }
+        }
+        pool.take(finished, std::min(deadline, Clock::now() + POLL_INTERVAL));
+        for (auto& block : finished) arrive(block.first, std::move(block.second), 0);
+        finished.clear();
+
+        // In block order, each block's counts are added and the stopping
+        // rule asked, as in one process.
+        while (!stopped && !arrived.empty() && arrived.begin()->first == merged) {
+            result.counts.add(arrived.begin()->second);
+            arrived.erase(arrived.begin());
+            ++merged;
+            const double seconds = seconds_since_start();
+            stopped = point_stops(result.counts, plan.decoders, merged, total_blocks, seconds, budget, result.stop);
+            if (!stopped && progress != nullptr) progress->block_merged(result.counts, seconds, threads);
+        }
+        if (!stopped && !time_up && Clock::now() >= deadline) {
+            if (merged > 0) {
+                result.stop = StopReason::TIME_CAP;
+                stopped = true;
+            } else {  // the first block alone is waited for
+                time_up = true;
+                pool.put_down_after(0);
+            }
+        }
+        if (!stopped) hand_out();
+    }
+
+    // Every block beyond the last merged is put down, here and elsewhere;
+    // what the others still send of this point is dropped until each says
+    // it is done (what follows is of the next point).
+    const uint64_t last_useful = merged == 0 ? 0 : merged - 1;
+    pool.put_down_after(last_useful);
+    for (unsigned rank = 1; rank < processes; ++rank) transport.send(rank, encoded(Kind::STOP, point, last_useful));
+    for (unsigned rank = 1; rank < processes; ++rank) {
+        for (;;) {
+            std::string bytes;
+            if (!transport.receive_from(rank, bytes)) {
+                std::this_thread::sleep_for(POLL_INTERVAL);
+                continue;
+            }
+            const Message message = decoded(bytes, rank, point);
+            if (message.kind == Kind::DONE) break;
+            if (message.kind != Kind::ASK && message.kind != Kind::RESULT)
+                throw SharingError("process " + std::to_string(rank) + " sent what only the lead sends");
+        }
+    }
+    pool.wait_until_idle();
+    result.seconds = seconds_since_start();
+    return result;
+}
+
+void work_point(Transport& transport, uint32_t point, const LabCode& code, const PointPlan& plan,
+                const Budget& budget, unsigned threads) {
+    BlockPool pool(code, plan, budget, threads);
+    std::vector<std::pair<uint64_t, PointCounts>> finished;
+    transport.send(0, encoded(Kind::ASK, point, 0, 2ull * threads));
+    for (;;) {
+        std::string bytes;
+        unsigned from;
+        bool stop = false;
+        while (!stop && transport.receive(from, bytes)) {
+            const Message message = decoded(bytes, from, point);
+            if (from != 0 || (message.kind != Kind::GRANT && message.kind != Kind::STOP))
+                throw SharingError("process " + std::to_string(from) + " sent what only the lead sends");
+            if (message.kind == Kind::GRANT) pool.give(message.first, message.count);
+            else {
+                pool.put_down_after(message.first);
+                stop = true;
+            }
+        }
+        if (stop) break;
+        pool.take(finished, Clock::now() + POLL_INTERVAL);
+        for (const auto& block : finished)
+            transport.send(0, encoded(Kind::RESULT, point, block.first, 0, packed(block.second)));
+        finished.clear();
+    }
+    pool.wait_until_idle();
+    transport.send(0, encoded(Kind::DONE, point));
+}
+
+}  // namespace lab

@@ -1,0 +1,228 @@
+// ecc16-lab-mpi as a user runs it, under Open MPI's mpirun on this machine
+// (shared memory, more ranks than cores allowed): the same rows as
+// ecc16-lab for any ranks and threads, with the hard and soft decoders and
+// importance sampling; one report, one progress and one message, whatever
+// the ranks; a failure on the lead ends every rank; and a rank that dies,
+// or a run stopped from outside, leaves no file.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// mpirun on one machine over shared memory (allowed as root, as CI runs
+// it: see SetUp).
+std::string mpirun(unsigned ranks, const std::string& options = "") {
+    return "'" MPIEXEC "' --oversubscribe --mca btl self,vader --mca pml ob1 " + options + " -np " +
+           std::to_string(ranks) + " '" ECC16_LAB_MPI "'";
+}
+
+struct Outcome {
+    int status;
+    std::string output, errors;
+};
+
+class MpiLab : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+        setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+        char pattern[] = "/tmp/ecc16-lab-mpi-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        ASSERT_EQ(mkdir((folder_ + "/run").c_str(), 0700), 0);
+    }
+    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+    // A command (its program and arguments, shell words) run in the folder
+    // run/, its outputs kept beside it.
+    Outcome run(const std::string& command) {
+        const std::string output = folder_ + "/stdout", errors = folder_ + "/stderr";
+        const int status = system(("cd '" + folder_ + "/run' && " + command + " < /dev/null > '" + output +
+                                   "' 2> '" + errors + "'").c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(output), read_file(errors)};
+    }
+    // What run/ holds, hidden files (the temporaries) included.
+    std::vector<std::string> files() {
+        std::vector<std::string> names;
+        DIR* folder = opendir((folder_ + "/run").c_str());
+        for (dirent* entry; folder != nullptr && (entry = readdir(folder)) != nullptr;) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        if (folder != nullptr) closedir(folder);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string folder_;
+};
+
+// Points of many blocks that stop at their word errors: the whole TSV,
+// its measured rows with it, byte for byte that of one process, whatever
+// the ranks and each rank's threads; alone, without mpirun, too. Only
+// rank 0 writes: one TSV on standard output, one progress line a point;
+// with the report on standard output, one report and the file.
+TEST_F(MpiLab, SameRowsAsOneProcessForAnyRanksAndThreads) {
+    const char* methods[] = {
+        // Hard decisions over the BSC (the chain that skips clean frames),
+        // every decoder over AWGN, soft ones included.
+        "--bsc 0.05,3e-3 --awgn 3,6 --max-fe 25",
+        // Importance sampling: sums of weights, whose rounding depends on
+        // the order of the blocks; three blocks, the last one cut.
+        "--method is --bsc 1e-5 --awgn 8 --max-fe 100000 --max-frames 140000",
+    };
+    for (const char* arguments : methods) {
+        const Outcome alone = run(std::string("'" ECC16_LAB "' ") + arguments + " --tsv -");
+        ASSERT_EQ(alone.status, 0) << arguments << ": " << alone.errors;
+        ASSERT_GE(occurrences(alone.output, "\nmeasured\t"), 5u) << arguments;
+        struct Variant {
+            std::string command;
+            bool tsv_to_file;
+        };
+        const Variant variants[] = {
+            {"'" ECC16_LAB_MPI "' --threads 2", false},
+            {mpirun(1) + " --threads 1", false},
+            {mpirun(2) + " --threads 2", true},
+            {mpirun(3) + " --threads 1", false},
+        };
+        for (const Variant& variant : variants) {
+            const std::string command = variant.command + " " + arguments;
+            const Outcome shared = run(command + (variant.tsv_to_file ? " --tsv out.tsv" : " --tsv -"));
+            ASSERT_EQ(shared.status, 0) << command << ": " << shared.errors;
+            EXPECT_EQ(occurrences(shared.errors, "ecc16-lab-mpi: point "), occurrences(alone.errors, "ecc16-lab: point "))
+                << command << ": " << shared.errors;
+            EXPECT_EQ(occurrences(shared.errors, "ecc16-lab-mpi: point 1 of "), 1u) << command << ": " << shared.errors;
+            if (variant.tsv_to_file) {
+                EXPECT_EQ(read_file(folder_ + "/run/out.tsv"), alone.output) << command;
+                EXPECT_EQ(occurrences(shared.output, "the (16,8,5) code"), 1u) << command << ": " << shared.output;
+                EXPECT_NE(shared.output.find(" threads in 2 processes, "), std::string::npos) << shared.output;
+            } else {
+                EXPECT_EQ(shared.output, alone.output) << command;
+            }
+            EXPECT_EQ(files(), (variant.tsv_to_file ? std::vector<std::string>{"out.tsv"} : std::vector<std::string>{}))
+                << command;
+            ASSERT_EQ(system(("rm -f '" + folder_ + "'/run/*").c_str()), 0);
+        }
+    }
+}
+
+// Whatever every rank sees alike (the command line) or rank 0 alone meets
+// (an output it cannot write) ends every rank with its status, and rank 0
+// alone says so once. (mpirun is told not to wait before it ends ranks
+// that are already gone.)
+TEST_F(MpiLab, OneMessageAndEveryRankEndsWithTheStatus) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char *output, *message;
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: mpirun [MPIRUN OPTION]... ecc16-lab-mpi [OPTION]...", nullptr},
+        {"--version", 0, "ecc16-lab-mpi 1.", nullptr},
+        {"--bsc 2", 2, nullptr, "ecc16-lab-mpi: --bsc: '2' is not a probability from 0 to 1"},
+        {"--bsc 0.1 --tsv missing/out.tsv", 1, nullptr, "ecc16-lab-mpi: cannot create "},
+        {"--exact --bsc 0.1", 0, "ecc16-lab-mpi: the (16,8,5) code", nullptr},
+    };
+    for (const Case& c : cases) {
+        const Outcome shared = run(mpirun(3, "--mca odls_base_sigkill_timeout 0") + " " + c.arguments);
+        EXPECT_EQ(shared.status, c.status) << c.arguments << ": " << shared.errors;
+        if (c.output != nullptr) EXPECT_EQ(occurrences(shared.output, c.output), 1u) << c.arguments << ": " << shared.output;
+        if (c.message != nullptr)
+            EXPECT_EQ(occurrences(shared.errors, c.message), 1u) << c.arguments << ": " << shared.errors;
+        EXPECT_TRUE(files().empty()) << c.arguments;
+    }
+}
+
+// The processes mpirun started, by rank.
+std::vector<pid_t> ranks_of(pid_t launcher) {
+    std::vector<pid_t> ranks;
+    DIR* processes = opendir("/proc");
+    for (dirent* entry; processes != nullptr && (entry = readdir(processes)) != nullptr;) {
+        const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+        if (pid <= 0) continue;
+        std::istringstream stat(read_file("/proc/" + std::string(entry->d_name) + "/stat"));
+        std::string field;
+        pid_t parent = 0;
+        for (int k = 0; k < 4 && stat >> field; ++k)
+            if (k == 3) parent = static_cast<pid_t>(atoi(field.c_str()));
+        if (parent != launcher) continue;
+        const std::string environment = read_file("/proc/" + std::string(entry->d_name) + "/environ");
+        const size_t at = environment.find("OMPI_COMM_WORLD_RANK=");
+        if (at == std::string::npos) continue;
+        const unsigned rank = static_cast<unsigned>(atoi(environment.c_str() + at + 21));
+        if (ranks.size() <= rank) ranks.resize(rank + 1, 0);
+        ranks[rank] = pid;
+    }
+    if (processes != nullptr) closedir(processes);
+    return ranks;
+}
+
+// A rank killed in the middle of a point, rank 0 ended by a signal, or the
+// run stopped from its terminal (mpirun interrupted) ends the whole run
+// with a failing status and mpirun's word, and leaves no file, not even a
+// temporary one.
+TEST_F(MpiLab, ARankThatDiesOrARunStoppedLeavesNoFile) {
+    struct Case {
+        int target;  // a rank, or -1 for mpirun itself
+        int signal_number;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, SIGKILL, "process rank 1 with PID"},
+        {0, SIGTERM, "process rank 0 with PID"},
+        {-1, SIGINT, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "cd '" + folder_ + "/run' && exec " + mpirun(3) +
+                                    " --awgn 12 --threads 1 --max-seconds 60 --tsv out.tsv --svg out.svg < /dev/null > '" +
+                                    folder_ + "/stdout' 2> '" + folder_ + "/stderr'";
+        const pid_t launcher = fork();
+        ASSERT_GE(launcher, 0);
+        if (launcher == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Once rank 0 has made its two outputs ready and every rank runs.
+        std::vector<pid_t> ranks;
+        for (int k = 0; k < 1000 && (files().size() < 2 || ranks.size() < 3); ++k) {
+            usleep(10000);
+            ranks = ranks_of(launcher);
+        }
+        ASSERT_EQ(files().size(), 2u);
+        ASSERT_EQ(ranks.size(), 3u);
+        usleep(100000);  // into the point
+        ASSERT_EQ(kill(c.target < 0 ? launcher : ranks[static_cast<size_t>(c.target)], c.signal_number), 0);
+        int status;
+        ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+        const std::string errors = read_file(folder_ + "/stderr");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.signal_number << ": " << errors;
+        EXPECT_NE(errors.find(c.message), std::string::npos) << c.signal_number << ": " << errors;
+        EXPECT_EQ(read_file(folder_ + "/stdout"), "") << c.signal_number;
+        EXPECT_TRUE(files().empty()) << c.signal_number;
+        ASSERT_EQ(system(("rm -rf '" + folder_ + "'/run/.??* '" + folder_ + "'/run/*").c_str()), 0);
+    }
+}
+
+}  // namespace
