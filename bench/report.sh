@@ -30,6 +30,7 @@ terminal-80x24 bench/terminal_drawing.sh build 80 24
 terminal-256-colours COLORTERM=no bench/terminal_drawing.sh build
 terminal-colours bench/terminal_colours.sh build
 lab build/tools/lab/bench/lab_bench
+lab-mpi bench/lab_scaling.sh build
 pcx-colours build/tools/pcx/bench/colour_error_bench
 pcx-pictures bench/pcx_pictures.sh build
 dos bench/dos_run.sh build/build-dos build/ecc16

@@ -6,18 +6,23 @@
 # PNG of their sizes, the pictures those of the build; the program, run
 # from a folder of its own, finds the pictures through ../share/ecc16 and
 # gives the build's transcript with status 0; ecc16-pcx converts a picture;
-# ecc16-explain gives the build's rows; every program is built with Debian's hardening (hardening-check) and has
-# its manual page. For the package: its dependencies, its description,
-# that apt would install it, and no warning or error from lintian.
+# ecc16-explain gives the build's rows; ecc16-lab-mpi, run alone, gives
+# ecc16-lab's; every program is built with Debian's hardening
+# (hardening-check) and has its manual page. For each package (ecc16, and
+# ecc16-lab-mpi where MPI was found): its files, its dependencies (none on
+# MPI for ecc16), its description, that apt would install it, and no
+# warning or error from lintian.
 #
-#   installed_copy_test.sh prefix|deb BUILD_DIR LAB_BUILT(0|1)
+#   installed_copy_test.sh prefix|deb BUILD_DIR LAB_BUILT(0|1) LAB_MPI_BUILT(0|1)
 set -u
 mode=$1
 build=$(cd "$2" && pwd) || exit 1
 lab_built=$3
+lab_mpi_built=$4
 # The installed programs, each with its manual page.
 programs="ecc16 ecc16-pcx ecc16-explain"
 [ "$lab_built" = 1 ] && programs="$programs ecc16-lab"
+[ "$lab_mpi_built" = 1 ] && programs="$programs ecc16-lab-mpi"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-installed.XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL ($mode): $*" >&2; exit 1; }
@@ -31,23 +36,36 @@ case $mode in
         # cpack first builds what is out of date; the build is whole here.
         cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" > "$scratch/cpack.log" 2>&1 ||
             { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
-        set -- "$scratch"/package/ecc16_*.deb
-        [ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single .deb: $*"
-        package=$1
-        dpkg-deb -x "$package" "$scratch/root" || fail "dpkg-deb -x failed"
-        root=$scratch/root/usr
-        depends=$(dpkg-deb -f "$package" Depends)
-        for library in libc6 libsdl2-2.0-0 libimagequant0 libstdc++6; do
-            echo "$depends" | grep -q "\\b$library (>=" || fail "Depends lacks $library: $depends"
+        set -- "$scratch"/package/*.deb
+        names=$(cd "$scratch/package" && ls *.deb | sed 's/_.*//' | LC_ALL=C sort | tr '\n' ' ')
+        [ "$lab_mpi_built" = 1 ] && wanted="ecc16 ecc16-lab-mpi " || wanted="ecc16 "
+        [ "$names" = "$wanted" ] || fail "cpack made the packages $names, not $wanted"
+        # Both unpacked into one root, as both installed.
+        for package in "$scratch"/package/*.deb; do
+            dpkg-deb -x "$package" "$scratch/root" || fail "dpkg-deb -x $package failed"
+            name=$(dpkg-deb -f "$package" Package)
+            depends=$(dpkg-deb -f "$package" Depends)
+            case $name in
+                ecc16) libraries="libc6 libsdl2-2.0-0 libimagequant0 libstdc++6"; described='parity byte'
+                    echo "$depends" | grep -q mpi && fail "ecc16 depends on MPI: $depends"
+                    dpkg-deb -c "$package" | grep -q 'ecc16-lab-mpi' && fail "ecc16 holds ecc16-lab-mpi" ;;
+                ecc16-lab-mpi) libraries="libc6 libopenmpi3 libstdc++6"; described='ranks of an MPI job'
+                    echo "$depends" | grep -q '\bopenmpi-bin\b' || fail "ecc16-lab-mpi does not depend on openmpi-bin (mpirun)" ;;
+                *) fail "a package named $name" ;;
+            esac
+            for library in $libraries; do
+                echo "$depends" | grep -q "\\b$library (>=" || fail "$name: Depends lacks $library: $depends"
+            done
+            dpkg-deb -f "$package" Description | grep -q "$described" || fail "$name: no description"
+            [ "$(dpkg-deb -f "$package" Section)" = education ] || fail "$name: section $(dpkg-deb -f "$package" Section)"
+            [ -z "$(dpkg-deb -c "$package" | awk '$2 != "root/root"')" ] || fail "$name: files not owned by root"
+            # Installable here: apt finds every dependency (a simulation only).
+            apt-get install --simulate "$package" > "$scratch/apt.log" 2>&1 && grep -q "^Inst $name " "$scratch/apt.log" ||
+                { cat "$scratch/apt.log" >&2; fail "apt cannot install $name"; }
+            lintian --fail-on warning "$package" > "$scratch/lintian.log" 2>&1 ||
+                { cat "$scratch/lintian.log" >&2; fail "lintian reports a warning or an error for $name"; }
         done
-        dpkg-deb -f "$package" Description | grep -q 'parity byte' || fail "no description"
-        [ "$(dpkg-deb -f "$package" Section)" = education ] || fail "section $(dpkg-deb -f "$package" Section)"
-        [ -z "$(dpkg-deb -c "$package" | awk '$2 != "root/root"')" ] || fail "files not owned by root"
-        # Installable here: apt finds every dependency (a simulation only).
-        apt-get install --simulate "$package" > "$scratch/apt.log" 2>&1 && grep -q '^Inst ecc16 ' "$scratch/apt.log" ||
-            { cat "$scratch/apt.log" >&2; fail "apt cannot install the package"; }
-        lintian --fail-on warning "$package" > "$scratch/lintian.log" 2>&1 ||
-            { cat "$scratch/lintian.log" >&2; fail "lintian reports a warning or an error"; }
+        root=$scratch/root/usr
         [ -d "$scratch/root" ] && [ "$(ls "$scratch/root")" = usr ] || fail "files outside /usr" ;;
     *) fail "unknown mode" ;;
 esac
@@ -58,6 +76,7 @@ esac
     echo share/applications/ecc16.desktop
     echo share/doc/ecc16/changelog.gz
     echo share/doc/ecc16/copyright
+    if [ "$lab_mpi_built" = 1 ]; then echo share/doc/ecc16-lab-mpi/changelog.gz; echo share/doc/ecc16-lab-mpi/copyright; fi
     echo share/ecc16/hubble.pcx
     echo share/ecc16/splash.pcx
     for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x${size}/apps/ecc16.png"; done
@@ -108,4 +127,8 @@ cmp -s built.txt installed.txt || fail "the installed program's transcript diffe
 [ "$(identify -format '%m %wx%h' icon.pcx)" = "PCX 320x200" ] || fail "ecc16-pcx wrote no 320x200 PCX"
 "$root/bin/ecc16-explain" --flips 3 --tsv - Ab > explained.tsv || fail "the installed ecc16-explain failed"
 "$build/ecc16-explain" --flips 3 --tsv - Ab | cmp -s - explained.tsv || fail "the installed ecc16-explain's rows differ"
+if [ "$lab_mpi_built" = 1 ]; then
+    "$root/bin/ecc16-lab-mpi" --bsc 0.01 --quiet --tsv - > alone.tsv || fail "the installed ecc16-lab-mpi failed alone"
+    "$build/ecc16-lab" --bsc 0.01 --quiet --tsv - | cmp -s - alone.tsv || fail "the installed ecc16-lab-mpi's rows differ"
+fi
 echo "ok ($mode): $(wc -l < "$scratch/found.txt") files, the program runs from another folder"

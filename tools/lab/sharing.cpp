@@ -19,13 +19,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 // How long a process waits for its threads before it looks for messages
-// again: the latency of a block from another process, at little cost.
-constexpr std::chrono::microseconds POLL_INTERVAL{200};
+// again: the latency of a block from another process, at little cost; and
+// how long when its threads have nothing to do.
+constexpr std::chrono::microseconds POLL_INTERVAL{200}, STARVED_POLL_INTERVAL{20};
+// A process keeps in hand, for each thread, as many blocks as its threads
+// work out while the next ones come: a millisecond between processes whose
+// threads are busy, and a block more where the lead works one itself
+// before it answers. So four where a block takes milliseconds (soft
+// decoders, importance sampling), dozens over the BSC (microseconds).
+constexpr double BLOCKS_COME_IN_SECONDS = 1e-3;
+constexpr uint64_t LEAST_BLOCKS_A_THREAD = 4, MOST_BLOCKS_A_THREAD = 256;
+uint64_t blocks_a_thread(double seconds_a_block) {
+    if (!(seconds_a_block > 0)) return LEAST_BLOCKS_A_THREAD;
+    return std::min<uint64_t>(MOST_BLOCKS_A_THREAD,
+                              LEAST_BLOCKS_A_THREAD + static_cast<uint64_t>(BLOCKS_COME_IN_SECONDS / seconds_a_block));
+}
 
 // Every message: its kind, the point, and two numbers; a block's counts
 // follow its RESULT.
 enum class Kind : uint8_t {
-    ASK,     // more blocks, as many as `count`
+    ASK,     // more blocks, as many as `count`, for `first` threads
     GRANT,   // the blocks `first` to `first + count - 1`
     RESULT,  // the counts of the block `first`
     STOP,    // the point is over: no block beyond `first` counts
@@ -67,12 +80,14 @@ uint32_t frames_of(const Budget& budget, uint64_t block) {
     return static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, budget.max_frames - block * BLOCK_FRAMES));
 }
 
-// A process's threads, each working out the blocks given to it one at a
-// time, lowest first; a block beyond `last useful` is put down unfinished.
+// A process's threads, each working out the blocks given to the process
+// one at a time, lowest first, and the thread that passes the messages
+// when it works one too; a block beyond `last useful` is put down
+// unfinished.
 class BlockPool {
 public:
     BlockPool(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads)
-        : code_(code), plan_(plan), budget_(budget) {
+        : code_(code), plan_(plan), budget_(budget), threads_wanted_(threads) {
         for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
         std::lock_guard<std::mutex> lock(mutex_);
         started_ = true;  // threads wait for the others: starting many is slow beside busy ones
@@ -108,13 +123,33 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return in_hand_;
     }
+    // Whether a thread waits for a block (or, with none, nothing is left).
+    bool starved() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return to_do_.empty() && (waiting_ > 0 || threads_wanted_ == 0);
+    }
+    // What a block has taken of late, on one thread (0: none done yet).
+    double seconds_a_block() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seconds_a_block_;
+    }
+    // The next block to do worked out by the caller; false if none is left.
+    bool work_one() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (to_do_.empty()) return false;
+        work_next(lock);
+        return true;
+    }
     void put_down_after(uint64_t last_useful) {
         std::lock_guard<std::mutex> lock(mutex_);
         last_useful_ = last_useful;
     }
-    // Once nothing is left in hand (every block taken or put down).
+    // Once nothing is left in hand, every block taken or put down: those
+    // not begun are dropped (beyond the end, as this is asked only then).
     void wait_until_idle() {
         std::unique_lock<std::mutex> lock(mutex_);
+        in_hand_ -= to_do_.size();
+        to_do_.clear();
         finished_ready_.wait(lock, [this] {
             in_hand_ -= finished_.size();  // finished beyond the end: dropped
             finished_.clear();
@@ -127,31 +162,42 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         work_ready_.wait(lock, [this] { return started_; });
         for (;;) {
+            ++waiting_;
             work_ready_.wait(lock, [this] { return closing_ || !to_do_.empty(); });
+            --waiting_;
             if (closing_) return;
-            const uint64_t block = to_do_.front();
-            to_do_.pop_front();
-            bool whole = false;
-            PointCounts counts;
-            if (block <= last_useful_) {
-                lock.unlock();
-                whole = run_block(code_, plan_, block, frames_of(budget_, block), counts, &last_useful_);
-                lock.lock();
-            }
-            if (whole) finished_.emplace_back(block, counts);
-            else --in_hand_;
-            finished_ready_.notify_all();
+            work_next(lock);
         }
+    }
+    void work_next(std::unique_lock<std::mutex>& lock) {
+        const uint64_t block = to_do_.front();
+        to_do_.pop_front();
+        bool whole = false;
+        PointCounts counts;
+        if (block <= last_useful_) {
+            lock.unlock();
+            const Clock::time_point start = Clock::now();
+            whole = run_block(code_, plan_, block, frames_of(budget_, block), counts, &last_useful_);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            lock.lock();
+            if (whole) seconds_a_block_ = seconds_a_block_ == 0 ? seconds : 0.8 * seconds_a_block_ + 0.2 * seconds;
+        }
+        if (whole) finished_.emplace_back(block, counts);
+        else --in_hand_;
+        finished_ready_.notify_all();
     }
 
     const LabCode& code_;
     const PointPlan& plan_;
     const Budget& budget_;
+    const unsigned threads_wanted_;
     std::mutex mutex_;
     std::condition_variable work_ready_, finished_ready_;
     std::deque<uint64_t> to_do_;
     std::vector<std::pair<uint64_t, PointCounts>> finished_;
     uint64_t in_hand_ = 0;
+    unsigned waiting_ = 0;
+    double seconds_a_block_ = 0;
     std::atomic<uint64_t> last_useful_{UINT64_MAX};
     bool started_ = false, closing_ = false;
     std::vector<std::thread> threads_;
@@ -167,31 +213,46 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
     auto seconds_since_start = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     const unsigned processes = transport.size();
     const uint64_t total_blocks = blocks_in(budget);
-    const uint64_t own_in_hand = 2ull * threads;
+    uint64_t own_in_hand = blocks_a_thread(0) * threads;
 
     PointResult result{PointCounts{}, StopReason::FRAME_CAP, 0.0};
-    BlockPool pool(code, plan, budget, threads);
-    std::vector<uint64_t> owed(processes, 0);  // blocks asked for and not yet given
+    // With one thread this one works the blocks between its messages,
+    // rather than wait for a processor beside a thread that does (a rank
+    // bound to one core); with more it leaves them to its threads, so that
+    // the time cap holds however many share the processors.
+    const bool works_too = threads == 1;
+    BlockPool pool(code, plan, budget, works_too ? 0 : threads);
+    std::vector<uint64_t> owed(processes, 0);        // blocks asked for and not yet given
+    std::vector<uint64_t> threads_of(processes, 1);  // as each process says
     uint64_t next_block = 0, merged = 0, window = 2 * own_in_hand;
     bool stopped = total_blocks == 0, time_up = false;
     std::map<uint64_t, PointCounts> arrived;  // finished, not yet merged
     std::vector<std::pair<uint64_t, PointCounts>> finished;
 
+    // In rounds of as many blocks as each process has threads, so that
+    // the blocks in hand anywhere lie close to the merged ones and the
+    // merge never waits for one process to work through a long run alone.
+    // Block 0 always goes to this process first: a point keeps its first
+    // block whatever the time.
     auto hand_out = [&] {
-        // Block 0 always goes to this process's own threads first: a point
-        // keeps its first block whatever the time.
         const uint64_t end = stopped || time_up ? next_block : std::min(total_blocks, merged + window);
-        if (next_block < end && pool.in_hand() < own_in_hand) {
-            const uint64_t count = std::min(end - next_block, own_in_hand - pool.in_hand());
-            pool.give(next_block, count);
-            next_block += count;
-        }
-        for (unsigned rank = 1; rank < processes; ++rank) {
-            if (owed[rank] == 0 || next_block >= end) continue;
-            const uint64_t count = std::min(owed[rank], end - next_block);
-            transport.send(rank, encoded(Kind::GRANT, point, next_block, count));
-            next_block += count;
-            owed[rank] -= count;
+        for (bool gave = true; gave && next_block < end;) {
+            gave = false;
+            const uint64_t own = pool.in_hand();
+            if (own < own_in_hand) {
+                const uint64_t count = std::min({end - next_block, own_in_hand - own, uint64_t{threads}});
+                pool.give(next_block, count);
+                next_block += count;
+                gave = true;
+            }
+            for (unsigned rank = 1; rank < processes && next_block < end; ++rank) {
+                if (owed[rank] == 0) continue;
+                const uint64_t count = std::min({owed[rank], end - next_block, threads_of[rank]});
+                transport.send(rank, encoded(Kind::GRANT, point, next_block, count));
+                next_block += count;
+                owed[rank] -= count;
+                gave = true;
+            }
         }
     };
     auto arrive = [&](uint64_t block, PointCounts&& counts, unsigned from) {
@@ -208,6 +269,7 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
         while (transport.receive(from, bytes)) {
             Message message = decoded(bytes, from, point);
             if (message.kind == Kind::ASK) {
+                threads_of[from] = std::max<uint64_t>(message.first, 1);
                 owed[from] += message.count;
                 window += 2 * message.count;
             } else if (message.kind == Kind::RESULT) {
@@ -220,7 +282,8 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
                 throw SharingError("process " + std::to_string(from) + " sent what only the lead sends");
             }
         }
-        pool.take(finished, std::min(deadline, Clock::now() + POLL_INTERVAL));
+        if (!works_too || !pool.work_one()) pool.take(finished, std::min(deadline, Clock::now() + POLL_INTERVAL));
+        else pool.take(finished, Clock::now());
         for (auto& block : finished) arrive(block.first, std::move(block.second), 0);
         finished.clear();
 
@@ -242,6 +305,11 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
                 time_up = true;
                 pool.put_down_after(0);
             }
+        }
+        const uint64_t own_wanted = blocks_a_thread(pool.seconds_a_block()) * threads;
+        if (own_wanted > own_in_hand) {
+            window += 2 * (own_wanted - own_in_hand);
+            own_in_hand = own_wanted;
         }
         if (!stopped) hand_out();
     }
@@ -272,9 +340,12 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
 
 void work_point(Transport& transport, uint32_t point, const LabCode& code, const PointPlan& plan,
                 const Budget& budget, unsigned threads) {
-    BlockPool pool(code, plan, budget, threads);
+    // This thread is one of the threads: between its messages it works
+    // blocks too, rather than wait for a processor beside them.
+    BlockPool pool(code, plan, budget, threads - 1);
     std::vector<std::pair<uint64_t, PointCounts>> finished;
-    transport.send(0, encoded(Kind::ASK, point, 0, 2ull * threads));
+    uint64_t asked_a_thread = blocks_a_thread(0);
+    transport.send(0, encoded(Kind::ASK, point, threads, asked_a_thread * threads));
     for (;;) {
         std::string bytes;
         unsigned from;
@@ -283,17 +354,25 @@ void work_point(Transport& transport, uint32_t point, const LabCode& code, const
             const Message message = decoded(bytes, from, point);
             if (from != 0 || (message.kind != Kind::GRANT && message.kind != Kind::STOP))
                 throw SharingError("process " + std::to_string(from) + " sent what only the lead sends");
-            if (message.kind == Kind::GRANT) pool.give(message.first, message.count);
-            else {
+            if (message.kind == Kind::GRANT) {
+                pool.give(message.first, message.count);
+            } else {
                 pool.put_down_after(message.first);
                 stop = true;
             }
         }
         if (stop) break;
-        pool.take(finished, Clock::now() + POLL_INTERVAL);
+        const uint64_t wanted = blocks_a_thread(pool.seconds_a_block());
+        if (wanted > asked_a_thread) {
+            transport.send(0, encoded(Kind::ASK, point, threads, (wanted - asked_a_thread) * threads));
+            asked_a_thread = wanted;
+        }
+        const bool starved = pool.starved();
+        if (!pool.work_one()) pool.take(finished, Clock::now() + (starved ? STARVED_POLL_INTERVAL : POLL_INTERVAL));
+        else pool.take(finished, Clock::now());
         for (const auto& block : finished)
             transport.send(0, encoded(Kind::RESULT, point, block.first, 0, packed(block.second)));
-        finished.clear();
+        finished.clear();  // each block sent back asks for one more
     }
     pool.wait_until_idle();
     transport.send(0, encoded(Kind::DONE, point));

@@ -179,10 +179,25 @@ std::vector<pid_t> ranks_of(pid_t launcher) {
     return ranks;
 }
 
+// Whether a process is gone (ended and reaped, or a zombie).
+bool gone(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t state = stat.rfind(") ");
+    return stat.empty() || state == std::string::npos || stat[state + 2] == 'Z';
+}
+
+std::string names(const std::vector<std::string>& files) {
+    std::string all;
+    for (const std::string& file : files) all += " " + file;
+    return all;
+}
+
 // A rank killed in the middle of a point, rank 0 ended by a signal, or the
 // run stopped from its terminal (mpirun interrupted) ends the whole run
 // with a failing status and mpirun's word, and leaves no file, not even a
-// temporary one.
+// temporary one, once every rank is gone. (mpirun is given the time for
+// a rank to end on its SIGTERM that a loaded machine may need, before it
+// sends SIGKILL, which no process can clean up after.)
 TEST_F(MpiLab, ARankThatDiesOrARunStoppedLeavesNoFile) {
     struct Case {
         int target;  // a rank, or -1 for mpirun itself
@@ -195,7 +210,7 @@ TEST_F(MpiLab, ARankThatDiesOrARunStoppedLeavesNoFile) {
         {-1, SIGINT, ""},
     };
     for (const Case& c : cases) {
-        const std::string command = "cd '" + folder_ + "/run' && exec " + mpirun(3) +
+        const std::string command = "cd '" + folder_ + "/run' && exec " + mpirun(3, "--mca odls_base_sigkill_timeout 3") +
                                     " --awgn 12 --threads 1 --max-seconds 60 --tsv out.tsv --svg out.svg < /dev/null > '" +
                                     folder_ + "/stdout' 2> '" + folder_ + "/stderr'";
         const pid_t launcher = fork();
@@ -206,12 +221,13 @@ TEST_F(MpiLab, ARankThatDiesOrARunStoppedLeavesNoFile) {
         }
         // Once rank 0 has made its two outputs ready and every rank runs.
         std::vector<pid_t> ranks;
-        for (int k = 0; k < 1000 && (files().size() < 2 || ranks.size() < 3); ++k) {
+        auto all_ranks = [&] { return ranks.size() == 3 && std::count(ranks.begin(), ranks.end(), 0) == 0; };
+        for (int k = 0; k < 6000 && (files().size() < 2 || !all_ranks()); ++k) {
             usleep(10000);
             ranks = ranks_of(launcher);
         }
-        ASSERT_EQ(files().size(), 2u);
-        ASSERT_EQ(ranks.size(), 3u);
+        ASSERT_EQ(files().size(), 2u) << names(files());
+        ASSERT_TRUE(all_ranks());
         usleep(100000);  // into the point
         ASSERT_EQ(kill(c.target < 0 ? launcher : ranks[static_cast<size_t>(c.target)], c.signal_number), 0);
         int status;
@@ -220,7 +236,9 @@ TEST_F(MpiLab, ARankThatDiesOrARunStoppedLeavesNoFile) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.signal_number << ": " << errors;
         EXPECT_NE(errors.find(c.message), std::string::npos) << c.signal_number << ": " << errors;
         EXPECT_EQ(read_file(folder_ + "/stdout"), "") << c.signal_number;
-        EXPECT_TRUE(files().empty()) << c.signal_number;
+        for (int k = 0; k < 3000 && !std::all_of(ranks.begin(), ranks.end(), gone); ++k) usleep(10000);
+        EXPECT_TRUE(std::all_of(ranks.begin(), ranks.end(), gone)) << c.signal_number << ": a rank outlived mpirun";
+        EXPECT_TRUE(files().empty()) << c.signal_number << ":" << names(files());
         ASSERT_EQ(system(("rm -rf '" + folder_ + "'/run/.??* '" + folder_ + "'/run/*").c_str()), 0);
     }
 }

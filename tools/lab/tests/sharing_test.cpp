@@ -39,6 +39,13 @@ public:
         return true;
     }
 
+    bool has_mail(unsigned to) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& box : boxes_[to])
+            if (!box.empty()) return true;
+        return false;
+    }
+
 private:
     std::mutex mutex_;
     std::vector<std::vector<std::deque<std::string>>> boxes_;
@@ -188,14 +195,19 @@ TEST_F(Sharing, CountsAsBytesReadBackExactly) {
 // A process at another point than the lead's ends the run with a message;
 // the next point goes on with it.
 TEST_F(Sharing, AProcessAtAnotherPointIsRefused) {
-    lab::Budget budget;
-    budget.max_word_errors = 1;
-    const lab::PointPlan plan = lab::point_plan(lab::bsc_setup(0.1), lab::Method::MONTE_CARLO, 1, 1);
+    lab::Budget budget;  // a point that lasts until the lead has heard from the other
+    budget.max_frames = 100 * lab::BLOCK_FRAMES;
+    const lab::PointPlan plan = lab::point_plan(lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 1);
     Mailboxes mail(2);
     std::thread ahead([&] {
         ThreadTransport transport(mail, 1, 2);
-        lab::work_point(transport, 1, *code, plan, budget, 1);
+        try {
+            lab::work_point(transport, 1, *code, plan, budget, 1);
+        } catch (const lab::SharingError& error) {
+            ADD_FAILURE() << "the process ahead: " << error.what();
+        }
     });
+    while (!mail.has_mail(0)) std::this_thread::yield();  // its first word is at hand
     ThreadTransport transport(mail, 0, 2);
     try {
         lab::lead_point(transport, 0, *code, plan, budget, 1);
@@ -203,7 +215,11 @@ TEST_F(Sharing, AProcessAtAnotherPointIsRefused) {
     } catch (const lab::SharingError& error) {
         EXPECT_STREQ(error.what(), "process 1 is at point 2, this one at point 1");
     }
-    EXPECT_EQ(lab::lead_point(transport, 1, *code, plan, budget, 1).stop, lab::StopReason::WORD_ERRORS);
+    lab::Budget one_block = budget;
+    one_block.max_frames = lab::BLOCK_FRAMES;
+    const lab::PointResult next = lab::lead_point(transport, 1, *code, plan, one_block, 1);
+    EXPECT_EQ(next.stop, lab::StopReason::FRAME_CAP);
+    EXPECT_EQ(next.counts.frames, one_block.max_frames);
     ahead.join();
 }
 
