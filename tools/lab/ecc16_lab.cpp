@@ -65,7 +65,7 @@ const char USAGE[] =
     "  --confidence C         confidence that all intervals hold together (default 0.99); each\n"
     "                         gets its share (Bonferroni)\n"
     "  --quiet                no progress on standard error\n"
-    "  --help, --version\n"
+    "  -h, --help, -V, --version\n"
     "\n"
     "Each frame is a random data byte, encoded by ENCODEBYTE, sent through the channel to every\n"
     "decoder: the program's syndrome decoder and the nearest codeword from hard decisions, and over\n"
@@ -180,9 +180,9 @@ int run(lab::Team& team, int argc, char** argv) {
             fputs(lab::Team::usage_head(), stdout);
             fputs(USAGE, stdout);
             return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
-        } else if (option == "--version") {
+        } else if (option == "--version" || option == "-V") {
             if (!speaks) return 0;
-            printf("%s %s\n", NAME, ECC16_VERSION);
+            printf("%s (ecc16) %s\n", NAME, ECC16_VERSION);
             return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
         } else if (option == "--exact") {
             exact_only = true;

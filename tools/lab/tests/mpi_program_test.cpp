@@ -140,7 +140,7 @@ TEST_F(MpiLab, OneMessageAndEveryRankEndsWithTheStatus) {
     };
     const Case cases[] = {
         {"--help", 0, "Usage: mpirun [MPIRUN OPTION]... ecc16-lab-mpi [OPTION]...", nullptr},
-        {"--version", 0, "ecc16-lab-mpi 1.", nullptr},
+        {"--version", 0, "ecc16-lab-mpi (ecc16) 1.", nullptr},
         {"--bsc 2", 2, nullptr, "ecc16-lab-mpi: --bsc: '2' is not a probability from 0 to 1"},
         {"--bsc 0.1 --tsv missing/out.tsv", 1, nullptr, "ecc16-lab-mpi: cannot create "},
         {"--exact --bsc 0.1", 0, "ecc16-lab-mpi: the (16,8,5) code", nullptr},

@@ -180,6 +180,26 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
     EXPECT_NE(tsv.find("exact\t\tbsc\t0.01\t\tprogram\t\t5.079"), std::string::npos) << tsv;
 }
 
+// The help and the version, by long and short names, as every program of
+// the project gives them.
+TEST_F(LabProgram, HelpAndVersionByEitherName) {
+    const struct {
+        const char* arguments;
+        const char* output_starts;
+    } cases[] = {
+        {"--help", "Usage: ecc16-lab [OPTION]..."},
+        {"-h", "Usage: ecc16-lab [OPTION]..."},
+        {"--version", "ecc16-lab (ecc16) " ECC16_VERSION "\n"},
+        {"-V", "ecc16-lab (ecc16) " ECC16_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        LabRun run = this->run(c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.errors;
+        EXPECT_EQ(run.output.rfind(c.output_starts, 0), 0u) << c.arguments << ": " << run.output;
+        EXPECT_EQ(run.errors, "") << c.arguments;
+    }
+}
+
 TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
     const char* cases[] = {
         "--bsc 1.5", "--bsc -0.1", "--bsc ''", "--bsc 0.1,,0.2", "--bsc nan", "--awgn 5:1", "--awgn 0:5:0",
