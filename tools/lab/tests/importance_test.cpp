@@ -16,22 +16,13 @@
 #include "importance.h"
 #include "report.h"
 #include "simulate.h"
+#include "tables_fixture.h"
 
 namespace {
 
 constexpr double ALPHA = 1e-6;
 
-struct Importance : testing::Test {
-    static void SetUpTestSuite() {
-        lab::build_code_tables(tables);
-        code.reset(new lab::LabCode(tables));
-        lab::enumerate_exact(tables, code->decoders, exact);
-        bounds.reset(new lab::MaximumLikelihoodBounds(tables));
-    }
-    static void TearDownTestSuite() {
-        code.reset();
-        bounds.reset();
-    }
+struct Importance : LabTables {
     // The measured rows of the decoders asked for at one point.
     static std::vector<lab::Row> measure(const lab::Point& point, unsigned decoders, uint64_t frames,
                                          double assumed_flip_factor = 1, double assumed_shift = 1) {
@@ -53,15 +44,7 @@ struct Importance : testing::Test {
                 rows.push_back(lab::measured_row(figures, d, lab::Method::IMPORTANCE_SAMPLING, result, ALPHA));
         return rows;
     }
-    static lab::CodeTables tables;
-    static std::unique_ptr<lab::LabCode> code;
-    static lab::ExactTables exact;
-    static std::unique_ptr<lab::MaximumLikelihoodBounds> bounds;
 };
-lab::CodeTables Importance::tables;
-std::unique_ptr<lab::LabCode> Importance::code;
-lab::ExactTables Importance::exact;
-std::unique_ptr<lab::MaximumLikelihoodBounds> Importance::bounds;
 
 const unsigned HARD = 1u << lab::PROGRAM | 1u << lab::COMPLETE | 1u << lab::UNCODED;
 

@@ -14,20 +14,11 @@
 #include "exact.h"
 #include "report.h"
 #include "simulate.h"
+#include "tables_fixture.h"
 
 namespace {
 
-struct Measurement : testing::Test {
-    static void SetUpTestSuite() {
-        lab::build_code_tables(tables);
-        code.reset(new lab::LabCode(tables));
-        lab::enumerate_exact(tables, code->decoders, exact);
-        bounds.reset(new lab::MaximumLikelihoodBounds(tables));
-    }
-    static void TearDownTestSuite() {
-        code.reset();
-        bounds.reset();
-    }
+struct Measurement : LabTables {
     static lab::PointPlan plan(const lab::ChannelSetup& channel, uint64_t seed = 5, uint64_t key = 11,
                                lab::Method method = lab::Method::MONTE_CARLO) {
         return lab::point_plan(channel, method, seed, key);
@@ -47,15 +38,7 @@ struct Measurement : testing::Test {
         }
         return names;
     }
-    static lab::CodeTables tables;
-    static std::unique_ptr<lab::LabCode> code;
-    static lab::ExactTables exact;
-    static std::unique_ptr<lab::MaximumLikelihoodBounds> bounds;
 };
-lab::CodeTables Measurement::tables;
-std::unique_ptr<lab::LabCode> Measurement::code;
-lab::ExactTables Measurement::exact;
-std::unique_ptr<lab::MaximumLikelihoodBounds> Measurement::bounds;
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
