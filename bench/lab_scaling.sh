@@ -37,15 +37,15 @@ for workload in "awgn 4:--awgn 4:33554432" "bsc 1e-3:--bsc 1e-3:34359738368"; do
     frames=${rest#*:}
     for workers in 1 2 4 8; do
         # shellcheck disable=SC2086
-        threads=$(rate "$frames" "$build/ecc16-lab" $point --threads "$workers")
+        threads=$(rate "$frames" "$build/ecc16-lab" $point --threads "$workers") || exit 1
         # shellcheck disable=SC2086
         ranks=$(rate "$frames" mpirun --bind-to core --mca btl self,vader -np "$workers" \
-            "$build/ecc16-lab-mpi" $point --threads 1)
+            "$build/ecc16-lab-mpi" $point --threads 1) || exit 1
         two_ranks=-
         if [ "$workers" -ge 2 ]; then
             # shellcheck disable=SC2086
             two_ranks=$(rate "$frames" mpirun --bind-to none --mca btl self,vader -np 2 \
-                "$build/ecc16-lab-mpi" $point --threads $((workers / 2)))
+                "$build/ecc16-lab-mpi" $point --threads $((workers / 2))) || exit 1
         fi
         echo "| $name | $workers | $threads | $ranks | $two_ranks |"
     done
