@@ -15,6 +15,8 @@ void count_outcome(WeightOutcome& row, uint16_t received, const DecodedWord& dec
     } else if (decoded.left_as_received) {
         ++row.detected;
         if ((received & 0xFF) == 0) ++row.detected_right_data;
+    } else if (decoded.codeword == received) {
+        ++row.undetected;
     } else {
         ++row.miscorrected;
     }
@@ -74,10 +76,12 @@ ExactRates decoder_rates(const DecoderOutcome& outcome, double p) {
         rates.detected += row.detected * pw;
         rates.detected_byte += (row.detected - row.detected_right_data) * pw;
         rates.miscorrected += row.miscorrected * pw;
+        rates.undetected += row.undetected * pw;
         rates.bit += static_cast<double>(row.wrong_data_bits) * pw;
     }
-    rates.word = rates.detected + rates.miscorrected;
-    rates.byte = rates.detected_byte + rates.miscorrected;  // a wrong codeword has a wrong data byte
+    rates.word = rates.detected + rates.miscorrected + rates.undetected;
+    // A wrong codeword has a wrong data byte.
+    rates.byte = rates.detected_byte + rates.miscorrected + rates.undetected;
     rates.bit /= DATA_BITS;
     return rates;
 }

@@ -23,7 +23,8 @@ struct WeightOutcome {
     uint32_t corrected = 0;            // the codeword sent
     uint32_t detected = 0;             // left as received
     uint32_t detected_right_data = 0;  // of those, the data byte still right
-    uint32_t miscorrected = 0;         // another codeword
+    uint32_t miscorrected = 0;         // turned into another codeword
+    uint32_t undetected = 0;           // received as another codeword (the flips form one), passed on
     uint64_t wrong_data_bits = 0;      // over all patterns of the weight
 };
 
@@ -56,6 +57,7 @@ struct ExactRates {
     double detected;       // left as received (word level)
     double detected_byte;  // left as received with the data byte wrong
     double miscorrected;   // turned into another codeword
+    double undetected;     // received as another codeword and passed on
 };
 ExactRates decoder_rates(const DecoderOutcome& outcome, double p);
 

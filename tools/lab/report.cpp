@@ -193,7 +193,8 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
         if (!row.bit.holds(exact.bit)) row.outside.push_back("bit");
         if (decoder == PROGRAM) {
             if (!row.detected.holds(exact.detected)) row.outside.push_back("detected");
-            if (!row.miscorrected.holds(exact.miscorrected)) row.outside.push_back("miscorrected");
+            // The counts tell no undetected word from a miscorrected one.
+            if (!row.miscorrected.holds(exact.miscorrected + exact.undetected)) row.outside.push_back("miscorrected");
         }
     } else if (decoder == MAXIMUM_LIKELIHOOD) {
         if (row.word.high < figures.de_caen_word || row.word.low > figures.union_word) row.outside.push_back("word");
@@ -301,7 +302,7 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
                 text += table_line("detected", short_rate(row.detected_rate), interval_text(row.detected),
                                    short_rate(f.exact[d].detected), "", "", "", "");
                 text += table_line("miscorr.", short_rate(row.miscorrected_rate), interval_text(row.miscorrected),
-                                   short_rate(f.exact[d].miscorrected), "", "", "", "");
+                                   short_rate(f.exact[d].miscorrected + f.exact[d].undetected), "", "", "", "");
             }
             if (!row.outside.empty()) {
                 std::string names;
@@ -312,7 +313,8 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
         next += count;
         if (f.bounds) text += bounds_lines(f);
     }
-    text += "\n(detected: the program's word errors left as received; miscorr.: turned into another codeword.\n"
+    text += "\n(detected: the program's word errors left as received; miscorr.: another codeword, the undetected\n"
+            "ones among them, received as another codeword.\n"
             "The references of soft decoders are the bounds: maximum likelihood within de Caen's and the union\n"
             "bound, Chase-2 above de Caen's and the sphere-packing bound.)\n";
     if (censored_points > 0)
@@ -346,41 +348,43 @@ std::string exact_report(const ExactTables& exact, const std::vector<PointFigure
 
     const DecoderOutcome& program = exact.by_decoder[PROGRAM];
     text += "Program decoder, by error weight (all 65,536 error patterns):\n";
-    text += format("%6s %9s %10s %9s %11s %13s %16s\n", "weight", "patterns", "corrected", "detected", "right data",
-                   "miscorrected", "wrong data bits");
+    text += format("%6s %9s %10s %9s %11s %13s %11s %16s\n", "weight", "patterns", "corrected", "detected",
+                   "right data", "miscorrected", "undetected", "wrong data bits");
     for (unsigned w = 0; w <= WORD_BITS; ++w) {
         const WeightOutcome& o = program.by_weight[w];
-        text += format("%6u %9u %10u %9u %11u %13u %16llu\n", w, o.patterns, o.corrected, o.detected,
-                       o.detected_right_data, o.miscorrected, static_cast<unsigned long long>(o.wrong_data_bits));
+        text += format("%6u %9u %10u %9u %11u %13u %11u %16llu\n", w, o.patterns, o.corrected, o.detected,
+                       o.detected_right_data, o.miscorrected, o.undetected,
+                       static_cast<unsigned long long>(o.wrong_data_bits));
     }
     text += "\nComplete decoder (nearest codeword; of tied leaders the highest 16-bit pattern,\n"
             "which flips parity bits before data bits), by error weight:\n";
-    text += format("%6s %9s %10s %13s %16s\n", "weight", "patterns", "corrected", "miscorrected", "wrong data bits");
+    text += format("%6s %9s %10s %13s %11s %16s\n", "weight", "patterns", "corrected", "miscorrected", "undetected",
+                   "wrong data bits");
     for (unsigned w = 0; w <= WORD_BITS; ++w) {
         const WeightOutcome& o = exact.by_decoder[COMPLETE].by_weight[w];
-        text += format("%6u %9u %10u %13u %16llu\n", w, o.patterns, o.corrected, o.miscorrected,
+        text += format("%6u %9u %10u %13u %11u %16llu\n", w, o.patterns, o.corrected, o.miscorrected, o.undetected,
                        static_cast<unsigned long long>(o.wrong_data_bits));
     }
+    text += "(undetected: the flips form a codeword, so another codeword is received and passed on.)\n";
 
     text += "\nExact error rates (sums over w of count x p^w (1-p)^(n-w)); detected: left as received;\n"
-            "data wrong: of those, with a wrong data byte; byte = that + miscorrected.\n";
+            "data wrong: of those, with a wrong data byte; byte = that + miscorrected + undetected.\n";
     for (const PointFigures& f : figures) {
         text += "\n" + point_label(f.point) + "\n" + hard_decisions_line(f.point);
         text += format("  %-9s %-10s %-10s %-10s %-10s %-10s %-10s %s\n", "decoder", "word", "byte", "detected",
-                       "data wrong", "miscorr.", "bit", "bit, any tie choice");
+                       "data wrong", "miscorr.", "undetected", "bit");
         for (unsigned d = 0; d < DECODER_COUNT; ++d) {
             if (!has_exact(d)) continue;
             const ExactRates& r = f.exact[d];
-            const bool detects = d == PROGRAM;
-            std::string range = d == COMPLETE ? format("%.3e..%.3e", f.complete_bit_range.low, f.complete_bit_range.high) : "";
-            std::string line = format("  %-9s %-10.3e %-10.3e %-10s %-10s %-10s %-10.3e %s", DECODERS[d].name, r.word,
-                                      r.byte, detects ? format("%.3e", r.detected).c_str() : "-",
-                                      detects ? format("%.3e", r.detected_byte).c_str() : "-",
-                                      DECODERS[d].bare ? "-" : format("%.3e", r.miscorrected).c_str(), r.bit,
-                                      range.c_str());
-            while (line.back() == ' ') line.pop_back();
-            text += line + "\n";
+            const bool detects = d == PROGRAM, coded = !DECODERS[d].bare;
+            text += format("  %-9s %-10.3e %-10.3e %-10s %-10s %-10s %-10s %.3e\n", DECODERS[d].name, r.word, r.byte,
+                           detects ? format("%.3e", r.detected).c_str() : "-",
+                           detects ? format("%.3e", r.detected_byte).c_str() : "-",
+                           coded ? format("%.3e", r.miscorrected).c_str() : "-",
+                           coded ? format("%.3e", r.undetected).c_str() : "-", r.bit);
         }
+        text += format("  complete's bit error rate over every choice among tied leaders: %.3e..%.3e\n",
+                       f.complete_bit_range.low, f.complete_bit_range.high);
         if (f.bounds) text += bounds_lines(f);
     }
     return text;
@@ -392,7 +396,7 @@ std::string tsv_table(const std::vector<Row>& rows) {
         "\tdetected_rate\tdetected_byte_error_rate\tmiscorrected_rate\tbit_error_rate_tie_low\tbit_error_rate_tie_high"
         "\tword_errors\tbyte_errors\tbit_errors\tdetected\tdetected_byte_errors\tmiscorrected"
         "\tword_error_low\tword_error_high\tbyte_error_low\tbyte_error_high\tbit_error_low\tbit_error_high"
-        "\tdetected_low\tdetected_high\tmiscorrected_low\tmiscorrected_high\tcensored\tverdict\n";
+        "\tdetected_low\tdetected_high\tmiscorrected_low\tmiscorrected_high\tcensored\tverdict\tundetected_rate\n";
     auto number = [](double value) { return format("%.9e", value); };
     auto count = [](uint64_t value) { return format("%llu", static_cast<unsigned long long>(value)); };
     const char* const kinds[] = {"exact", "measured", "bound", "limit"};
@@ -420,6 +424,7 @@ std::string tsv_table(const std::vector<Row>& rows) {
             cells.push_back(tie ? number(row.complete_bit_range.low) : "");
             cells.push_back(tie ? number(row.complete_bit_range.high) : "");
             cells.resize(cells.size() + 18);
+            cells.push_back(miscorrection ? number(row.exact.undetected) : "");
         } else if (row.kind == RowKind::BOUND || row.kind == RowKind::LIMIT) {
             const bool bound = row.kind == RowKind::BOUND;
             cells.push_back("");
@@ -433,7 +438,7 @@ std::string tsv_table(const std::vector<Row>& rows) {
             cells.push_back("");
             cells.push_back(bound ? number(row.bit_lower_bound) : "");
             cells.push_back(bound ? number(row.exact.bit) : "");
-            cells.resize(cells.size() + 6);
+            cells.resize(cells.size() + 7);
         } else {
             cells.push_back(count(n));
             cells.push_back(number(row.word_rate));
@@ -462,6 +467,7 @@ std::string tsv_table(const std::vector<Row>& rows) {
             std::string verdict = row.outside.empty() ? "ok" : "outside:";
             for (size_t k = 0; k < row.outside.size(); ++k) verdict += (k == 0 ? "" : ",") + row.outside[k];
             cells.push_back(verdict);
+            cells.push_back("");  // the counts tell no undetected word from a miscorrected one
         }
         for (size_t k = 0; k < cells.size(); ++k) text += (k == 0 ? "" : "\t") + cells[k];
         text += '\n';

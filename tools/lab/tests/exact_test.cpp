@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
+
 #include "CODE/code.h"
 #include "code_tables.h"
 #include "exact.h"
@@ -64,11 +66,11 @@ TEST_F(ExactFixture, CosetLeadersAndTheProgramDecodersListedSyndromes) {
     for (unsigned w = 0; w <= 16; ++w) {
         const lab::WeightOutcome& row = program().by_weight[w];
         EXPECT_EQ(row.patterns, choose(16, w)) << "weight " << w;
-        EXPECT_EQ(row.corrected + row.detected + row.miscorrected, row.patterns);
+        EXPECT_EQ(row.corrected + row.detected + row.miscorrected + row.undetected, row.patterns);
         EXPECT_EQ(row.corrected, w <= 2 ? row.patterns : 0u) << "weight " << w;
         EXPECT_LE(row.detected_right_data, row.detected);
         detected += row.detected;
-        corrected_or_miscorrected += row.corrected + row.miscorrected;
+        corrected_or_miscorrected += row.corrected + row.miscorrected + row.undetected;
         // A complete decoder never leaves a word as received.
         EXPECT_EQ(complete().by_weight[w].detected, 0u);
         EXPECT_EQ(complete().by_weight[w].corrected, w <= 2 ? row.patterns : w == 3 ? 118u : w == 4 ? 1u : 0u);
@@ -104,8 +106,8 @@ TEST_P(ExactRates, PartsAddUpAndStayInOrder) {
     const double p = GetParam();
     for (const lab::DecoderOutcome* outcome : {&program(), &complete()}) {
         lab::ExactRates r = lab::decoder_rates(*outcome, p);
-        EXPECT_NEAR(r.detected + r.miscorrected, r.word, 1e-15 + 1e-12 * r.word);
-        EXPECT_NEAR(r.detected_byte + r.miscorrected, r.byte, 1e-15 + 1e-12 * r.byte);
+        EXPECT_NEAR(r.detected + r.miscorrected + r.undetected, r.word, 1e-15 + 1e-12 * r.word);
+        EXPECT_NEAR(r.detected_byte + r.miscorrected + r.undetected, r.byte, 1e-15 + 1e-12 * r.byte);
         EXPECT_LE(r.byte, r.word * (1 + 1e-12));
         EXPECT_LE(r.bit, r.byte * (1 + 1e-12));  // at most one wrong bit in eight per wrong byte, at least
         EXPECT_GE(r.bit * 8, r.byte * (1 - 1e-12));
@@ -118,8 +120,8 @@ TEST_P(ExactRates, PartsAddUpAndStayInOrder) {
 INSTANTIATE_TEST_SUITE_P(FlipProbabilities, ExactRates, testing::Values(1e-9, 1e-4, 1e-2, 0.1, 0.3, 0.5, 0.9));
 
 TEST_F(ExactFixture, LeadingTermsAsPGoesToZero) {
-    // Every error of three bits defeats a distance-5 code; the complete
-    // decoder corrects the 118 that lead their coset.
+    // Every error of three bits defeats the program's decoder; the
+    // complete decoder corrects 118 of them, the leaders its tie rule picks.
     const double p = 1e-7;
     lab::ExactRates by_program = lab::decoder_rates(program(), p);
     lab::ExactRates by_complete = lab::decoder_rates(complete(), p);
@@ -151,6 +153,91 @@ TEST_F(ExactFixture, EndsOfTheRange) {
     EXPECT_EQ(all.bit, 1.0);
     EXPECT_EQ(uncoded(1.0).word, 1.0);
     EXPECT_EQ(uncoded(0.0).word, 0.0);
+}
+
+// Every error pattern sent on a codeword through the core's own encoder
+// and decoder, the outcome told from the words alone: left as received
+// where GETSYNDANT finds no pattern, undetected where the word received is
+// another codeword (syndrome 0). The nearest codeword by a search over all
+// 256, of tied ones the one whose error pattern is the highest value.
+TEST_F(ExactFixture, OutcomesByWeightEqualACountThroughTheCore) {
+    struct Counts {
+        uint32_t patterns = 0, corrected = 0, detected = 0, miscorrected = 0, undetected = 0;
+    };
+    Counts by_program[17], by_nearest[17];
+    Codeword codewords[256];
+    for (unsigned data = 0; data < 256; ++data) codewords[data] = ENCODEBYTE(MATCODE, static_cast<uint8_t>(data));
+    const Codeword sent = codewords[0xA7];
+    for (uint32_t error = 0; error < 65536; ++error) {
+        const unsigned w = __builtin_popcount(error);
+        const uint16_t received = static_cast<uint16_t>(sent ^ error);
+        const bool codeword_received = GETSYND(received) == 0;
+        Counts& program = by_program[w];
+        ++program.patterns;
+        const uint16_t decoded = DECODEBYTE(received);
+        if (decoded == sent) ++program.corrected;
+        else if (GETSYNDANT(GETSYND(received)) == SYNDROME_NOT_FOUND) ++program.detected;
+        else if (codeword_received) ++program.undetected;
+        else ++program.miscorrected;
+
+        unsigned best = 0;
+        for (unsigned c = 1; c < 256; ++c) {
+            const unsigned distance = __builtin_popcount(codewords[c] ^ received);
+            const unsigned best_distance = __builtin_popcount(codewords[best] ^ received);
+            if (distance < best_distance ||
+                (distance == best_distance && (codewords[c] ^ received) > (codewords[best] ^ received)))
+                best = c;
+        }
+        Counts& nearest = by_nearest[w];
+        ++nearest.patterns;
+        if (codewords[best] == sent) ++nearest.corrected;
+        else if (codeword_received) ++nearest.undetected;
+        else ++nearest.miscorrected;
+    }
+    for (unsigned w = 0; w <= 16; ++w) {
+        const lab::WeightOutcome& p = program().by_weight[w];
+        const lab::WeightOutcome& c = complete().by_weight[w];
+        EXPECT_EQ(p.patterns, by_program[w].patterns) << "weight " << w;
+        EXPECT_EQ(p.corrected, by_program[w].corrected) << "weight " << w;
+        EXPECT_EQ(p.detected, by_program[w].detected) << "weight " << w;
+        EXPECT_EQ(p.miscorrected, by_program[w].miscorrected) << "weight " << w;
+        EXPECT_EQ(p.undetected, by_program[w].undetected) << "weight " << w;
+        EXPECT_EQ(c.corrected, by_nearest[w].corrected) << "weight " << w;
+        EXPECT_EQ(c.detected, 0u) << "weight " << w;
+        EXPECT_EQ(c.miscorrected, by_nearest[w].miscorrected) << "weight " << w;
+        EXPECT_EQ(c.undetected, by_nearest[w].undetected) << "weight " << w;
+        // Undetected: the flips are a codeword of weight w.
+        EXPECT_EQ(p.undetected, w == 0 ? 0u : exact.codewords_of_weight[w]) << "weight " << w;
+    }
+    EXPECT_EQ(program().by_weight[5].miscorrected, 2424u);
+    EXPECT_EQ(program().by_weight[5].undetected, 24u);
+}
+
+// The weight-3 cosets by a count of their least-weight words: every one
+// has 2 to 4 of them, so none of the 118 three-bit errors the complete
+// decoder corrects is the unique nearest pattern of its coset.
+TEST_F(ExactFixture, EveryWeightThreeCosetHasTiedLeaders) {
+    unsigned least_weight[256], leaders[256];
+    for (unsigned s = 0; s < 256; ++s) least_weight[s] = 17, leaders[s] = 0;
+    for (uint32_t word = 0; word < 65536; ++word) {
+        const uint8_t s = GETSYND(static_cast<uint16_t>(word));
+        const unsigned w = __builtin_popcount(word);
+        if (w < least_weight[s]) least_weight[s] = w, leaders[s] = 0;
+        if (w == least_weight[s]) ++leaders[s];
+    }
+    unsigned cosets = 0, fewest = 99, most = 0, three_bit_leaders = 0;
+    for (unsigned s = 0; s < 256; ++s) {
+        if (least_weight[s] != 3) continue;
+        ++cosets;
+        three_bit_leaders += leaders[s];
+        fewest = std::min(fewest, leaders[s]);
+        most = std::max(most, leaders[s]);
+    }
+    EXPECT_EQ(cosets, 118u);
+    EXPECT_EQ(fewest, 2u);
+    EXPECT_EQ(most, 4u);
+    EXPECT_EQ(three_bit_leaders, 320u);  // the three-bit errors the program detects
+    EXPECT_EQ(complete().by_weight[3].corrected, cosets);
 }
 
 TEST(HardDecisions, FlipProbabilityOfBpskOverAwgn) {

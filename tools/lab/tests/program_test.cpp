@@ -4,6 +4,7 @@
 // with one message, the right status and no file left behind.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <math.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -178,6 +179,45 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
     std::string tsv = read_file(folder_ + "/exact.tsv");
     EXPECT_EQ(tsv.find("measured"), std::string::npos);
     EXPECT_NE(tsv.find("exact\t\tbsc\t0.01\t\tprogram\t\t5.079"), std::string::npos) << tsv;
+
+    // Undetected apart from miscorrected: by weight in the text (weight 5:
+    // 2,424 turned into another codeword, 24 received as one), and in the
+    // TSV a column after the others, which keep their names and order.
+    std::istringstream lines(run.output.substr(run.output.find("Program decoder, by error weight")));
+    std::string line, weight_five;
+    while (std::getline(lines, line) && weight_five.empty())
+        if (line.rfind("     5 ", 0) == 0) weight_five = line;
+    EXPECT_EQ(weight_five, "     5      4368          0      1920          24          2424          24            11904");
+    const std::vector<std::vector<std::string>> rows = tsv_rows(tsv);
+    ASSERT_GE(rows.size(), 3u);
+    const std::string before =
+        "kind method channel p ebn0_db decoder frames word_error_rate byte_error_rate bit_error_rate detected_rate "
+        "detected_byte_error_rate miscorrected_rate bit_error_rate_tie_low bit_error_rate_tie_high word_errors "
+        "byte_errors bit_errors detected detected_byte_errors miscorrected word_error_low word_error_high "
+        "byte_error_low byte_error_high bit_error_low bit_error_high detected_low detected_high miscorrected_low "
+        "miscorrected_high censored verdict undetected_rate";
+    std::string header;
+    for (const std::string& name : rows[0]) header += (header.empty() ? "" : " ") + name;
+    EXPECT_EQ(header, before);
+    // Both syndrome decoders pass on exactly the words whose flips form a
+    // codeword: sum over w of A_w p^w (1-p)^(16-w), A_w the weight
+    // distribution of the code (24, 44, 40, 45, 40, 28, 24, 10 at 5 to 12).
+    const double distribution[] = {24, 44, 40, 45, 40, 28, 24, 10}, p = 0.01;
+    double undetected = 0;
+    for (unsigned w = 5; w <= 12; ++w) undetected += distribution[w - 5] * pow(p, w) * pow(1 - p, 16.0 - w);
+    for (size_t k = 1; k < rows.size(); ++k) {
+        const std::vector<std::string>& row = rows[k];
+        ASSERT_EQ(row.size(), rows[0].size());
+        if (row[5] == "uncoded") {
+            EXPECT_EQ(row.back(), "") << k;
+            continue;
+        }
+        EXPECT_NEAR(strtod(row.back().c_str(), nullptr), undetected, undetected * 1e-8) << row[5];
+        // Word errors are detected, miscorrected or undetected words.
+        const double detected = row[10].empty() ? 0 : strtod(row[10].c_str(), nullptr);
+        EXPECT_NEAR(detected + strtod(row[12].c_str(), nullptr) + strtod(row.back().c_str(), nullptr),
+                    strtod(row[7].c_str(), nullptr), 1e-12) << row[5];
+    }
 }
 
 // The help and the version, by long and short names, as every program of
