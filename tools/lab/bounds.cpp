@@ -245,4 +245,32 @@ double binary_input_shannon_limit_db(double rate) {
     return 0.5 * (low + high);
 }
 
+double binary_symmetric_capacity(double flip) {
+    if (flip <= 0 || flip >= 1) return 1;
+    return 1 + flip * log2(flip) + (1 - flip) * log2(1 - flip);
+}
+
+double binary_symmetric_limit_flip(double rate) {
+    double low = 0, high = 0.5;  // the capacity falls from 1 to 0 over [0, 1/2]
+    for (int k = 0; k < 100; ++k) {
+        const double middle = 0.5 * (low + high);
+        if (binary_symmetric_capacity(middle) > rate) low = middle; else high = middle;
+    }
+    return 0.5 * (low + high);
+}
+
+double hard_decision_shannon_limit_db(double rate) {
+    const double flip = binary_symmetric_limit_flip(rate);
+    double low = -10, high = 30;  // the flip falls as Eb/N0 rises
+    for (int k = 0; k < 100; ++k) {
+        const double middle = 0.5 * (low + high);
+        if (hard_decision_flip(middle, rate) > flip) low = middle; else high = middle;
+    }
+    return 0.5 * (low + high);
+}
+
+ShannonLimits shannon_limits(double rate) {
+    return {binary_input_shannon_limit_db(rate), hard_decision_shannon_limit_db(rate), binary_symmetric_limit_flip(rate)};
+}
+
 }  // namespace lab

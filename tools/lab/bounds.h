@@ -7,7 +7,8 @@
 // and M words whatever its decoder (C. E. Shannon, "Probability of error
 // for optimal codes in a Gaussian channel", Bell System Technical Journal
 // 38, 1959); and the Shannon limit of the binary-input AWGN channel at a
-// rate. Everything is computed in logarithms, so that rates far in the
+// rate, with soft decisions and with hard ones (then a binary symmetric
+// channel, whose own limit in p comes with it). Everything is computed in logarithms, so that rates far in the
 // tail keep their digits down to about 1e-300. Leaves out: the normal
 // approximation of Polyanskiy, Poor and Verdu (2010), which is not a bound
 // (at n = 16 it falls below the sphere-packing bound).
@@ -68,5 +69,24 @@ double sphere_packing_half_angle(unsigned length, double codewords);
 double binary_input_capacity(double sigma);
 // The least Eb/N0 in dB at which that capacity reaches `rate`.
 double binary_input_shannon_limit_db(double rate);
+
+// With hard decisions the channel is binary symmetric: its capacity is
+// 1 - h(p), h the binary entropy in bits.
+double binary_symmetric_capacity(double flip);
+// The flip probability p <= 1/2 at which that capacity is `rate`
+// (0.110 at 1/2): the most a code of that rate can correct.
+double binary_symmetric_limit_flip(double rate);
+// The least Eb/N0 in dB at which BPSK and a hard decision of each bit,
+// p = Q(sqrt(2 R Eb/N0)), leave a binary symmetric channel of capacity
+// `rate`.
+double hard_decision_shannon_limit_db(double rate);
+
+// The limits the lab prints and draws, at the code's rate.
+struct ShannonLimits {
+    double soft_db;    // binary input, soft decisions
+    double hard_db;    // binary input, hard decisions
+    double bsc_flip;   // the binary symmetric channel's p
+};
+ShannonLimits shannon_limits(double rate);
 
 }  // namespace lab

@@ -1,6 +1,7 @@
 // The figures of coding theory against published values and against
 // computations written here another way: the Shannon limits of
-// binary-input AWGN at rates 1/2 and 1/3 as published; the sphere-packing
+// binary-input AWGN at rates 1/2 and 1/3 as published, and with hard
+// decisions by a separate solution and their limit at low rates; the sphere-packing
 // bound by Shannon's own double integral over the angle and the radius; the
 // bivariate normal tail by its closed form at 0 and a plain double
 // integral; the union bound and de Caen's bound by their sums over every
@@ -29,6 +30,48 @@ TEST(ShannonLimit, BinaryInputAwgnAsPublished) {
     EXPECT_NEAR(lab::binary_input_capacity(lab::noise_sigma(lab::binary_input_shannon_limit_db(0.5), 0.5)), 0.5, 1e-9);
     EXPECT_NEAR(lab::binary_input_capacity(0.05), 1.0, 1e-12);
     EXPECT_LT(lab::binary_input_capacity(30.0), 1e-3);
+}
+
+// The hard-decision limits worked out another way: h(p) = 1 - R by
+// Newton's method in natural logarithms (from the left, where the concave
+// h never overshoots), Q(x) = p by Newton's method on erfc,
+// Eb/N0 = x^2 / (2 R).
+double independent_bsc_flip(double rate) {
+    double p = 1e-3;
+    for (int k = 0; k < 100; ++k) {
+        const double h = -(p * log(p) + (1 - p) * log(1 - p)) / log(2.0), slope = log((1 - p) / p) / log(2.0);
+        p -= (h - (1 - rate)) / slope;
+    }
+    return p;
+}
+double independent_hard_limit_db(double rate) {
+    const double p = independent_bsc_flip(rate);
+    double x = 1;
+    for (int k = 0; k < 60; ++k) x += (q_function(x) - p) / (exp(-0.5 * x * x) / sqrt(2 * M_PI));
+    return 10 * log10(x * x / (2 * rate));
+}
+
+TEST(ShannonLimit, HardDecisionsAndTheBinarySymmetricChannel) {
+    // Capacity 1/2 at p = 0.110028 (h(0.11) = 0.49992), 1.772 dB at R = 1/2.
+    EXPECT_NEAR(lab::binary_symmetric_limit_flip(0.5), 0.110028, 1e-6);
+    EXPECT_NEAR(independent_bsc_flip(0.5), 0.110028, 1e-6);
+    EXPECT_NEAR(lab::hard_decision_shannon_limit_db(0.5), 1.772, 0.001);
+    for (double rate : {0.5, 1.0 / 3, 0.8, 0.01}) {
+        EXPECT_NEAR(lab::binary_symmetric_limit_flip(rate), independent_bsc_flip(rate), 1e-9) << rate;
+        EXPECT_NEAR(lab::hard_decision_shannon_limit_db(rate), independent_hard_limit_db(rate), 1e-6) << rate;
+        EXPECT_NEAR(lab::binary_symmetric_capacity(lab::binary_symmetric_limit_flip(rate)), rate, 1e-9) << rate;
+    }
+    // As the rate falls, hard decisions cost pi/2 in energy: the limit
+    // tends to 10 log10(ln 2 pi / 2) = 0.37 dB, 1.96 dB above -1.59 dB.
+    EXPECT_NEAR(lab::hard_decision_shannon_limit_db(1e-4), 10 * log10(log(2.0) * M_PI / 2), 0.005);
+    // Hard decisions never beat soft ones; the limits the lab draws.
+    const lab::ShannonLimits limits = lab::shannon_limits(0.5);
+    EXPECT_DOUBLE_EQ(limits.soft_db, lab::binary_input_shannon_limit_db(0.5));
+    EXPECT_DOUBLE_EQ(limits.hard_db, lab::hard_decision_shannon_limit_db(0.5));
+    EXPECT_DOUBLE_EQ(limits.bsc_flip, lab::binary_symmetric_limit_flip(0.5));
+    EXPECT_GT(limits.hard_db, limits.soft_db + 1.5);
+    EXPECT_EQ(lab::binary_symmetric_capacity(0), 1.0);
+    EXPECT_NEAR(lab::binary_symmetric_capacity(0.5), 0.0, 1e-15);
 }
 
 // The fraction of the sphere's surface within angle theta of a pole in n
