@@ -350,7 +350,7 @@ int run(lab::Team& team, int argc, char** argv) {
         for (const lab::Row& row : lab::figure_rows(figures.back())) rows.push_back(row);
         any_awgn |= point.kind == lab::ChannelKind::AWGN;
     }
-    const double shannon_limit_db = lab::binary_input_shannon_limit_db(lab::CODE_RATE);
+    const lab::ShannonLimits limits = lab::shannon_limits(lab::CODE_RATE);
 
     std::string report;
     char line[512];
@@ -362,8 +362,8 @@ int run(lab::Team& team, int argc, char** argv) {
     if (any_awgn) {
         snprintf(line, sizeof line,
                  "BPSK over AWGN at rate 1/2 has its Shannon limit at Eb/N0 = %.3f dB with binary input (0 dB with\n"
-                 "any input): below it no code of rate 1/2 makes errors rare.\n",
-                 shannon_limit_db);
+                 "any input, %.3f dB with hard decisions): below it no code of rate 1/2 makes errors rare.\n",
+                 limits.soft_db, limits.hard_db);
         report += line;
     }
     report += "\n";
@@ -416,7 +416,7 @@ int run(lab::Team& team, int argc, char** argv) {
         if (!tsv_path.empty()) outputs.write(tsv_output, lab::tsv_table(rows));
         if (!svg_path.empty())
             outputs.write(svg_output, lab::svg_document(lab::error_rate_panels(rows, exact, bounds, confidence,
-                                                                               shannon_limit_db)));
+                                                                               limits)));
         outputs.commit();
     } catch (const whole_output::Error& error) {
         fprintf(stderr, "%s: %s\n", NAME, error.what());

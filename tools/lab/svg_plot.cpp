@@ -33,6 +33,13 @@ const char* const UNION_DASHES = "12,3,2,3";
 const char* const DE_CAEN_DASHES = "5,2";
 const char* const SPHERE_PACKING_DASHES = "1,2,1,6";
 const char* const LIMIT_DASHES = "8,3,2,3";
+const char* const HARD_LIMIT_DASHES = "4,3";
+const char* const LIMIT_COLOUR = "#555555";
+// Crossover labels: their font size and the width taken for one character
+// (DejaVu Sans averages about 0.6 em), to keep them off the markers.
+constexpr int LABEL_SIZE = 11;
+constexpr double LABEL_CHARACTER_WIDTH = 0.62 * LABEL_SIZE;
+constexpr double MARKER_HALF_SIZE = 6;  // the box a marker covers, each way
 
 std::string number(double value) {
     char text[32];
@@ -62,9 +69,10 @@ std::string power_of_ten(int exponent) {
     return text;
 }
 
-std::string format_limit(double limit_db) {
-    char text[96];
-    snprintf(text, sizeof text, "Shannon limit, binary input, R = 1/2: %.2f dB", limit_db);
+// A label with one number in it, as printf writes it.
+std::string labelled(const char* pattern, double value) {
+    char text[160];
+    snprintf(text, sizeof text, pattern, value);
     return text;
 }
 
@@ -92,10 +100,33 @@ std::string power_of_ten_label(double right, double y, int exponent) {
     return std::string(base) + power;
 }
 
+// A text's content, each "_x" as x lowered and smaller (a tspan moved by
+// dy, which every renderer follows), the rest back on the baseline.
+std::string with_subscripts(const std::string& text, int size) {
+    const int lowered = size * 3 / 10, subscript_size = size * 3 / 4;
+    std::string out;
+    bool below = false;
+    for (size_t k = 0; k < text.size();) {
+        if (text[k] == '_' && k + 1 < text.size()) {
+            out += "<tspan dy=\"" + std::to_string(below ? 0 : lowered) + "\" font-size=\"" +
+                   std::to_string(subscript_size) + "\">" + escaped(text.substr(k + 1, 1)) + "</tspan>";
+            below = true;
+            k += 2;
+            continue;
+        }
+        const size_t end = std::min(text.find('_', k + 1), text.size());
+        out += below ? "<tspan dy=\"-" + std::to_string(lowered) + "\">" + escaped(text.substr(k, end - k)) + "</tspan>"
+                     : escaped(text.substr(k, end - k));
+        below = false;
+        k = end;
+    }
+    return out;
+}
+
 std::string text_element(double x, double y, const std::string& text, const char* anchor, int size = 13,
                          const char* extra = "") {
     return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + std::to_string(size) +
-           "\" text-anchor=\"" + anchor + "\"" + extra + ">" + escaped(text) + "</text>\n";
+           "\" text-anchor=\"" + anchor + "\"" + extra + ">" + with_subscripts(text, size) + "</text>\n";
 }
 
 std::string line_element(double x1, double y1, double x2, double y2, const std::string& colour, double width,
@@ -105,31 +136,65 @@ std::string line_element(double x1, double y1, double x2, double y2, const std::
            (dashes.empty() ? "" : " stroke-dasharray=\"" + dashes + "\"") + "/>\n";
 }
 
-std::string marker_shape(double x, double y, MarkerShape shape, const std::string& colour) {
-    const std::string stroke = "\" stroke=\"" + colour + "\" stroke-width=\"1.6\"/>\n";
+const char* shape_name(MarkerShape shape) {
     switch (shape) {
-        case MarkerShape::SQUARE:
-            return "<rect x=\"" + number(x - 4) + "\" y=\"" + number(y - 4) +
-                   "\" width=\"8\" height=\"8\" fill=\"white" + stroke;
-        case MarkerShape::CIRCLE:
-            return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"4\" fill=\"" + colour + "\"/>\n";
-        case MarkerShape::TRIANGLE:
-            return "<path d=\"M" + number(x) + "," + number(y - 5) + " L" + number(x + 5) + "," + number(y + 4) + " L" +
-                   number(x - 5) + "," + number(y + 4) + " Z\" fill=\"white" + stroke;
-        case MarkerShape::DIAMOND:
-            return "<path d=\"M" + number(x) + "," + number(y - 5) + " L" + number(x + 5) + "," + number(y) + " L" +
-                   number(x) + "," + number(y + 5) + " L" + number(x - 5) + "," + number(y) + " Z\" fill=\"" + colour +
-                   "\"/>\n";
+        case MarkerShape::SQUARE: return "square";
+        case MarkerShape::CIRCLE: return "circle";
+        case MarkerShape::TRIANGLE: return "triangle";
+        case MarkerShape::DIAMOND: return "diamond";
         case MarkerShape::CROSS: break;
     }
-    return line_element(x - 4, y - 4, x + 4, y + 4, colour, 1.8) + line_element(x - 4, y + 4, x + 4, y - 4, colour, 1.8);
+    return "cross";
 }
 
-// An arrow pointing down from (x, y): an upper limit.
-std::string upper_limit_shape(double x, double y, const std::string& colour) {
-    return line_element(x - 5, y, x + 5, y, colour, 1.6) + line_element(x, y, x, y + 14, colour, 1.4) +
-           "<path d=\"M" + number(x - 4) + "," + number(y + 10) + " L" + number(x) + "," + number(y + 17) + " L" +
-           number(x + 4) + "," + number(y + 10) + " Z\" fill=\"" + colour + "\"/>\n";
+// A marker's shape around (0, 0). The outlined ones are not filled, so
+// that markers of one point, drawn at one abscissa, show through each
+// other: a dot inside a square, a triangle around a diamond.
+std::string shape_at_origin(MarkerShape shape, const std::string& colour) {
+    const std::string outline = "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.6\"/>";
+    switch (shape) {
+        case MarkerShape::SQUARE: return "<rect x=\"-5\" y=\"-5\" width=\"10\" height=\"10" + outline;
+        case MarkerShape::CIRCLE: return "<circle r=\"3.5\" fill=\"" + colour + "\"/>";
+        case MarkerShape::TRIANGLE: return "<path d=\"M0,-6.5 L6,4.5 L-6,4.5 Z" + outline;
+        case MarkerShape::DIAMOND: return "<path d=\"M0,-4.5 L4.5,0 L0,4.5 L-4.5,0 Z\" fill=\"" + colour + "\"/>";
+        case MarkerShape::CROSS: break;
+    }
+    return "<path d=\"M-4,-4 L4,4 M-4,4 L4,-4\" stroke=\"" + colour + "\" stroke-width=\"1.8\"/>";
+}
+
+// An arrow pointing down from (0, 0): an upper limit.
+std::string upper_limit_at_origin(const std::string& colour) {
+    return "<path d=\"M-5,0 L5,0 M0,0 L0,12\" stroke=\"" + colour + "\" stroke-width=\"1.5\"/><path d=\"M-4,10 L0,17 "
+           "L4,10 Z\" fill=\"" + colour + "\"/>";
+}
+
+// A group of class `kind` ("mark", "legend-mark") and the shape's name at (x, y).
+std::string placed(const char* kind, const char* name, double x, double y, const std::string& content) {
+    return std::string("<g class=\"") + kind + " " + name + "\" transform=\"translate(" + number(x) + "," + number(y) +
+           ")\">" + content + "</g>\n";
+}
+
+PlotCurve reversed(PlotCurve curve) {
+    std::reverse(curve.x.begin(), curve.x.end());
+    std::reverse(curve.y.begin(), curve.y.end());
+    return curve;
+}
+
+struct Box {
+    double left, top, right, bottom;
+    bool overlaps(const Box& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    bool within(const Box& other) const {
+        return left >= other.left && right <= other.right && top >= other.top && bottom <= other.bottom;
+    }
+};
+
+// The box a text of LABEL_SIZE takes, its baseline at y.
+Box label_box(double x, double y, const std::string& text, bool anchored_at_end) {
+    const double width = LABEL_CHARACTER_WIDTH * static_cast<double>(text.size());
+    const double left = anchored_at_end ? x - width : x;
+    return {left, y - 0.8 * LABEL_SIZE, left + width, y + 0.25 * LABEL_SIZE};
 }
 
 // A legend text, wrapped; returns the height it took.
@@ -201,7 +266,7 @@ AxisRange y_range(const PlotPanel& panel) {
 std::string panel_svg(const PlotPanel& panel, double top) {
     const AxisRange xs = x_axis_range(panel), ys = y_range(panel);
     const double left_px = LEFT, right_px = PANEL_WIDTH - RIGHT;
-    const double top_px = top + TOP, bottom_px = top + PANEL_HEIGHT - BOTTOM;
+    const double top_px = top + TOP, bottom_px = top + PANEL_HEIGHT - BOTTOM;  // as plot_area() says
     auto px = [&](double x) { return axis_position(x, xs.low, xs.high, panel.x_logarithmic, left_px, right_px); };
     auto py = [&](double y) { return axis_position(std::max(y, ys.low), ys.low, ys.high, true, bottom_px, top_px); };
     auto inside_x = [&](double x) { return x >= xs.low && x <= xs.high && (!panel.x_logarithmic || x > 0); };
@@ -262,28 +327,87 @@ std::string panel_svg(const PlotPanel& panel, double top) {
                number(curve.width) + "\"" +
                (curve.dashes.empty() ? "" : " stroke-dasharray=\"" + curve.dashes + "\"") + "/>\n";
     }
-    for (size_t k = 0; k < panel.crossovers.size(); ++k) {
-        const Crossover& crossing = panel.crossovers[k];
-        if (!inside_x(crossing.x) || !(crossing.y >= ys.low)) continue;
-        const double x = px(crossing.x), y = py(crossing.y);
-        svg += "<path d=\"M" + number(x) + "," + number(y - 6) + " L" + number(x + 6) + "," + number(y) + " L" +
-               number(x) + "," + number(y + 6) + " L" + number(x - 6) + "," + number(y) +
-               " Z\" fill=\"none\" stroke=\"black\" stroke-width=\"1.4\"/>\n";
-        svg += text_element(x + 8, k % 2 == 0 ? y - 8 : y + 18, crossing.label, "start", 11);  // neighbours apart
-    }
-    // Measured points and their intervals.
+    // Measured points and their intervals, each at its own abscissa.
+    std::vector<Box> taken;  // what a crossover's label must not cover
+    bool upper_limits = false;
+    std::vector<std::pair<MarkerShape, std::string>> marked;
     for (const PlotMarker& marker : panel.markers) {
         if (!inside_x(marker.x)) continue;
         drawn = true;
-        double x = px(marker.x) + marker.x_offset_px;
+        const double x = px(marker.x);
         if (marker.upper_limit) {
-            svg += upper_limit_shape(x, py(marker.high), marker.colour);
+            const double y = py(marker.high);
+            // The decoder's shape on the arrow's bar tells it apart.
+            svg += placed("mark", (std::string("upper-limit ") + shape_name(marker.shape)).c_str(), x, y,
+                          upper_limit_at_origin(marker.colour) + shape_at_origin(marker.shape, marker.colour));
+            taken.push_back({x - MARKER_HALF_SIZE, y - MARKER_HALF_SIZE, x + MARKER_HALF_SIZE, y + 18});
+            marked.push_back({marker.shape, marker.colour});
+            upper_limits = true;
             continue;
         }
-        svg += line_element(x, py(marker.low), x, py(marker.high), marker.colour, 1.3);
-        svg += line_element(x - 3, py(marker.low), x + 3, py(marker.low), marker.colour, 1.3);
-        svg += line_element(x - 3, py(marker.high), x + 3, py(marker.high), marker.colour, 1.3);
-        svg += marker_shape(x, py(marker.y), marker.shape, marker.colour);
+        const double y = py(marker.y), low = py(marker.low), high = py(marker.high);
+        svg += line_element(x, low, x, high, marker.colour, 1.3);
+        svg += line_element(x - 3, low, x + 3, low, marker.colour, 1.3);
+        svg += line_element(x - 3, high, x + 3, high, marker.colour, 1.3);
+        svg += placed("mark", shape_name(marker.shape), x, y, shape_at_origin(marker.shape, marker.colour));
+        taken.push_back({x - MARKER_HALF_SIZE, std::min(y - MARKER_HALF_SIZE, high), x + MARKER_HALF_SIZE,
+                         std::max(y + MARKER_HALF_SIZE, low)});
+        marked.push_back({marker.shape, marker.colour});
+    }
+    // The crossovers, over the markers; each label where it covers no
+    // marker, no other label and nothing outside the axes, and keeps off
+    // the other crossovers so that it reads as its own one's: the first free
+    // place of those around it, nearest first.
+    const Box axes{left_px, top_px, right_px, bottom_px};
+    std::vector<std::pair<double, double>> crossings;
+    for (const Crossover& crossing : panel.crossovers)
+        if (inside_x(crossing.x) && crossing.y >= ys.low) crossings.push_back({px(crossing.x), py(crossing.y)});
+    size_t next_crossing = 0;
+    for (const Crossover& crossing : panel.crossovers) {
+        if (!inside_x(crossing.x) || !(crossing.y >= ys.low)) continue;
+        const double x = crossings[next_crossing].first, y = crossings[next_crossing].second;
+        std::vector<Box> avoided = taken;
+        for (size_t other = 0; other < crossings.size(); ++other) {
+            const double margin = other == next_crossing ? 7 : 16, cx = crossings[other].first, cy = crossings[other].second;
+            avoided.push_back({cx - margin, cy - margin, cx + margin, cy + margin});
+        }
+        ++next_crossing;
+        svg += "<path d=\"M" + number(x) + "," + number(y - 6) + " L" + number(x + 6) + "," + number(y) + " L" +
+               number(x) + "," + number(y + 6) + " L" + number(x - 6) + "," + number(y) +
+               " Z\" fill=\"none\" stroke=\"black\" stroke-width=\"1.4\"/>\n";
+        struct Place {
+            double dx, dy;
+            bool at_end;
+        };
+        static const Place places[] = {{9, -9, false},  {9, 17, false},  {-9, -9, true},  {-9, 17, true},
+                                       {0, -14, false}, {0, 24, false},  {-4, -14, true}, {-4, 24, true},
+                                       {9, -24, false}, {9, 32, false},  {-9, -24, true}, {-9, 32, true},
+                                       {9, -40, false}, {9, 48, false},  {-9, -40, true}, {-9, 48, true}};
+        const Place* chosen = nullptr;
+        double least_covered = INFINITY;
+        for (const Place& place : places) {
+            const Box box = label_box(x + place.dx, y + place.dy, crossing.label, place.at_end);
+            if (!box.within(axes)) continue;
+            double covered = 0;
+            for (const Box& other : avoided)
+                if (box.overlaps(other))
+                    covered += (std::min(box.right, other.right) - std::max(box.left, other.left)) *
+                               (std::min(box.bottom, other.bottom) - std::max(box.top, other.top));
+            if (covered < least_covered) least_covered = covered, chosen = &place;
+            if (covered == 0) break;
+        }
+        if (chosen == nullptr) continue;  // no room inside the axes: the legend still says what it is
+        const Box box = label_box(x + chosen->dx, y + chosen->dy, crossing.label, chosen->at_end);
+        taken.push_back(box);
+        if (fabs(chosen->dy) > 20)  // far from its crossover: a thin line to it
+            svg += line_element(x, y + (chosen->dy < 0 ? -6 : 6), x + chosen->dx, chosen->dy < 0 ? box.bottom : box.top,
+                                "#777777", 0.8);
+        // On a pale ground, so that a curve passing under it leaves it legible.
+        svg += "<rect x=\"" + number(box.left - 1) + "\" y=\"" + number(box.top) + "\" width=\"" +
+               number(box.right - box.left + 2) + "\" height=\"" + number(box.bottom - box.top) +
+               "\" fill=\"white\" fill-opacity=\"0.8\"/>\n";
+        svg += text_element(x + chosen->dx, y + chosen->dy, crossing.label, chosen->at_end ? "end" : "start", LABEL_SIZE,
+                            " class=\"crossover-label\"");
     }
 
     // Why the axes are empty, or what they leave out.
@@ -307,31 +431,34 @@ std::string panel_svg(const PlotPanel& panel, double top) {
         svg += line_element(legend_x, legend_y - 4, legend_x + 30, legend_y - 4, line.colour, 1.6, line.dashes);
         legend_y += legend_text(svg, legend_x + 38, legend_y, line.label + (inside_x(line.x) ? "" : " (off the axis)")) + 4;
     }
-    if (!panel.crossovers.empty()) {
+    if (!crossings.empty()) {
         svg += "<path d=\"M" + number(legend_x + 15) + "," + number(legend_y - 10) + " L" + number(legend_x + 21) + "," +
                number(legend_y - 4) + " L" + number(legend_x + 15) + "," + number(legend_y + 2) + " L" +
                number(legend_x + 9) + "," + number(legend_y - 4) + " Z\" fill=\"none\" stroke=\"black\" stroke-width=\"1.4\"/>\n";
         legend_y += legend_text(svg, legend_x + 38, legend_y,
                                 "coding-gain crossover: the coded bit error rate falls below the bare one") + 4;
     }
-    if (!panel.legend_markers.empty()) {
+    // The measured decoders whose markers are drawn here, and the upper
+    // limit if one is.
+    std::vector<PlotLegendMarker> entries;
+    for (const PlotLegendMarker& entry : panel.legend_markers)
+        if (std::find(marked.begin(), marked.end(), std::make_pair(entry.shape, entry.colour)) != marked.end())
+            entries.push_back(entry);
+    if (!entries.empty() || upper_limits) {
         legend_y += 6;
         legend_y += legend_text(svg, legend_x, legend_y, panel.markers_heading) + 4;
-        for (const PlotLegendMarker& entry : panel.legend_markers) {
-            svg += marker_shape(legend_x + 15, legend_y - 4, entry.shape, entry.colour);
+        for (const PlotLegendMarker& entry : entries) {
+            svg += placed("legend-mark", shape_name(entry.shape), legend_x + 15, legend_y - 4,
+                          shape_at_origin(entry.shape, entry.colour));
             legend_y += legend_text(svg, legend_x + 38, legend_y, entry.label) + 4;
         }
-        svg += upper_limit_shape(legend_x + 15, legend_y - 12, "#444444");
-        legend_y += legend_text(svg, legend_x + 38, legend_y, "no error seen: upper limit");
+        if (upper_limits) {
+            svg += placed("legend-mark", "upper-limit", legend_x + 15, legend_y - 12, upper_limit_at_origin("#444444"));
+            legend_y += legend_text(svg, legend_x + 38, legend_y, "no error seen: upper limit");
+        }
     }
     return svg;
 }
-
-// The exact and bound curves of a channel, sampled over its points' range.
-struct Samples {
-    std::vector<double> x;
-    std::vector<ExactRates> exact[DECODER_COUNT];
-};
 
 }  // namespace
 
@@ -347,8 +474,14 @@ std::string svg_document(const std::vector<PlotPanel>& panels) {
                       number(height) + "\" viewBox=\"0 0 " + number(PANEL_WIDTH) + " " + number(height) +
                       "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n"
                       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    for (size_t k = 0; k < panels.size(); ++k) svg += panel_svg(panels[k], PANEL_HEIGHT * static_cast<double>(k));
+    for (size_t k = 0; k < panels.size(); ++k)
+        svg += "<g class=\"panel\">\n" + panel_svg(panels[k], PANEL_HEIGHT * static_cast<double>(k)) + "</g>\n";
     return svg + "</svg>\n";
+}
+
+PlotArea plot_area(size_t index) {
+    const double top = PANEL_HEIGHT * static_cast<double>(index);
+    return {LEFT, PANEL_WIDTH - RIGHT, top + TOP, top + PANEL_HEIGHT - BOTTOM};
 }
 
 double crossover(const PlotCurve& coded, const PlotCurve& bare) {
@@ -367,7 +500,7 @@ double crossover(const PlotCurve& coded, const PlotCurve& bare) {
 
 std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact,
                                          const MaximumLikelihoodBounds& bounds, double family_confidence,
-                                         double shannon_limit_db) {
+                                         const ShannonLimits& limits) {
     std::vector<PlotPanel> panels;
     for (ChannelKind kind : {ChannelKind::AWGN, ChannelKind::BSC}) {
         const bool awgn = kind == ChannelKind::AWGN;
@@ -392,7 +525,7 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
             panel->x_logarithmic = panel->x_is_probability = !awgn;
             panel->title = std::string("The (16,8,5) code: ") + (word ? "word" : "bit") + " error rate, " +
                            (awgn ? "BPSK over AWGN (R = 1/2)" : "binary symmetric channel");
-            panel->x_label = awgn ? "Eb/N0 (dB)" : "flip probability p of each bit sent";
+            panel->x_label = awgn ? "E_b/N_0 (dB)" : "flip probability p of each bit sent";
             panel->y_label = word ? "word error rate" : "bit error rate";
             if (p_zero)
                 panel->notes.push_back(low <= high ? "p = 0 is left out: no bit is flipped, no error occurs."
@@ -406,6 +539,11 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
         if (low == high) {
             if (awgn) low -= 1, high += 1;
             else low /= 10, high = std::min(1.0, high * 10);
+        }
+        if (!awgn) {  // whole decades, reaching the channel's limit when it lies within one of them
+            if (limits.bsc_flip > high && limits.bsc_flip <= 10 * high) high = limits.bsc_flip;
+            low = pow(10, floor(log10(low) + 1e-9));
+            high = std::min(1.0, pow(10, ceil(log10(high) - 1e-9)));
         }
         // The exact curves, sampled finely across the range; the bounds,
         // dearer to work out, more sparsely.
@@ -474,14 +612,30 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
             word_panel.curves.push_back(sphere);
             bit_panel.curves.push_back(union_bit);
             bit_panel.curves.push_back(de_caen_bit);
-            const VerticalLine limit{shannon_limit_db, format_limit(shannon_limit_db), "#555555", LIMIT_DASHES};
-            word_panel.verticals.push_back(limit);
-            bit_panel.verticals.push_back(limit);
+            const VerticalLine soft{limits.soft_db, labelled("Shannon limit, binary input, R = 1/2: %.2f dB", limits.soft_db),
+                                    LIMIT_COLOUR, LIMIT_DASHES};
+            const VerticalLine hard{limits.hard_db,
+                                    labelled("Shannon limit, binary input, hard decisions, R = 1/2: %.2f dB",
+                                             limits.hard_db),
+                                    LIMIT_COLOUR, HARD_LIMIT_DASHES};
+            for (PlotPanel* panel : {&word_panel, &bit_panel}) {
+                panel->verticals.push_back(soft);
+                panel->verticals.push_back(hard);
+            }
+        } else {
+            const VerticalLine capacity{
+                limits.bsc_flip,
+                labelled("Shannon limit, R = 1/2: p = %.3f, where the capacity 1 \u2212 h(p) is 1/2", limits.bsc_flip),
+                LIMIT_COLOUR, LIMIT_DASHES};
+            word_panel.verticals.push_back(capacity);
+            bit_panel.verticals.push_back(capacity);
         }
-        const PlotCurve& bare_bits = exact_curves[0][UNCODED];
+        // Along p the channel worsens: the crossover is where the coded rate
+        // falls below the bare one as p falls (it rises above it near p = 0.2).
+        const PlotCurve bare_bits = awgn ? exact_curves[0][UNCODED] : reversed(exact_curves[0][UNCODED]);
         for (unsigned d = 0; d < DECODER_COUNT; ++d) {
             if (d == UNCODED || !has_exact(d)) continue;
-            const double x = crossover(exact_curves[0][d], bare_bits);
+            const double x = crossover(awgn ? exact_curves[0][d] : reversed(exact_curves[0][d]), bare_bits);
             if (isnan(x)) continue;
             const Point point = awgn ? awgn_point(x) : bsc_point(x);
             bit_panel.crossovers.push_back(
@@ -503,11 +657,10 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
             if (row.kind != RowKind::MEASURED || row.point.kind != kind || row.frames == 0) continue;
             const unsigned d = static_cast<unsigned>(row.decoder);
             const double x = awgn ? row.point.ebn0_db : row.point.coded_flip;
-            const double offset = (static_cast<double>(d) - 2.0) * 4.0;
             word_panel.markers.push_back({x, row.word_rate, row.word.low, row.word.high, row.word_rate == 0,
-                                          STYLES[d].shape, STYLES[d].colour, offset});
+                                          STYLES[d].shape, STYLES[d].colour});
             bit_panel.markers.push_back({x, row.bit_rate, row.bit.low, row.bit.high, row.bit_rate == 0, STYLES[d].shape,
-                                         STYLES[d].colour, offset});
+                                         STYLES[d].colour});
             listed[d] = true;
         }
         for (PlotPanel* panel : {&word_panel, &bit_panel}) {

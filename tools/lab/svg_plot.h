@@ -2,12 +2,16 @@
 // of word error rates and one of bit error rates, on a logarithmic axis
 // against Eb/N0 in dB or against p (logarithmic, never beyond 1). Exact
 // curves, bounds and limits are lines told apart by their dashes as well as
-// their colours, measured points are markers of one shape per decoder with
-// their intervals (points with no error as upper limits), so that the plot
-// reads in grey print; the Shannon limit is a vertical line and where a
-// coded bit error rate falls below the bare one (the coding-gain
-// crossover) is marked. Leaves out: fonts beyond a generic sans-serif,
-// interaction, anything but plain lines, text and simple shapes.
+// their colours, measured points are markers of one shape per decoder at
+// the point's own abscissa with their intervals (points with no error as
+// upper limits), so that the plot reads in grey print; the Shannon limits
+// are vertical lines (soft and hard decisions over AWGN, the binary
+// symmetric channel's p), and where a coded bit error rate falls below the
+// bare one (the coding-gain crossover) is marked, its label placed clear
+// of the markers and inside the axes. The legend lists only what the panel
+// draws. In a text, "_x" writes x as a subscript (E_b/N_0). Leaves out:
+// fonts beyond a generic sans-serif, interaction, anything but plain
+// lines, text and simple shapes.
 #pragma once
 #include <string>
 #include <vector>
@@ -32,7 +36,6 @@ struct PlotMarker {
     bool upper_limit;  // no error: drawn as an arrow down from `high`
     MarkerShape shape;
     std::string colour;
-    double x_offset_px;  // keeps the decoders' markers apart
 };
 
 struct PlotLegendMarker {
@@ -71,8 +74,17 @@ struct AxisRange {
 };
 AxisRange x_axis_range(const PlotPanel& panel);
 
-// The whole document; panels one above the other.
+// The whole document; panels one above the other, each a <g
+// class="panel">. A measured point is a <g class="mark SHAPE"
+// transform="translate(X,Y)">, or class "mark upper-limit"; the legend's
+// samples are class "legend-mark ..."; a crossover's label is a <text
+// class="crossover-label">.
 std::string svg_document(const std::vector<PlotPanel>& panels);
+// Where the axes of the panel at `index` lie on the page, in pixels.
+struct PlotArea {
+    double left, right, top, bottom;
+};
+PlotArea plot_area(size_t index);
 
 // Where the falling curve `coded` drops below `bare` over their common
 // samples, by bisection on the sampled segments; NaN if it never does.
@@ -85,7 +97,7 @@ double crossover(const PlotCurve& coded, const PlotCurve& bare);
 // axis, every rate below the lowest decade) keeps its axes and says why.
 std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact,
                                          const MaximumLikelihoodBounds& bounds, double family_confidence,
-                                         double shannon_limit_db);
+                                         const ShannonLimits& limits);
 
 // Where a value falls on an axis from `low` to `high` mapped onto pixels
 // [from_px, to_px], linearly or by its logarithm (values > 0).
