@@ -313,8 +313,8 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
         next += count;
         if (f.bounds) text += bounds_lines(f);
     }
-    text += "\n(detected: the program's word errors left as received; miscorr.: another codeword, the undetected\n"
-            "ones among them, received as another codeword.\n"
+    text += "\n(detected: the program's word errors left as received; miscorr.: decoded to another codeword,\n"
+            "the undetected words, received as one, among them.\n"
             "The references of soft decoders are the bounds: maximum likelihood within de Caen's and the union\n"
             "bound, Chase-2 above de Caen's and the sphere-packing bound.)\n";
     if (censored_points > 0)
