@@ -344,11 +344,12 @@ int run(lab::Team& team, int argc, char** argv) {
 
     std::vector<lab::PointFigures> figures;
     std::vector<lab::Row> rows;
-    bool any_awgn = false;
+    bool any_awgn = false, any_bsc = false;
     for (const lab::Point& point : points) {
         figures.push_back(lab::point_figures(point, code.tables, exact, bounds));
         for (const lab::Row& row : lab::figure_rows(figures.back())) rows.push_back(row);
         any_awgn |= point.kind == lab::ChannelKind::AWGN;
+        any_bsc |= point.kind == lab::ChannelKind::BSC;
     }
     const lab::ShannonLimits limits = lab::shannon_limits(lab::CODE_RATE);
 
@@ -364,6 +365,13 @@ int run(lab::Team& team, int argc, char** argv) {
                  "BPSK over AWGN at rate 1/2 has its Shannon limit at Eb/N0 = %.3f dB with binary input (0 dB with\n"
                  "any input, %.3f dB with hard decisions): below it no code of rate 1/2 makes errors rare.\n",
                  limits.soft_db, limits.hard_db);
+        report += line;
+    }
+    if (any_bsc) {
+        snprintf(line, sizeof line,
+                 "The binary symmetric channel has capacity 1 - h(p) = 1/2 at p = %.4f: beyond it no code of rate\n"
+                 "1/2 makes errors rare.\n",
+                 limits.bsc_flip);
         report += line;
     }
     report += "\n";

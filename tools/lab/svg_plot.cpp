@@ -615,7 +615,7 @@ std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const Exa
             const VerticalLine soft{limits.soft_db, labelled("Shannon limit, binary input, R = 1/2: %.2f dB", limits.soft_db),
                                     LIMIT_COLOUR, LIMIT_DASHES};
             const VerticalLine hard{limits.hard_db,
-                                    labelled("Shannon limit, binary input, hard decisions, R = 1/2: %.2f dB",
+                                    labelled("Shannon limit, hard decisions, R = 1/2: %.2f dB",
                                              limits.hard_db),
                                     LIMIT_COLOUR, HARD_LIMIT_DASHES};
             for (PlotPanel* panel : {&word_panel, &bit_panel}) {

@@ -91,10 +91,11 @@ PlotArea plot_area(size_t index);
 double crossover(const PlotCurve& coded, const PlotCurve& bare);
 
 // The lab's panels: for each channel in the rows, word and bit error
-// rates, with the exact curves, the bounds and limit over AWGN, and the
-// measured rows as markers; the legend says the intervals' joint
-// confidence. A panel where nothing can be drawn (p = 0 on a logarithmic
-// axis, every rate below the lowest decade) keeps its axes and says why.
+// rates, with the exact curves, the bounds over AWGN, the channel's
+// Shannon limits and the measured rows as markers; the legend says the
+// intervals' joint confidence. A panel where nothing can be drawn (p = 0
+// on a logarithmic axis, every rate below the lowest decade) keeps its
+// axes and says why.
 std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact,
                                          const MaximumLikelihoodBounds& bounds, double family_confidence,
                                          const ShannonLimits& limits);

@@ -52,10 +52,10 @@ double independent_hard_limit_db(double rate) {
 }
 
 TEST(ShannonLimit, HardDecisionsAndTheBinarySymmetricChannel) {
-    // Capacity 1/2 at p = 0.110028 (h(0.11) = 0.49992), 1.772 dB at R = 1/2.
+    // Capacity 1/2 at p = 0.110028 (h(0.11) = 0.49992), 1.7725 dB at R = 1/2.
     EXPECT_NEAR(lab::binary_symmetric_limit_flip(0.5), 0.110028, 1e-6);
     EXPECT_NEAR(independent_bsc_flip(0.5), 0.110028, 1e-6);
-    EXPECT_NEAR(lab::hard_decision_shannon_limit_db(0.5), 1.772, 0.001);
+    EXPECT_NEAR(lab::hard_decision_shannon_limit_db(0.5), 1.7725, 1e-4);
     for (double rate : {0.5, 1.0 / 3, 0.8, 0.01}) {
         EXPECT_NEAR(lab::binary_symmetric_limit_flip(rate), independent_bsc_flip(rate), 1e-9) << rate;
         EXPECT_NEAR(lab::hard_decision_shannon_limit_db(rate), independent_hard_limit_db(rate), 1e-6) << rate;

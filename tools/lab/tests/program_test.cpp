@@ -101,6 +101,7 @@ TEST_F(LabProgram, FixedSeedAndBudgetPassTheCheckAndWriteBothOutputs) {
     EXPECT_EQ(run.errors, "");
     EXPECT_NE(run.output.find("the (16,8,5) code"), std::string::npos);
     EXPECT_NE(run.output.find("Shannon limit at Eb/N0 = 0.187 dB"), std::string::npos);
+    EXPECT_NE(run.output.find("1.773 dB with hard decisions"), std::string::npos);
     EXPECT_EQ(run.output.find("OUTSIDE"), std::string::npos);
     EXPECT_EQ(run.output.find("Censored:"), std::string::npos);
 
@@ -174,6 +175,7 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
     LabRun run = this->run("--exact --bsc 0.01 --tsv exact.tsv");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.output.find("137 syndromes"), std::string::npos);
+    EXPECT_NE(run.output.find("capacity 1 - h(p) = 1/2 at p = 0.1100:"), std::string::npos);
     EXPECT_NE(run.output.find("the same for every one of the 256 codewords sent: yes"), std::string::npos);
     EXPECT_EQ(run.output.find("Measured"), std::string::npos);
     std::string tsv = read_file(folder_ + "/exact.tsv");

@@ -145,8 +145,7 @@ TEST_F(Plot, PanelsOfWordAndBitForEachChannelWithReadersNames) {
     EXPECT_EQ(occurrences(svg, "maximum likelihood, soft</text>"), 2u);
     EXPECT_EQ(occurrences(svg, "no error seen: upper limit"), 2u);  // over AWGN alone, where ML saw none
     // The limits: soft and hard decisions over AWGN, p over the BSC.
-    EXPECT_EQ(occurrences(svg, "Shannon limit, binary input, hard decisions, R ="), 2u);
-    EXPECT_EQ(occurrences(svg, "1/2: 1.77 dB"), 2u);
+    EXPECT_EQ(occurrences(svg, "Shannon limit, hard decisions, R = 1/2: 1.77 dB"), 2u);
     EXPECT_EQ(occurrences(svg, "Shannon limit, R = 1/2: p = 0.110"), 2u);
     // Over AWGN the axis from 2 to 6 dB leaves both limits out; over the
     // BSC the axis reaches p = 0.110, within a decade of the points.
