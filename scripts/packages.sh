@@ -1,6 +1,6 @@
 # The Debian packages each command needs, and the one step that installs
-# what is missing: as root it runs apt-get; otherwise it prints the apt-get
-# line and stops.
+# what is missing: as root it runs apt-get (once no other apt holds the
+# package database); otherwise it prints the apt-get line and stops.
 
 # The program and its tools (scripts/run.sh; the build by hand of README.md).
 ECC16_RUN_PACKAGES="cmake make g++ pkg-config libsdl2-dev libncurses-dev libstb-dev libimagequant-dev libturbojpeg0-dev libpng-dev"
@@ -31,8 +31,42 @@ ecc16_install() {
     exit 1
   fi
   echo "installing the missing packages:$missing (apt-get, a few minutes)..." >&2
-  apt-get update -qq || exit 1
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing || exit 1
+  ecc16_wait_for_apt
+  apt-get -o DPkg::Lock::Timeout="$ecc16_apt_wait_s" update -qq || exit 1
+  ecc16_wait_for_apt
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$ecc16_apt_wait_s" install -y -qq $missing || exit 1
+}
+
+# Another apt (an upgrade, the daily updates) may hold the package
+# database: apt-get is started once it lets go, rather than failing at
+# once, and waits for it too (DPkg::Lock::Timeout, which apt-get update
+# does not take for the lists' lock). ECC16_APT_WAIT_S says how long, in
+# seconds (default: half an hour).
+ecc16_apt_wait_s=${ECC16_APT_WAIT_S:-1800}
+ecc16_wait_for_apt() {
+  waited_s=0
+  while holder=$(ecc16_apt_lock_held); do
+    [ $waited_s -eq 0 ] &&
+      echo "another program holds $holder (another apt at work): waiting for it, up to $ecc16_apt_wait_s s..." >&2
+    if [ $waited_s -ge "$ecc16_apt_wait_s" ]; then
+      echo "$holder is still held after $ecc16_apt_wait_s s: giving up (ECC16_APT_WAIT_S sets the wait)" >&2
+      exit 1
+    fi
+    sleep 1
+    waited_s=$((waited_s + 1))
+  done
+  [ $waited_s -eq 0 ] || echo "the package database is free: installing" >&2
+}
+# The first of apt's and dpkg's locks that a process holds (the kernel's
+# /proc/locks names a locked file by its device and inode); false if none.
+ecc16_apt_lock_held() {
+  eval "$(apt-config shell lists Dir::State::Lists/d status Dir::State::status/f archives Dir::Cache::Archives/d)"
+  for lock in "${status%/*}/lock-frontend" "${status%/*}/lock" "${lists}lock" "${archives}lock"; do
+    file=$(stat -c '%Hd %Ld %i' "$lock" 2>/dev/null) || continue
+    # shellcheck disable=SC2086
+    grep -q " $(printf '%02x:%02x:%s' $file) " /proc/locks && { echo "$lock"; return 0; }
+  done
+  return 1
 }
 
 # The parallel jobs of a build or a test run: JOBS when set (a whole number
