@@ -8,11 +8,13 @@ ECC16_RUN_PACKAGES="cmake make g++ pkg-config libsdl2-dev libncurses-dev libstb-
 ECC16_DOS_PACKAGES="$ECC16_RUN_PACKAGES zip dosbox"
 # The fuzz targets, built with clang (scripts/fuzz.sh).
 ECC16_FUZZ_PACKAGES="$ECC16_RUN_PACKAGES clang libclang-rt-14-dev"
+# ecc16-lab-mpi: MPI to build it, mpirun to run it.
+ECC16_MPI_PACKAGES="openmpi-bin libopenmpi-dev"
 # Every test of scripts/test.sh but the web page's.
 ECC16_TEST_PACKAGES="$ECC16_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev devscripts file lintian desktop-file-utils groff-base zip unzip
   imagemagick tmux xvfb xauth dosbox bochs bochsbios vgabios bochs-term clang libclang-rt-14-dev valgrind time binutils xdotool libx11-dev x11-utils openbox
-  openmpi-bin libopenmpi-dev"
+  python3 $ECC16_MPI_PACKAGES"
 # The web page: emscripten to build it, python3 to serve it; its tests add
 # chromium, curl and npm (npm only where no npm is found).
 ECC16_WEB_PACKAGES="$ECC16_RUN_PACKAGES emscripten python3"
