@@ -46,27 +46,32 @@ ecc16_install() {
 # seconds (default: half an hour).
 ecc16_apt_wait_s=${ECC16_APT_WAIT_S:-1800}
 ecc16_wait_for_apt() {
-  waited_s=0
-  while holder=$(ecc16_apt_lock_held); do
-    [ $waited_s -eq 0 ] &&
-      echo "another program holds $holder (another apt at work): waiting for it, up to $ecc16_apt_wait_s s..." >&2
-    if [ $waited_s -ge "$ecc16_apt_wait_s" ]; then
-      echo "$holder is still held after $ecc16_apt_wait_s s: giving up (ECC16_APT_WAIT_S sets the wait)" >&2
+  case $ecc16_apt_wait_s in
+    ""|*[!0-9]*) echo "ECC16_APT_WAIT_S must be a whole number of seconds, not '$ecc16_apt_wait_s'" >&2; exit 2 ;;
+  esac
+  ecc16_waited_s=0
+  while ecc16_holder=$(ecc16_apt_lock_held); do
+    [ $ecc16_waited_s -eq 0 ] &&
+      echo "another program holds $ecc16_holder (another apt at work): waiting for it, up to $ecc16_apt_wait_s s..." >&2
+    if [ $ecc16_waited_s -ge "$ecc16_apt_wait_s" ]; then
+      echo "$ecc16_holder is still held after $ecc16_apt_wait_s s: giving up (ECC16_APT_WAIT_S sets the wait)" >&2
       exit 1
     fi
     sleep 1
-    waited_s=$((waited_s + 1))
+    ecc16_waited_s=$((ecc16_waited_s + 1))
   done
-  [ $waited_s -eq 0 ] || echo "the package database is free: installing" >&2
+  [ $ecc16_waited_s -eq 0 ] || echo "the package database is free: installing" >&2
 }
 # The first of apt's and dpkg's locks that a process holds (the kernel's
 # /proc/locks names a locked file by its device and inode); false if none.
 ecc16_apt_lock_held() {
-  eval "$(apt-config shell lists Dir::State::Lists/d status Dir::State::status/f archives Dir::Cache::Archives/d)"
-  for lock in "${status%/*}/lock-frontend" "${status%/*}/lock" "${lists}lock" "${archives}lock"; do
-    file=$(stat -c '%Hd %Ld %i' "$lock" 2>/dev/null) || continue
+  eval "$(apt-config shell ecc16_lists Dir::State::Lists/d ecc16_dpkg_status Dir::State::status/f \
+    ecc16_archives Dir::Cache::Archives/d)"
+  for ecc16_lock in "${ecc16_dpkg_status%/*}/lock-frontend" "${ecc16_dpkg_status%/*}/lock" "${ecc16_lists}lock" \
+      "${ecc16_archives}lock"; do
+    ecc16_lock_file=$(stat -c '%Hd %Ld %i' "$ecc16_lock" 2>/dev/null) || continue
     # shellcheck disable=SC2086
-    grep -q " $(printf '%02x:%02x:%s' $file) " /proc/locks && { echo "$lock"; return 0; }
+    grep -q " $(printf '%02x:%02x:%s' $ecc16_lock_file) " /proc/locks && { echo "$ecc16_lock"; return 0; }
   done
   return 1
 }

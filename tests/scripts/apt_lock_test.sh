@@ -2,8 +2,9 @@
 # scripts/packages.sh's install while another program holds one of apt's
 # and dpkg's locks (a private set of them, through APT_CONFIG): it says
 # which and waits, starting apt-get only once the lock is let go, and gives
-# up with status 1 after ECC16_APT_WAIT_S; apt-get itself is told to wait
-# as long (DPkg::Lock::Timeout). apt-get, dpkg-query and id are stubs.
+# up with status 1 after ECC16_APT_WAIT_S (refused, status 2, where it is
+# no whole number); apt-get itself is told to wait as long
+# (DPkg::Lock::Timeout). apt-get, dpkg-query and id are stubs.
 #
 #   apt_lock_test.sh SOURCE_DIR
 set -u
@@ -60,6 +61,16 @@ for lock in dpkg/lock-frontend dpkg/lock lists/lock archives/lock; do
     wait $script || fail "$lock let go: status $?: $(cat "$scratch/err")"
     [ "$(head -n 1 "$scratch/calls.txt")" = released ] && [ "$(grep -c '^apt-get ' "$scratch/calls.txt")" = 2 ] ||
         fail "$lock: apt-get did not wait for it: $(cat "$scratch/calls.txt")"
+done
+
+# A wait that is no whole number of seconds is refused before apt-get.
+for wait in abc -1 1.5 " 5"; do
+    rm -f "$scratch/calls.txt"
+    install "$wait"
+    status=$?
+    [ $status -eq 2 ] || fail "ECC16_APT_WAIT_S='$wait': status $status, not 2"
+    grep -q "ECC16_APT_WAIT_S must be a whole number" "$scratch/err" || fail "ECC16_APT_WAIT_S='$wait': no word of it"
+    [ -e "$scratch/calls.txt" ] && fail "ECC16_APT_WAIT_S='$wait': apt-get ran"
 done
 
 # Held on: given up after the wait, apt-get never run.
