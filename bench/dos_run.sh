@@ -14,6 +14,8 @@
 #   bench/dos_run.sh DOS_BUILD_DIR NATIVE_PROGRAM   (a DOS build with its test
 #   tools, such as build/build-dos of the test build)
 set -u
+. "$(dirname "$0")/../scripts/options.sh"
+ecc16_options 2 "$@"
 dos_build=$(cd "$1" && pwd) || exit 1
 native_program=$(readlink -f "$2") || exit 1
 run_dos_conf=$(cd "$(dirname "$0")/../scripts" && pwd)/run-dos.conf

@@ -12,6 +12,8 @@
 #
 #   bench/lab_scaling.sh [BUILD]     (default build)
 set -u
+. "$(dirname "$0")/../scripts/options.sh"
+ecc16_options 1 "$@"
 build=$(cd "${1:-build}" && pwd) || exit 1
 [ -x "$build/ecc16-lab-mpi" ] || { echo "lab_scaling.sh: no $build/ecc16-lab-mpi (built where MPI is found)" >&2; exit 1; }
 # Open MPI refuses root unless told twice.

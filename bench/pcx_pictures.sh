@@ -11,6 +11,8 @@
 #
 #   bench/pcx_pictures.sh [BUILD]      (default build)
 set -u
+. "$(dirname "$0")/../scripts/options.sh"
+ecc16_options 1 "$@"
 build=$(cd "${1:-build}" && pwd) || exit 1
 converter=$build/ecc16-pcx
 [ -x "$converter" ] || { echo "build $converter first" >&2; exit 1; }

@@ -6,6 +6,8 @@
 #
 #   bench/piped_run.sh [BUILD] [RUNS]     (default build, 5)
 set -u
+. "$(dirname "$0")/../scripts/options.sh"
+ecc16_options 2 "$@"
 build=$(cd "${1:-build}" && pwd) || exit 1
 runs=${2:-5}
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecc16-piped-run.XXXXXX") || exit 1

@@ -17,6 +17,7 @@
 # web page and its test packages in build/web). The machine's load counts:
 # run it on a quiet machine, or say what else ran.
 set -u
+. "$(dirname "$0")/../scripts/options.sh"
 cd "$(dirname "$0")/.." || exit 1
 
 # The tables: NAME, then the command that measures it, from the source root.
@@ -62,9 +63,8 @@ check() {
 case ${1:-} in
     --list) commands; exit 0 ;;
     --check) check && echo "report.sh: every marker is known and paired"; exit ;;
-    -h|--help) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    -*) say "unknown option '$1'"; echo "Try 'bench/report.sh --help' for more information." >&2; exit 2 ;;
 esac
+ecc16_options $# "$@"
 check || exit 2
 names=${*:-$(commands | cut -d' ' -f1)}
 for name in $names; do

@@ -6,6 +6,8 @@
 # hubble.pcx) and prints the mean OKLab difference of blocks of pixels and
 # the chroma kept (terminal_colour_error). A figure, not a test.
 # Usage: bench/terminal_colours.sh [build folder, default build] [columns rows]
+. "$(dirname "$0")/../scripts/options.sh"
+ecc16_options 3 "$@"
 build=$(cd "${1:-build}" && pwd) || exit 1
 columns=${2:-160}
 rows=${3:-50}

@@ -9,6 +9,8 @@
 # In 24-bit colour unless COLORTERM says otherwise (COLORTERM=no: 256 colours).
 # RUNNER, if set, is a command put before the program's, for instance
 # RUNNER='valgrind --tool=callgrind' for its instruction counts.
+. "$(dirname "$0")/../scripts/options.sh"
+ecc16_options 3 "$@"
 build=$(cd "${1:-build}" && pwd) || exit 1
 columns=${2:-160}
 rows=${3:-50}

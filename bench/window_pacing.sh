@@ -8,6 +8,8 @@
 # set, is a command put before the program's, for instance
 # RUNNER='valgrind --tool=callgrind' for its instruction counts, which the
 # machine's load does not change.
+. "$(dirname "$0")/../scripts/options.sh"
+ecc16_options 1 "$@"
 build=$(cd "${1:-build}" && pwd) || exit 1
 program="$build/bench/window_pacing"
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }

@@ -9,6 +9,8 @@
 # parallel jobs (default: the cores).
 #
 #     scripts/build-web.sh [DIR]
+. "$(dirname "$0")/options.sh"
+ecc16_options 1 "$@"
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
 jobs=$(ecc16_jobs) || exit 2

@@ -5,6 +5,8 @@
 # build-fuzz/fuzz/artifacts and makes the command fail.
 #
 #     scripts/fuzz.sh [SECONDS]
+. "$(dirname "$0")/options.sh"
+ecc16_options 1 "$@"
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
 jobs=$(ecc16_jobs) || exit 2

@@ -37,7 +37,7 @@ for argument in "$@"; do
         false--) options_ended=true ;;
         false--fast) cycles=max ;;
         false--headless) headless=true ;;
-        false--help|false-h) usage; exit 0 ;;
+        false--help|false-h) usage && exit 0; exit 1 ;;
         false-?*) refuse "unknown option '$argument'" ;;
         *) refuse "unexpected argument '$argument'" ;;
     esac

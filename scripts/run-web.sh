@@ -19,7 +19,7 @@ USAGE
 try_help() { echo "Try 'scripts/run-web.sh --help' for more information." >&2; }
 refuse() { echo "run-web.sh: $1" >&2; try_help; exit 2; }
 case $1 in
-    --help|-h) usage; exit 0 ;;
+    --help|-h) usage && exit 0; exit 1 ;;
     --) shift ;;
     -?*) refuse "unknown option '$1'" ;;
 esac

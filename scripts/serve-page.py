@@ -1,7 +1,10 @@
 """Serves the files of one folder, and nothing else, on 127.0.0.1: no
 folder listings, nothing outside it (scripts/run-web.sh serves the web
-page's folder with it). A wrong port is told in one line with status 2;
-the URL is printed once the server listens; Ctrl-C or TERM stops it.
+page's folder with it). A request whose path cannot name a file of the
+folder (a NUL or another control character, a bad percent-escape, bytes
+that are not UTF-8, a `..`, a path over MAX_PATH_BYTES) is answered 400.
+A wrong port is told in one line with status 2; the URL is printed once
+the server listens; Ctrl-C or TERM stops it.
 
     serve-page.py --check PORT     (only say whether PORT can be served)
     serve-page.py PORT FOLDER
@@ -9,12 +12,20 @@ the URL is printed once the server listens; Ctrl-C or TERM stops it.
 import errno
 import functools
 import http.server
+import os
 import re
 import signal
 import socket
 import sys
+import urllib.parse
 
 HOST = "127.0.0.1"
+# The longest path of a request, its query left out: the page's own are
+# short, and a file name is at most 255 bytes.
+MAX_PATH_BYTES = 1024
+# Connections waiting to be taken: a browser opens a few at once, a burst
+# of a few hundred is not kept waiting for the client's SYN to be resent.
+LISTEN_BACKLOG = 512
 
 
 def refuse(message):
@@ -39,6 +50,24 @@ def bind_failure(port, error):
     refuse(f"port {port} cannot be served on {HOST}: {error.strerror}")
 
 
+def file_of(target):
+    """The segments of the path under the folder that a request's target
+    names, or None where it can name no file there."""
+    path = target.split("?", 1)[0].split("#", 1)[0]
+    if not path.startswith("/") or len(path) > MAX_PATH_BYTES:
+        return None
+    if re.search(r"%(?![0-9A-Fa-f]{2})", path):
+        return None
+    try:
+        decoded = urllib.parse.unquote_to_bytes(path).decode("utf-8")
+    except UnicodeDecodeError:
+        return None
+    if re.search(r"[\x00-\x1f\x7f]", decoded):
+        return None
+    segments = [segment for segment in decoded.split("/") if segment not in ("", ".")]
+    return None if ".." in segments else segments
+
+
 class PageFiles(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -47,6 +76,15 @@ class PageFiles(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",
         ".pcx": "image/x-pcx",
     }
+
+    def send_head(self):
+        if file_of(self.path) is None:
+            self.send_error(400, "Bad Request")
+            return None
+        return super().send_head()
+
+    def translate_path(self, path):
+        return os.path.join(self.directory, *file_of(path))
 
     def list_directory(self, path):
         self.send_error(404, "Not Found")
@@ -59,6 +97,12 @@ class PageFiles(http.server.SimpleHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     allow_reuse_address = True
     daemon_threads = True
+    request_queue_size = LISTEN_BACKLOG
+
+    def handle_error(self, request, client_address):
+        error = sys.exc_info()[1]
+        if not isinstance(error, ConnectionError):  # a client gone is no fault of the server's
+            print(f"run-web.sh: a request failed: {error!r}", file=sys.stderr)
 
 
 def main(arguments):

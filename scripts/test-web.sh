@@ -6,6 +6,8 @@
 # scripts/run-web.sh serving the page.
 #
 #     scripts/test-web.sh NATIVE_BUILD
+. "$(dirname "$0")/options.sh"
+ecc16_options 1 "$@"
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
 ecc16_install $ECC16_WEB_TEST_PACKAGES

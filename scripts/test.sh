@@ -3,6 +3,8 @@
 # builds of CMakePresets.json (normal, sanitize, debug, fuzz) and the web
 # page. JOBS sets the parallel jobs (default: the cores).
 #
+#     scripts/test.sh
+#
 # The fuzz part (its build, then its runs of a fixed number of executions,
 # the longest part) starts first, in the background, beside the others,
 # which follow one another: normal, web, sanitize, debug. The fuzz build
@@ -11,6 +13,8 @@
 # a window); with JOBS=1 the fuzz part comes last. Each part's output goes
 # to a log of its own, printed whole when the part ends; the status is 1
 # if any part failed, and a failed normal part stops the others.
+. "$(dirname "$0")/options.sh"
+ecc16_options 0 "$@"
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh
 jobs=$(ecc16_jobs) || exit 2

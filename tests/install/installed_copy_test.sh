@@ -10,8 +10,8 @@
 # ecc16-lab's; every program is built with Debian's hardening
 # (hardening-check) and has its manual page. For each package (ecc16, and
 # ecc16-lab-mpi where MPI was found): its files, its dependencies (none on
-# MPI for ecc16), its description, that apt would install it, and no
-# warning or error from lintian.
+# MPI for ecc16), its synopsis and description, that apt would install it,
+# and no warning or error from lintian.
 #
 #   installed_copy_test.sh prefix|deb BUILD_DIR LAB_BUILT(0|1) LAB_MPI_BUILT(0|1)
 set -u
@@ -47,9 +47,11 @@ case $mode in
             depends=$(dpkg-deb -f "$package" Depends)
             case $name in
                 ecc16) libraries="libc6 libsdl2-2.0-0 libimagequant0 libstdc++6"; described='parity byte'
+                    synopsis='demonstration of an error-correcting code, in text and VGA mode 13h'
                     echo "$depends" | grep -q mpi && fail "ecc16 depends on MPI: $depends"
                     dpkg-deb -c "$package" | grep -q 'ecc16-lab-mpi' && fail "ecc16 holds ecc16-lab-mpi" ;;
                 ecc16-lab-mpi) libraries="libc6 libopenmpi3 libstdc++6"; described='ranks of an MPI job'
+                    synopsis='error rates of the ecc16 code, measured on a cluster with MPI'
                     echo "$depends" | grep -q '\bopenmpi-bin\b' || fail "ecc16-lab-mpi does not depend on openmpi-bin (mpirun)" ;;
                 *) fail "a package named $name" ;;
             esac
@@ -57,12 +59,15 @@ case $mode in
                 echo "$depends" | grep -q "\\b$library (>=" || fail "$name: Depends lacks $library: $depends"
             done
             dpkg-deb -f "$package" Description | grep -q "$described" || fail "$name: no description"
+            given=$(dpkg-deb -f "$package" Description | head -n 1)
+            [ "$given" = "$synopsis" ] || fail "$name: the synopsis is '$given', not '$synopsis'"
             [ "$(dpkg-deb -f "$package" Section)" = education ] || fail "$name: section $(dpkg-deb -f "$package" Section)"
             [ -z "$(dpkg-deb -c "$package" | awk '$2 != "root/root"')" ] || fail "$name: files not owned by root"
             # Installable here: apt finds every dependency (a simulation only).
             apt-get install --simulate "$package" > "$scratch/apt.log" 2>&1 && grep -q "^Inst $name " "$scratch/apt.log" ||
                 { cat "$scratch/apt.log" >&2; fail "apt cannot install $name"; }
-            lintian --fail-on warning "$package" > "$scratch/lintian.log" 2>&1 ||
+            # --fail-on names every level that fails: warning alone passes errors.
+            lintian --fail-on error,warning "$package" > "$scratch/lintian.log" 2>&1 ||
                 { cat "$scratch/lintian.log" >&2; fail "lintian reports a warning or an error for $name"; }
         done
         root=$scratch/root/usr

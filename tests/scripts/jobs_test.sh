@@ -20,7 +20,7 @@ for folder in scripts build build-sanitize build-debug build-fuzz; do
     mkdir -p "$scratch/repo/$folder" || exit 1
 done
 mkdir "$scratch/stubs" || exit 1
-cp "$source_dir"/scripts/packages.sh "$source_dir"/scripts/run.sh "$source_dir"/scripts/test.sh \
+cp "$source_dir"/scripts/packages.sh "$source_dir"/scripts/options.sh "$source_dir"/scripts/run.sh "$source_dir"/scripts/test.sh \
     "$scratch/repo/scripts/" || exit 1
 # A part named by FAIL_PART fails; with STALL set, every test run stalls.
 for stub in cmake ctest; do

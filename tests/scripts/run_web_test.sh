@@ -4,7 +4,8 @@
 # at --help, with status 2 before anything is built; a free one gets the
 # URL printed once the server listens, and then every file of the page's
 # folder, byte for byte and with its type, and nothing else (no build
-# files, no folder listing, nothing outside the folder); Ctrl-C or TERM
+# files, no folder listing, nothing outside the folder: 404, and 400 for a
+# path that climbs out); Ctrl-C or TERM
 # ends the server, nothing left running.
 #
 #   run_web_test.sh SOURCE_DIR WEB_BUILD_DIR NATIVE_BUILD_DIR
@@ -79,13 +80,14 @@ for way in INT TERM; do
         esac
         [ "$type" = "$expected" ] || fail "$file is served as $type"
     done
-    # What is not the page's: the build's files beside it, a folder listing,
-    # paths that climb out of the folder.
+    # What is not the page's: the build's files beside it, a folder listing
+    # (404), paths that climb out of the folder (400: they name no file of it).
     mkdir -p "$page/not-a-page-file" || exit 1
-    for path in CMakeCache.txt page/index.html ecc16.elf ../CMakeCache.txt %2e%2e/CMakeCache.txt \
-                not-a-page-file/ ../../ecc16 npm/; do
+    for case in CMakeCache.txt:404 page/index.html:404 ecc16.elf:404 ../CMakeCache.txt:400 \
+                %2e%2e/CMakeCache.txt:400 not-a-page-file/:404 ../../ecc16:400 npm/:404; do
+        path=${case%:*}
         code=$(curl -s -m 10 -o "$scratch/refused" -w '%{http_code}' --path-as-is "http://127.0.0.1:$port/$path")
-        [ "$code" = 404 ] || fail "/$path answered $code"
+        [ "$code" = "${case##*:}" ] || fail "/$path answered $code, not ${case##*:}"
         grep -q -i "directory listing\|CMAKE" "$scratch/refused" && fail "/$path shows: $(head -c 200 "$scratch/refused")"
     done
     rmdir "$page/not-a-page-file"

@@ -145,8 +145,11 @@ TEST_F(Measurement, StopsWhenEveryDecoderHasItsErrorsOrAtTheCaps) {
     EXPECT_EQ(capped.stop, lab::StopReason::FRAME_CAP);
     EXPECT_TRUE(capped.censored());
 
+    // A time cap every machine reaches with its first block, whatever its
+    // speed: at p = 0 a fast one runs the whole frame cap in a few hundredths
+    // of a second.
     budget.max_frames = 10000000000ull;
-    budget.max_seconds = 0.05;
+    budget.max_seconds = 1e-9;
     for (unsigned threads : {1u, 2u}) {
         lab::PointResult timed = lab::run_point(*code, plan(lab::bsc_setup(0.0)), budget, threads);
         EXPECT_EQ(timed.stop, lab::StopReason::TIME_CAP);
