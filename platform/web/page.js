@@ -319,11 +319,10 @@
   });
   screenArea.addEventListener('touchmove', (event) => {
     if (touchY === null || event.touches.length !== 1 || page.graphics) return;
+    event.preventDefault();
     const row = rowPixels();
     const rows = Math.trunc((touchY - event.touches[0].clientY) / row);
-    if (rows === 0) return;
     touchY -= rows * row;
-    event.preventDefault();
     scrollHistory(rows);
   }, { passive: false });
 
