@@ -229,6 +229,7 @@
   // program says how much that is. Dropping the rest rings the bell once.
   function typeText(text) {
     if (page.state === 'ended' || text === '') return;
+    scrollHistory(page.rowsBack);
     if (!run.module) {
       run.keys.push(text);
       return;
@@ -294,7 +295,6 @@
   document.addEventListener('paste', (event) => {
     if (page.state === 'ended') return;
     event.preventDefault();
-    scrollHistory(page.rowsBack);
     typeText(event.clipboardData.getData('text/plain'));
   });
 
@@ -336,6 +336,7 @@
   lineInput.addEventListener('beforeinput', (event) => {
     if (event.inputType === 'insertCompositionText' || event.isComposing) return;  // taken at its end
     event.preventDefault();
+    scrollHistory(page.rowsBack);
     if (event.inputType === 'deleteContentBackward') pressKey(KEY_BACKSPACE);
     else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') pressKey(KEY_ENTER);
     else if (event.inputType.startsWith('insert'))

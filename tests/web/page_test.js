@@ -609,11 +609,11 @@ test("the page's own words: 16 px or more, light on black, the status in French 
   await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
     { timeout: LIMIT_MS });
   await waitForIdle(page);
-  await assertStatus(page, LINE);
   const header = await assertReadable(page, '#intro', '#bar');
+  await assertStatus(page, LINE);
   // The header says how to see the lines that left the screen, and that a
   // picture can be dropped, in both languages.
-  for (const words of [/Molette ou Page préc\. : revoir les lignes parties/, /the wheel or Page Up scrolls back/,
+  for (const words of [/Molette, glisser ou Page préc\. : revoir les lignes parties/, /the wheel, a swipe or Page Up scrolls back/,
     /Une image PCX 320×200 déposée sur la page remplace hubble\.pcx/, /drop a 320×200 PCX picture on the page/,
     new RegExp(LINE)])
     assert.match(header, words);
@@ -632,7 +632,7 @@ test('the end says in both languages what can be done: run again, drop a picture
   for (const words of ['Fin du programme (code 1).', 'The program has ended (status 1).', 'Recommencer', 'Run again',
     'Déposez une image PCX 320×200 sur la page : elle remplace hubble.pcx.',
     'Drop a 320×200 PCX picture on the page to see it in place of hubble.pcx.',
-    'Molette ou Page préc. : revoir le texte.', 'Wheel or Page Up: scroll back over the text.'])
+    'Molette, glisser ou Page préc. : revoir le texte.', 'Wheel, swipe or Page Up: scroll back over the text.'])
     assert.ok(panel.includes(words), `${words} in: ${panel}`);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
   await page.screenshot({ path: path.join(screenshots, 'page-end.png') });
@@ -679,10 +679,8 @@ test('the lines that left the text screen: seen again with the wheel, a finger o
   const live = await textScreen(page);
   assert.ok(!live.some((line) => line.startsWith('Voici')), 'the dumps scroll the matrix off the top');
   const waits = await page.evaluate(() => ecc16Page.waits);
-  const bar = () => page.evaluate(() => ['history', 'history-en'].map((id) => document.getElementById(id).textContent));
-  const [rows] = (await bar())[0].match(/\d+/).map(Number);
-  assert.deepEqual(await bar(), [`Molette, glisser ou Page préc. : revoir les ${rows} lignes parties en haut.`,
-    `Wheel, swipe or Page Up: scroll back over the ${rows} lines that left the top.`]);
+  const bar = () => page.evaluate(() => ['history', 'history-en'].map((id) => document.getElementById(id)?.textContent));
+  let rows;  // that left the screen, as the bar says
   // The first screen of the run, as it showed before the line was typed,
   // the line after the prompt.
   const assertAtTheTop = async (how) => {
@@ -707,6 +705,11 @@ test('the lines that left the text screen: seen again with the wheel, a finger o
   await page.mouse.wheel({ deltaY: -box.row * 3 });
   await nextFrames(page);
   assert.deepEqual((await textScreen(page)).slice(3), live.slice(0, 22), 'three rows up');
+  await page.mouse.wheel({ deltaY: box.row * 3 });
+  await assertLive('three rows down');
+  [rows] = ((await bar())[0] || '').match(/\d+/).map(Number);
+  assert.deepEqual(await bar(), [`Molette, glisser ou Page préc. : revoir les ${rows} lignes parties en haut.`,
+    `Wheel, swipe or Page Up: scroll back over the ${rows} lines that left the top.`]);
   await page.mouse.wheel({ deltaY: -box.row * 1000 });
   await assertAtTheTop('the wheel, no further than the first row');
   await page.mouse.wheel({ deltaY: box.row * 1000 });
