@@ -1,7 +1,5 @@
-// The BIOS type-ahead buffer of 15 keys, as a ring.
+// The BIOS type-ahead buffer, as a ring.
 #include "platform/pc/keyboard_buffer.h"
-
-enum : unsigned { TYPE_AHEAD_KEYS = 15 };
 
 static uint16_t type_ahead[TYPE_AHEAD_KEYS];
 static unsigned type_ahead_first;

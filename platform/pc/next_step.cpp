@@ -21,3 +21,16 @@ const char* next_step_title(NextStep step) {
     }
     return "ecc16";
 }
+
+const char* next_step_in_english(NextStep step) {
+    switch (step) {
+    case NextStep::PROGRAM_RUNS: return "the program runs";
+    case NextStep::TYPE_LINE: return "type a line, then Enter";
+    case NextStep::KEY_SHOWS_PICTURE: return "press a key (1/4): the picture";
+    case NextStep::KEY_DAMAGES_PICTURE: return "press a key (2/4): the damage";
+    case NextStep::KEY_CORRECTS_PICTURE: return "press a key (3/4): the correction";
+    case NextStep::KEY_ENDS: return "press a key (4/4): the end";
+    case NextStep::ANY_KEY: return "press a key";
+    }
+    return "the program runs";
+}

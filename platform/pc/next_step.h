@@ -23,6 +23,9 @@ NextStep next_step_at_key_wait(unsigned key_wait);
 
 // What a title shows for the step, in the program's French (UTF-8).
 const char* next_step_title(NextStep step);
+// The same in English, for a line beside the title (the web page's status),
+// without the program's name.
+const char* next_step_in_english(NextStep step);
 
 // Supplied by each hosted platform: shows the step around the screen.
 void show_next_step(NextStep step);

@@ -29,8 +29,8 @@ EM_JS(int32_t, ecc16_js_file_size, (const char* name), {
 EM_JS(void, ecc16_js_read_file, (const char* name, uint32_t offset, uint8_t* place, uint32_t count), {
     Module.ecc16Host.readFile(UTF8ToString(name), offset, HEAPU8.subarray(place, place + count));
 });
-EM_JS(void, ecc16_js_show_next_step, (int step, const char* title), {
-    Module.ecc16Host.nextStep(step, UTF8ToString(title));
+EM_JS(void, ecc16_js_show_next_step, (int step, const char* title, const char* english), {
+    Module.ecc16Host.nextStep(step, UTF8ToString(title), UTF8ToString(english));
 });
 EM_JS(void, ecc16_js_program_ended, (int status), { Module.ecc16Host.ended(status); });
 
@@ -51,7 +51,9 @@ int32_t browser_file_size(const char* name) { return ecc16_js_file_size(name); }
 void browser_read_file(const char* name, uint32_t offset, uint8_t* place, uint32_t count) {
     ecc16_js_read_file(name, offset, place, count);
 }
-void browser_show_next_step(int step, const char* title) { ecc16_js_show_next_step(step, title); }
+void browser_show_next_step(int step, const char* title, const char* english) {
+    ecc16_js_show_next_step(step, title, english);
+}
 void browser_program_ended(int status) { ecc16_js_program_ended(status); }
 double browser_now_ms() { return emscripten_get_now(); }
 // A run that the page has given up for a new one waits for ever, its waits

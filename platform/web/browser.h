@@ -52,10 +52,10 @@ void browser_show_frame(const uint8_t* rgba, double model_ms, unsigned first_row
 int32_t browser_file_size(const char* name);
 void browser_read_file(const char* name, uint32_t offset, uint8_t* place, uint32_t count);
 
-// nextStep(step, title): what the visitor is to do next, as NextStep's
-// value (platform/pc/next_step.h: 0 the program runs, 1 a line to type,
-// 2 and more a key) and its title.
-void browser_show_next_step(int step, const char* title);
+// nextStep(step, title, english): what the visitor is to do next, as
+// NextStep's value (platform/pc/next_step.h: 0 the program runs, 1 a line
+// to type, 2 and more a key), its title and the same in English.
+void browser_show_next_step(int step, const char* title, const char* english);
 
 // ended(status): the program has ended.
 void browser_program_ended(int status);

@@ -4,6 +4,12 @@
 //
 // - Text mode is real text in #text-screen (Ecc16TextScreen), redrawn once
 //   a browser frame at most, with the cursor after the last character.
+//   The rows that left it can be seen again: the wheel, a finger drawn
+//   down the screen or PageUp (PageDown back) move the 25 lines over the
+//   history, and the bar says where they are; any key that the program
+//   would get, or a click on the screen, returns to the live screen and
+//   is taken by that. While the text screen shows, PageUp and PageDown
+//   never reach the program.
 // - Mode 13h is a 320x200 canvas in the PC's screen area (#screen, between
 //   the header and the bar), at the 4:3 shape, enlarged by whole steps of
 //   320x240 device pixels where the area allows it, drawn sharp
@@ -17,10 +23,15 @@
 //   click on the screen is a key at a key wait; while the line is typed it
 //   gives the focus to a hidden input (#line-input), so that a phone shows
 //   its keyboard; what is typed there (an IME's words, a paste) reaches the
-//   program a character a key, as pasted text does.
+//   program a character a key, as pasted text does, as much of it as the
+//   program can take (ecc16KeysOfText). Keys pressed while a run loads
+//   are kept for it.
 // - The status line (#status) and the page's title say what the program
-//   waits for, as the native window's title does.
-// - At the end, "Recommencer" (#restart, or Enter) runs the program again.
+//   waits for, as the native window's title does; #status-en says it in
+//   English.
+// - At the end, a panel on the screen (#end) says in both languages what
+//   can be done: "Recommencer" (#restart, or Enter) runs the program again;
+//   a picture dropped replaces hubble.pcx.
 // - A PCX dropped on the page replaces hubble.pcx: in the run under way if
 //   the program has not opened it yet, else in a new run started at once.
 //   A folder, a file too large or one the browser cannot read is refused
@@ -40,6 +51,7 @@
     'ScrollLock', 'Fn', 'OS', 'Dead', 'Compose', 'Process', 'Unidentified']);
   // What the program waits for, as NextStep's values (platform/pc/next_step.h).
   const STEPS = ['runs', 'line'];  // then 'key'
+  const HISTORY_KEYS = { PageUp: -1, PageDown: 1 };  // in screens, less a row
   const PICTURE_NAMES = ['hubble.pcx', 'splash.pcx'];
   // A 320x200 PCX of 256 colours takes at most 129 KB: a file past this is
   // no such picture, and is refused before it is read.
@@ -50,6 +62,10 @@
   const canvas = document.getElementById('graphics-screen');
   const lineInput = document.getElementById('line-input');
   const status = document.getElementById('status');
+  const statusInEnglish = document.getElementById('status-en');
+  const historyNote = document.getElementById('history');
+  const historyNoteInEnglish = document.getElementById('history-en');
+  const endPanel = document.getElementById('end');
   const pictureNote = document.getElementById('picture');
   const restartButton = document.getElementById('restart');
   // Drawn through an OffscreenCanvas where the browser has one: its frames
@@ -60,8 +76,13 @@
   const frame = new ImageData(canvas.width, canvas.height);
 
   // What the run under way has done; set afresh at each run's start.
-  // pixels() gives the canvas's 320x200 RGBA pixels.
-  const page = { run: 0, pixels: () => context.getImageData(0, 0, frame.width, frame.height).data };
+  // pixels() gives the canvas's 320x200 RGBA pixels, waitingKeys() the
+  // keys the program has not taken yet.
+  const page = {
+    run: 0,
+    pixels: () => context.getImageData(0, 0, frame.width, frame.height).data,
+    waitingKeys: () => (run ? run.keys.slice() : []),
+  };
   window.ecc16Page = page;
   function resetPage() {
     Object.assign(page, {
@@ -69,6 +90,7 @@
       step: null,         // what the program waits for: runs, line or key
       status: null,       // the program's return code once ended
       graphics: false,
+      rowsBack: 0,        // how far above the live text screen the page shows
       waitingForInput: false, // the program waits for a key (in slices or not)
       waits: 0,           // how many times it has begun to wait for a key
       frames: [],         // [performance.now(), modelled ms] of each frame shown
@@ -102,11 +124,55 @@
     }
   }
 
+  function setStatus(french, english) {
+    status.textContent = french;
+    statusInEnglish.textContent = english;
+  }
+
+  // The bar's word on the history: where the lines shown are in it, or how
+  // to see it, once rows have left the text screen.
+  function sayHistory() {
+    const screen = run && run.screen;
+    const rows = screen && !page.graphics ? screen.historyRows : 0;
+    let french = '';
+    let english = '';
+    if (page.rowsBack > 0) {
+      const first = rows - page.rowsBack + 1;
+      const last = first + Ecc16TextScreen.ROWS - 1;
+      const total = rows + Ecc16TextScreen.ROWS;
+      french = `Historique : lignes ${first} à ${last} sur ${total} ; une touche revient à l'écran.`;
+      english = `History: lines ${first} to ${last} of ${total}; a key returns to the live screen.`;
+    } else if (rows > 0) {
+      french = `Molette, glisser ou Page préc. : revoir les ${rows} lignes parties en haut.`;
+      english = `Wheel, swipe or Page Up: scroll back over the ${rows} lines that left the top.`;
+    }
+    historyNote.textContent = french;
+    historyNoteInEnglish.textContent = english;
+    textElement.classList.toggle('history', page.rowsBack > 0);
+    endPanel.classList.toggle('behind', page.rowsBack > 0);
+  }
+
+  // Moves the lines shown by `rows` (up when negative) over the history,
+  // the live screen at the bottom.
+  function scrollHistory(rows) {
+    const screen = run && run.screen;
+    if (!screen || page.graphics) return;
+    const back = Math.min(Math.max(page.rowsBack - Math.trunc(rows), 0), screen.historyRows);
+    if (back === page.rowsBack) return;
+    page.rowsBack = back;
+    sayHistory();
+    queueRedraw();
+  }
+
   function redrawText() {
     redrawQueued = false;
     const screen = run && run.screen;
     if (!screen) {
       textElement.replaceChildren();
+      return;
+    }
+    if (page.rowsBack > 0) {
+      textElement.replaceChildren(screen.linesBack(page.rowsBack).join('\n'));
       return;
     }
     const lines = screen.lines();
@@ -137,6 +203,8 @@
 
   function showGraphics(on) {
     page.graphics = on;
+    page.rowsBack = 0;
+    sayHistory();
     document.body.classList.toggle('graphics', on);
     if (on) fitCanvas();
     else queueRedraw();
@@ -149,17 +217,42 @@
     resolve();
   }
 
+  // A key for the program, kept while its run loads.
   function pressKey(key) {
-    if (page.state !== 'running') return;
+    if (page.state === 'ended') return;
     run.keys.push(key);
     wake();
   }
 
-  // Text typed other than by key presses (an IME, a paste): a key for each
-  // character, a line end as Enter.
+  // Text typed other than by key presses (an IME, a paste), as much of it
+  // as the program can take; kept whole while the run loads, until the
+  // program says how much that is. Dropping the rest rings the bell once.
   function typeText(text) {
-    for (const character of text.replace(/\r\n?/g, '\n'))
-      pressKey(character === '\n' ? KEY_ENTER : character.codePointAt(0));
+    if (page.state === 'ended' || text === '') return;
+    scrollHistory(page.rowsBack);
+    if (!run.module) {
+      run.keys.push(text);
+      return;
+    }
+    const lineRoom = run.lineTyped ? 0 : run.module._ecc16_line_characters();
+    const kept = ecc16KeysOfText(text, lineRoom, run.module._ecc16_type_ahead_keys());
+    if (kept.dropped) ringBell();
+    for (const key of kept.keys) run.keys.push(key);
+    wake();
+  }
+
+  // Keys that the history takes rather than the program: PageUp and
+  // PageDown while the text screen shows; any key for the program while
+  // the history shows, which returns to the live screen.
+  function takenByHistory(event) {
+    if (page.graphics || !run || !run.screen) return false;
+    if (event.key in HISTORY_KEYS && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      scrollHistory(HISTORY_KEYS[event.key] * (Ecc16TextScreen.ROWS - 1));
+      return true;
+    }
+    if (page.rowsBack === 0 || keyFor(event) === null) return false;
+    scrollHistory(page.rowsBack);
+    return true;
   }
 
   function keyFor(event) {
@@ -183,6 +276,10 @@
     }
     // The page's buttons take Enter and Space as buttons do.
     if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
+    if (takenByHistory(event)) {
+      event.preventDefault();
+      return;
+    }
     if (page.state === 'ended' && event.key === 'Enter') {
       event.preventDefault();
       if (!event.repeat) start();
@@ -191,13 +288,43 @@
     const key = keyFor(event);
     if (key === null) return;
     event.preventDefault();
+    // A key held from before the run is no key for it.
+    if (event.repeat && page.state === 'loading') return;
     pressKey(event.repeat ? (key | KEY_REPEATED) >>> 0 : key);
   });
   document.addEventListener('paste', (event) => {
-    if (page.state !== 'running') return;
+    if (page.state === 'ended') return;
     event.preventDefault();
     typeText(event.clipboardData.getData('text/plain'));
   });
+
+  // The wheel and a finger drawn over the screen move over the history, a
+  // row for each line's height, the text following the finger.
+  const rowPixels = () => parseFloat(getComputedStyle(textElement).fontSize);
+  let wheelRows = 0;
+  screenArea.addEventListener('wheel', (event) => {
+    if (event.ctrlKey || page.graphics) return;
+    const row = rowPixels();
+    const pixels = { [WheelEvent.DOM_DELTA_PIXEL]: 1, [WheelEvent.DOM_DELTA_LINE]: row,
+      [WheelEvent.DOM_DELTA_PAGE]: row * (Ecc16TextScreen.ROWS - 1) };
+    wheelRows += (event.deltaY * pixels[event.deltaMode]) / row;
+    const rows = Math.trunc(wheelRows);
+    wheelRows -= rows;
+    event.preventDefault();
+    scrollHistory(rows);
+  }, { passive: false });
+  let touchY = null;
+  screenArea.addEventListener('touchstart', (event) => {
+    touchY = event.touches.length === 1 ? event.touches[0].clientY : null;
+  });
+  screenArea.addEventListener('touchmove', (event) => {
+    if (touchY === null || event.touches.length !== 1 || page.graphics) return;
+    event.preventDefault();
+    const row = rowPixels();
+    const rows = Math.trunc((touchY - event.touches[0].clientY) / row);
+    touchY -= rows * row;
+    scrollHistory(rows);
+  }, { passive: false });
 
   // The hidden input keeps one blank before its caret, so that a phone's
   // keyboard always has something for Backspace to delete; what is typed
@@ -209,6 +336,7 @@
   lineInput.addEventListener('beforeinput', (event) => {
     if (event.inputType === 'insertCompositionText' || event.isComposing) return;  // taken at its end
     event.preventDefault();
+    scrollHistory(page.rowsBack);
     if (event.inputType === 'deleteContentBackward') pressKey(KEY_BACKSPACE);
     else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') pressKey(KEY_ENTER);
     else if (event.inputType.startsWith('insert'))
@@ -224,13 +352,18 @@
   // A tap or click on the screen is a key at a key wait; while the line is
   // typed it brings up a phone's keyboard, unless it ends a selection of
   // the text, left to be copied.
-  screenArea.addEventListener('click', () => {
+  screenArea.addEventListener('click', (event) => {
+    if (endPanel.contains(event.target)) return;
+    const selection = document.getSelection();
+    if (page.rowsBack > 0) {
+      if (!(selection && !selection.isCollapsed)) scrollHistory(page.rowsBack);
+      return;
+    }
     if (page.state !== 'running') return;
     if (page.step === 'key') {
       pressKey(KEY_NO_CHARACTER);
       return;
     }
-    const selection = document.getSelection();
     if (page.step === 'line' && !(selection && !selection.isCollapsed)) lineInput.focus({ preventScroll: true });
   });
 
@@ -267,8 +400,7 @@
       writeConsole(bytes) {
         if (!live()) return;
         if (page.reportShownAt === null) page.reportShownAt = performance.now();
-        thisRun.screen.write(bytes);
-        queueRedraw();
+        keepHistoryInView(() => thisRun.screen.write(bytes));
       },
       writeError(bytes) {
         if (!live()) return;
@@ -277,8 +409,7 @@
       },
       clearText() {
         if (!live()) return;
-        thisRun.screen.clear();
-        queueRedraw();
+        keepHistoryInView(() => thisRun.screen.clear());
       },
       hasDisplay: () => true,
       showGraphics(on) {
@@ -300,10 +431,11 @@
       readFile(name, offset, place) {
         if (live()) place.set(thisRun.files[name].subarray(offset, offset + place.length));
       },
-      nextStep(step, title) {
+      nextStep(step, title, english) {
         if (!live()) return;
+        if (page.step === 'line') thisRun.lineTyped = true;
         page.step = STEPS[step] || 'key';
-        status.textContent = title;
+        setStatus(title, english);
         document.title = title;
         if (page.step !== 'line' && document.activeElement === lineInput) lineInput.blur();
       },
@@ -312,9 +444,10 @@
         document.title = 'ecc16';
         page.state = 'ended';
         page.status = code;
-        status.textContent = code === 0 ? 'Fin du programme.' : `Fin du programme (code ${code}).`;
-        status.textContent += ' Deposez une image PCX de 320x200 pour la montrer a la place de hubble.pcx.';
-        restartButton.hidden = false;
+        page.step = null;
+        setStatus(code === 0 ? 'Fin du programme.' : `Fin du programme (code ${code}).`,
+          code === 0 ? 'The program has ended.' : `The program has ended (status ${code}).`);
+        endPanel.hidden = false;
         restartButton.focus({ preventScroll: true });
         queueRedraw();
       },
@@ -331,16 +464,29 @@
     }
   }
 
-  // Runs the program from its start, the run under way given up.
+  // Output that scrolls rows off the screen, or clears it, leaves the
+  // history where it was seen, if it is.
+  function keepHistoryInView(write) {
+    const rows = run.screen.historyRows;
+    write();
+    if (page.rowsBack > 0) page.rowsBack = Math.min(page.rowsBack + run.screen.historyRows - rows, run.screen.historyRows);
+    sayHistory();
+    queueRedraw();
+  }
+
+  // Runs the program from its start, the run under way given up. Keys
+  // pressed meanwhile wait for it.
   async function start() {
-    const thisRun = { keys: [], files: {}, wakeUp: null, screen: null, module: null, hubbleOpened: false };
+    const thisRun = {
+      keys: [], files: {}, wakeUp: null, screen: null, module: null, hubbleOpened: false, lineTyped: false,
+    };
     run = thisRun;
     page.run += 1;
     resetPage();
-    status.textContent = '';
+    setStatus('', '');
     document.title = 'ecc16';
-    restartButton.hidden = true;
-    if (document.activeElement === restartButton) restartButton.blur();
+    endPanel.hidden = true;
+    if (endPanel.contains(document.activeElement)) document.activeElement.blur();
     showGraphics(false);
     for (const name of PICTURE_NAMES) {
       const fetched = await fetchPicture(name);
@@ -355,12 +501,21 @@
         thisRun.module = module;
         thisRun.screen = new Ecc16TextScreen((byte) => module._ecc16_cp437_glyph(byte), ringBell);
         page.state = 'running';
+        // Text pasted while the run loaded, now that the program says how
+        // much it takes, in its place among the keys.
+        const waiting = thisRun.keys;
+        thisRun.keys = [];
+        for (const key of waiting) {
+          if (typeof key === 'string') typeText(key);
+          else thisRun.keys.push(key);
+        }
+        sayHistory();
         queueRedraw();
       },
       onAbort(reason) {
         if (thisRun !== run) return;
         page.state = 'ended';
-        status.textContent = `Erreur: ${reason}`;
+        setStatus(`Erreur : ${reason}`, `Error: ${reason}`);
       },
     };
     createEcc16(module);

@@ -121,13 +121,69 @@ async function canvasLevels(page) {
   return levels;
 }
 
-// What the status line and the page's title say the program waits for.
+// What the status line and the page's title say the program waits for,
+// and the status's English line.
 const LINE = 'ecc16 \u2014 tapez une ligne, puis Entree';
 const KEY_WAITS = ["(1/4) : l'image", '(2/4) : les degats', '(3/4) : la correction', '(4/4) : la fin']
   .map((step) => `ecc16 \u2014 appuyez sur une touche ${step}`);
+const IN_ENGLISH = {
+  [LINE]: 'type a line, then Enter',
+  ...Object.fromEntries(KEY_WAITS.map((wait, k) =>
+    [wait, `press a key (${k + 1}/4): the ${['picture', 'damage', 'correction', 'end'][k]}`])),
+  ecc16: 'the program runs',
+};
 async function assertStatus(page, wanted) {
-  assert.deepEqual(await page.evaluate(() => [document.getElementById('status').textContent, document.title]),
-    [wanted, wanted]);
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('status').textContent, document.title,
+    document.getElementById('status-en').textContent]), [wanted, wanted, IN_ENGLISH[wanted]]);
+}
+
+// The size and contrast of every visible text in the elements that the
+// selectors name: [text, font size in px, contrast with the background
+// behind it by WCAG 2's relative luminance].
+function wordsOnThePage(page, ...selectors) {
+  return page.evaluate((roots) => {
+    const channels = (colour) => colour.match(/[\d.]+/g).map(Number);
+    const luminance = (rgb) => {
+      const [r, g, b] = rgb.slice(0, 3).map((value) => {
+        const c = value / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const backgroundOf = (element) => {
+      for (let at = element; at; at = at.parentElement) {
+        const colour = channels(getComputedStyle(at).backgroundColor);
+        if (colour.length < 4 || colour[3] > 0) return colour;
+      }
+      return [255, 255, 255];
+    };
+    const words = [];
+    for (const root of roots) {
+      for (const element of document.querySelectorAll(`${root}, ${root} *`)) {
+        const text = [...element.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE)
+          .map((node) => node.textContent).join('').trim();
+        if (text === '' || element.getClientRects().length === 0) continue;
+        const style = getComputedStyle(element);
+        const [lighter, darker] = [luminance(channels(style.color)), luminance(backgroundOf(element))]
+          .sort((a, b) => b - a);
+        words.push([text, parseFloat(style.fontSize), (lighter + 0.05) / (darker + 0.05)]);
+      }
+    }
+    return words;
+  }, selectors);
+}
+
+// Every text 16 px or more, at 4.5:1 or more (WCAG AA); the elements'
+// text as a reader gets it, blanks run together.
+async function assertReadable(page, ...selectors) {
+  const words = await wordsOnThePage(page, ...selectors);
+  assert.ok(words.length > 0, `words in ${selectors}`);
+  for (const [text, size, contrast] of words) {
+    assert.ok(size >= 16, `${size} px: ${text}`);
+    assert.ok(contrast >= 4.5, `contrast ${contrast.toFixed(2)}: ${text}`);
+  }
+  return page.evaluate((roots) => roots.map((root) => document.querySelector(root).innerText).join(' ')
+    .replace(/\s+/g, ' '), selectors);
 }
 
 // Drops files of the disk on the page, as from a file manager.
@@ -356,6 +412,43 @@ test('the line holds 197 characters, the rest refused', async () => {
   await page.close();
 });
 
+// Pastes text on the page as a browser does (Ctrl+V); the keys waiting
+// for the program right after it.
+function paste(page, text) {
+  return page.evaluate((pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    return ecc16Page.waitingKeys();
+  }, text);
+}
+
+test('a paste of a megabyte keeps the line and a few keys, the rest dropped at once', async () => {
+  const line = Array.from({ length: 1 << 20 }, (_, k) => String.fromCharCode(0x21 + (k % 94))).join('');
+  const codes = (text) => [...text].map((character) => character.codePointAt(0));
+  // What the native program shows for the line of 199 characters, the
+  // last two refused.
+  const expectedText = nativeTextScreen(['-l', line.slice(0, 199)], ['Enter']);
+  const { page, errors } = await openPage(`${base}/index.html`);
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  await waitForIdle(page);
+  assert.deepEqual(await paste(page, line), codes(line.slice(0, 197)), 'the line, no more');
+  await pressAndWait(page, 'Enter');
+  assert.deepEqual(await textScreen(page), expectedText);
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  // A line end in the paste ends the line; the BIOS's 15 keys are kept
+  // after it.
+  const again = await openPage(`${base}/index.html`);
+  await again.page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  assert.deepEqual(await paste(again.page, `Ab\r\n${line}`), [...codes('Ab'), 0x0d, ...codes(line.slice(0, 15))]);
+  assert.deepEqual(again.errors, []);
+  await again.page.close();
+});
+
 test('a missing picture gives the message and black, and the run goes on', async () => {
   const { page, errors } = await openPage(`${base}/no-hubble/index.html`);
   await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
@@ -381,7 +474,7 @@ test('a missing picture gives the message and black, and the run goes on', async
   await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
     { timeout: LIMIT_MS });
   assert.deepEqual(await page.evaluate(() => [ecc16Page.errors, ecc16Page.status, ecc16Page.waits,
-    document.getElementById('restart').hidden]), ['', null, 1, true]);
+    document.getElementById('restart').checkVisibility()]), ['', null, 1, false]);
   assert.ok(!(await page.$eval('#text-screen', (screen) => screen.textContent)).includes('Impossible'));
   // The failed fetches of hubble.pcx are the only errors the page meets.
   assert.deepEqual(errors, [`404 ${base}/no-hubble/hubble.pcx`, `404 ${base}/no-hubble/hubble.pcx`]);
@@ -494,6 +587,161 @@ test('on a phone: the text screen across its width, its keyboard through a hidde
   });
   await pressAndWait(page, 'Enter');
   assert.deepEqual(await textScreen(page), expectedText);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// Runs the page below /no-hubble/ to its end (the line Ab, four keys):
+// the quickest way there.
+async function runToTheEnd(page) {
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  await page.keyboard.type('Ab');
+  await pressAndWait(page, 'Enter');
+  await pressAndWait(page, 'a');
+  for (const key of ['a', 'b', 'c']) await page.keyboard.press(key);
+  await page.waitForFunction(() => ecc16Page.state === 'ended', { timeout: LIMIT_MS });
+  await nextFrames(page);
+}
+
+test("the page's own words: 16 px or more, light on black, the status in French and English", async () => {
+  const { page, errors } = await openPage(`${base}/index.html`);
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  await waitForIdle(page);
+  const header = await assertReadable(page, '#intro', '#bar');
+  await assertStatus(page, LINE);
+  // The header says how to see the lines that left the screen, and that a
+  // picture can be dropped, in both languages.
+  for (const words of [/Molette, glisser ou Page préc\. : revoir les lignes parties/, /the wheel, a swipe or Page Up scrolls back/,
+    /Une image PCX 320×200 déposée sur la page remplace hubble\.pcx/, /drop a 320×200 PCX picture on the page/,
+    new RegExp(LINE)])
+    assert.match(header, words);
+  await page.keyboard.type('Ab');
+  await pressAndWait(page, 'Enter');
+  await assertStatus(page, KEY_WAITS[0]);
+  assert.match(await assertReadable(page, '#bar'), /press a key \(1\/4\): the picture/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the end says in both languages what can be done: run again, drop a picture, scroll back', async () => {
+  const { page } = await openPage(`${base}/no-hubble/index.html`);
+  await runToTheEnd(page);
+  const panel = await assertReadable(page, '#end', '#bar');
+  for (const words of ['Fin du programme (code 1).', 'The program has ended (status 1).', 'Recommencer', 'Run again',
+    'Déposez une image PCX 320×200 sur la page : elle remplace hubble.pcx.',
+    'Drop a 320×200 PCX picture on the page to see it in place of hubble.pcx.',
+    'Molette, glisser ou Page préc. : revoir le texte.', 'Wheel, swipe or Page Up: scroll back over the text.'])
+    assert.ok(panel.includes(words), `${words} in: ${panel}`);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+  await page.screenshot({ path: path.join(screenshots, 'page-end.png') });
+  await page.close();
+});
+
+test('keys typed while a new run loads reach it', async () => {
+  const expectedText = nativeTextScreen(['-l', 'Ab'], ['Enter']);
+  const { page } = await openPage(`${base}/no-hubble/index.html`);
+  await runToTheEnd(page);
+  // The pictures' answers held until the keys are typed.
+  const held = [];
+  let holding = true;
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    if (holding && request.url().endsWith('.pcx')) held.push(request);
+    else request.continue();
+  });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => ecc16Page.run === 2, { timeout: LIMIT_MS });
+  await page.keyboard.type('Ab');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await page.evaluate(() => [ecc16Page.state, ecc16Page.waitingKeys()]),
+    ['loading', [0x41, 0x62, 0x0d]]);
+  holding = false;
+  for (const request of held) await request.continue();
+  await waitForIdle(page);
+  assert.equal(await page.evaluate(() => ecc16Page.step), 'key');
+  assert.deepEqual(await textScreen(page), expectedText);
+  await page.close();
+});
+
+test('the lines that left the text screen: seen again with the wheel, a finger or PageUp, a key back to the live screen', async () => {
+  const { page, errors } = await openPage(`${base}/index.html`);
+  await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
+    { timeout: LIMIT_MS });
+  await waitForIdle(page);
+  const atPrompt = await textScreen(page);
+  const promptRow = atPrompt.findIndex((line) => line.startsWith('Saisir'));
+  assert.ok(atPrompt[0].startsWith('Voici la matrice'), 'the matrix on top');
+  const typed = 'Bonjour, le monde !';
+  await page.keyboard.type(typed);
+  await pressAndWait(page, 'Enter');
+  const live = await textScreen(page);
+  assert.ok(!live.some((line) => line.startsWith('Voici')), 'the dumps scroll the matrix off the top');
+  const waits = await page.evaluate(() => ecc16Page.waits);
+  const bar = () => page.evaluate(() => ['history', 'history-en'].map((id) => document.getElementById(id)?.textContent));
+  let rows;  // that left the screen, as the bar says
+  // The first screen of the run, as it showed before the line was typed,
+  // the line after the prompt.
+  const assertAtTheTop = async (how) => {
+    await nextFrames(page);
+    const shown = await textScreen(page);
+    assert.deepEqual(shown.slice(0, promptRow), atPrompt.slice(0, promptRow), how);
+    assert.equal(shown[promptRow], `${atPrompt[promptRow]}${typed}`, how);
+    assert.deepEqual(await bar(), [`Historique : lignes 1 à 25 sur ${rows + 25} ; une touche revient à l'écran.`,
+      `History: lines 1 to 25 of ${rows + 25}; a key returns to the live screen.`], how);
+  };
+  const assertLive = async (how) => {
+    await nextFrames(page);
+    assert.deepEqual(await textScreen(page), live, how);
+    assert.equal(await page.$eval('#text-screen', (screen) => screen.querySelectorAll('.cursor').length), 1, how);
+  };
+  const box = await page.$eval('#text-screen', (screen) => {
+    const { left, top, width, height } = screen.getBoundingClientRect();
+    return { x: left + width / 2, y: top + height / 2, row: height / 25 };
+  });
+
+  await page.mouse.move(box.x, box.y);
+  await page.mouse.wheel({ deltaY: -box.row * 3 });
+  await nextFrames(page);
+  assert.deepEqual((await textScreen(page)).slice(3), live.slice(0, 22), 'three rows up');
+  await page.mouse.wheel({ deltaY: box.row * 3 });
+  await assertLive('three rows down');
+  [rows] = ((await bar())[0] || '').match(/\d+/).map(Number);
+  assert.deepEqual(await bar(), [`Molette, glisser ou Page préc. : revoir les ${rows} lignes parties en haut.`,
+    `Wheel, swipe or Page Up: scroll back over the ${rows} lines that left the top.`]);
+  await page.mouse.wheel({ deltaY: -box.row * 1000 });
+  await assertAtTheTop('the wheel, no further than the first row');
+  await page.mouse.wheel({ deltaY: box.row * 1000 });
+  await assertLive('the wheel back down');
+  await page.keyboard.press('PageUp');
+  await assertAtTheTop('PageUp');
+  await page.keyboard.press('PageDown');
+  await assertLive('PageDown');
+  await page.keyboard.press('PageUp');
+  await page.keyboard.press('x');
+  await assertLive('a key');
+  // A finger drawn down the screen.
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setTouchEmulationEnabled', { enabled: true });
+  const touch = (type, y) => session.send('Input.dispatchTouchEvent',
+    { type, touchPoints: type === 'touchEnd' ? [] : [{ x: box.x, y }] });
+  await touch('touchStart', box.y - 200);
+  for (let y = box.y - 200; y <= box.y + 200; y += 20) await touch('touchMove', y);
+  await touch('touchEnd');
+  await assertAtTheTop('a finger');
+  await session.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+  await session.detach();
+  await page.click('#text-screen');
+  await assertLive('a click');
+  // None of it reached the program, which still waits for its first key.
+  assert.deepEqual(await page.evaluate(() => [ecc16Page.waits, ecc16Page.graphics]), [waits, false]);
+  await assertStatus(page, KEY_WAITS[0]);
+  await page.keyboard.press('PageUp');
+  await page.screenshot({ path: path.join(screenshots, 'page-history.png') });
+  await page.keyboard.press('Escape');
+  await pressAndWait(page, 'Space');
+  assert.equal(await page.evaluate(() => ecc16Page.graphics), true);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -64,3 +64,43 @@ test('text screen: clearing homes the cursor', () => {
   screen.clear();
   assert.deepEqual([screen.lines().join('').trim(), screen.row, screen.column], ['', 0, 0]);
 });
+
+test('text screen: the rows that leave it are kept, and shown again rows above the live screen', () => {
+  const screen = new Ecc16TextScreen(glyphOf);
+  screen.write(Buffer.from(Array.from({ length: 30 }, (_, k) => `line ${k}`).join('\n\r')));
+  const numbered = (from, to) => Array.from({ length: to - from }, (_, k) => `line ${from + k}`);
+  const back = (rows) => screen.linesBack(rows).map((line) => line.trimEnd());
+  assert.equal(screen.historyRows, 5);
+  const CASES = [
+    // [rows back, the lines seen]
+    [0, numbered(5, 30)],
+    [1, numbered(4, 29)],
+    [5, numbered(0, 25)],
+    [6, numbered(0, 25)],   // no further than the first row
+    [-1, numbered(5, 30)],
+  ];
+  for (const [rows, lines] of CASES) assert.deepEqual(back(rows), lines, `${rows} rows back`);
+  assert.deepEqual(screen.lines(), screen.linesBack(0));
+  assert.ok(screen.linesBack(3).every((line) => [...line].length === 80), 'lines of 80 glyphs');
+
+  // A mode set clears the screen: its rows join the history, up to the
+  // last one written on, blank rows between them kept.
+  const cleared = new Ecc16TextScreen(glyphOf);
+  cleared.write(Buffer.from('one\n\r\n\rthree'));
+  cleared.clear();
+  assert.equal(cleared.historyRows, 3);
+  assert.deepEqual(cleared.linesBack(3).slice(0, 4).map((line) => line.trimEnd()), ['one', '', 'three', '']);
+  cleared.clear();
+  assert.equal(cleared.historyRows, 3, 'a blank screen adds nothing');
+});
+
+test('text screen: the history keeps its last HISTORY_ROWS rows', () => {
+  const screen = new Ecc16TextScreen(glyphOf);
+  const most = Ecc16TextScreen.HISTORY_ROWS;
+  screen.write(Buffer.from(Array.from({ length: most + 40 }, (_, k) => `row ${k}`).join('\n\r')));
+  assert.equal(screen.historyRows, most);
+  // 40 more rows than the screen and the history hold less the screen's 25:
+  // the first 15 are gone.
+  assert.equal(screen.linesBack(most)[0].trimEnd(), 'row 15');
+  assert.equal(screen.linesBack(most + 1)[0].trimEnd(), 'row 15');
+});
