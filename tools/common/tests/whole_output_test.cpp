@@ -1,7 +1,9 @@
 // Outputs written whole or not at all: where the bytes of each kind of name
 // end up, the failures and what they leave, several outputs at once, the
-// signals that end the program while outputs are pending, the file size
-// limit, and which names are one file.
+// signals that end the program while outputs are pending (SIGKILL too),
+// the file size limit, and which names are one file. The whole suite runs
+// twice: as the file systems here are, and without files of no name
+// (without_unnamed_files.cpp).
 #include "whole_output.h"
 
 #include <dirent.h>
@@ -28,9 +30,9 @@ using whole_output::Terminal;
 
 class TemporaryFolder {
 public:
-    TemporaryFolder() {
-        char name[] = "/tmp/whole_output_test.XXXXXX";
-        path_ = mkdtemp(name);
+    explicit TemporaryFolder(const std::string& base = "/tmp") {
+        std::string name = base + "/whole_output_test.XXXXXX";
+        path_ = mkdtemp(&name[0]);
     }
     ~TemporaryFolder() {
         const std::string command = "rm -rf '" + path_ + "'";
@@ -68,6 +70,15 @@ void write_file(const std::string& path, const std::string& bytes) {
     ASSERT_GE(descriptor, 0) << path;
     ASSERT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(descriptor);
+}
+
+// Whether files of no name (O_TMPFILE) can be made in the folder, and so
+// whether the outputs' temporary files have no name there until their
+// commit (see without_unnamed_files.cpp, which runs these tests without).
+bool has_unnamed_files(const std::string& folder) {
+    const int descriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (descriptor >= 0) close(descriptor);
+    return descriptor >= 0;
 }
 
 bool is_link(const std::string& path) {
@@ -276,7 +287,8 @@ TEST(WholeOutput, SeveralOutputsAreRenamedOnlyOnceAllAreWritten) {
         outputs.write(rows, "in two parts");
         outputs.write(plot, "plot");
         EXPECT_EQ(read_file(tsv), "earlier rows") << "nothing renamed before commit";
-        EXPECT_EQ(folder.entries().size(), 4u) << "two temporary files beside their targets";
+        EXPECT_EQ(folder.entries().size(), has_unnamed_files(folder / ".") ? 2u : 4u)
+            << "two temporary files, of no name or beside their targets";
         outputs.commit();
     }
     EXPECT_EQ(read_file(tsv), "rows in two parts");
@@ -371,12 +383,53 @@ TEST(WholeOutput, ASignalFromOutsideRemovesTheTemporaryFilesOfEverySetAlive) {
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    EXPECT_EQ(folder.entries().size(), 2u) << "the two temporary files, before the signal";
+    EXPECT_EQ(folder.entries().size(), has_unnamed_files(folder / ".") ? 0u : 2u)
+        << "the two temporary files, of no name or hidden, before the signal";
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+}
+
+// SIGKILL, which no program can act on, in the middle of writing two
+// outputs (a file replaced, one made): where the file system has files of
+// no name (ext4, tmpfs), nothing is left but the file as it was; without
+// them, the two hidden temporary files stay, the one thing left out.
+TEST(WholeOutput, SigkillInTheMiddleLeavesNoFileWhereTheFileSystemHasFilesOfNoName) {
+    for (const char* base : {"/tmp", "/dev/shm"}) {
+        if (access(base, W_OK) != 0) continue;
+        TemporaryFolder folder(base);
+        const bool unnamed = has_unnamed_files(folder / ".");
+        SCOPED_TRACE(std::string(base) + (unnamed ? ", with files of no name" : ", without files of no name"));
+        write_file(folder / "old.txt", "earlier");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            PendingOutputs outputs;
+            const size_t replaced = outputs.open(folder / "old.txt"), made = outputs.open(folder / "new.txt");
+            outputs.write(replaced, "half of the ");
+            outputs.write(made, "half of the ");
+            if (write(ready[1], "r", 1) != 1) _exit(3);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char byte;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(read_file(folder / "old.txt"), "earlier");
+        std::vector<std::string> left = folder.entries();
+        EXPECT_EQ(left.size(), unnamed ? 1u : 3u);
+        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& name) { return name[0] == '.'; }),
+                  unnamed ? 0 : 2);
+    }
 }
 
 // A signal ignored, or handled by the program itself, stays so while
