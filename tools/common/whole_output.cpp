@@ -422,4 +422,35 @@ bool same_file(const std::string& first, const std::string& second) {
     return one && other && *one == *other;
 }
 
+std::string clash_among(const std::vector<NamedOutput>& outputs) {
+    auto named = [](const NamedOutput& output) { return output.option + " '" + output.name + "'"; };
+    for (size_t k = 0; k < outputs.size(); ++k)
+        for (size_t later = k + 1; later < outputs.size(); ++later)
+            if (same_file(outputs[k].name, outputs[later].name))
+                return named(outputs[k]) + " and " + named(outputs[later]) +
+                       " are the same file; one of the two would be lost";
+    const struct {
+        int descriptor;
+        const char* stream;
+    } streams[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
+    for (const NamedOutput& output : outputs) {
+        if (output.name == "-") continue;
+        try {
+            const Destination destination = destination_of(output.name);
+            if (destination.way == Way::OWN_DESCRIPTOR &&
+                (destination.descriptor == STDOUT_FILENO || destination.descriptor == STDERR_FILENO))
+                continue;
+        } catch (const Error&) {
+            continue;  // said when it is opened
+        }
+        const std::optional<FileIdentity> file = identity_of_name(output.name);
+        for (const auto& stream : streams) {
+            const std::optional<FileIdentity> that = identity_of_descriptor(stream.descriptor);
+            if (file && that && file->regular && that->regular && *file == *that)
+                return named(output) + " is the file " + stream.stream + " goes to; one of the two would be lost";
+        }
+    }
+    return "";
+}
+
 }  // namespace whole_output

@@ -92,4 +92,16 @@ std::optional<FileIdentity> identity_of_descriptor(int descriptor);
 // device and inode, or to one file still to be made.
 bool same_file(const std::string& first, const std::string& second);
 
+// An output as the command line names it: its option ("--tsv") and name.
+struct NamedOutput {
+    std::string option, name;
+};
+// What keeps these outputs from being written together, as one line, or
+// "" when nothing does: two of them that are one file, or one that is the
+// regular file standard output or standard error goes to (by device and
+// inode, whatever its name) without being written through that stream
+// itself ("-", /dev/stdout, /dev/stderr), since replacing the file or
+// writing it apart would lose what the program prints there.
+std::string clash_among(const std::vector<NamedOutput>& outputs);
+
 }  // namespace whole_output

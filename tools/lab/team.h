@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 
 #include "sharing.h"
 #include "simulate.h"
@@ -29,6 +30,10 @@ public:
 
     bool leads() const { return rank_ == 0; }
     unsigned processes() const { return size_; }
+    // Before anything else, on every process, with what it made of its
+    // command line: the first process whose outcome differs from the
+    // lead's, or 0 when every one has the same.
+    unsigned first_differing(const std::string& outcome);
     // Before the first point, on every process: the worst status of all
     // (0 when every one may go on), and every process's threads added up.
     int agree(int status, unsigned threads, uint64_t& all_threads);

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <vector>
+
 #include "team.h"
 
 namespace lab {
@@ -83,6 +85,17 @@ const char* Team::usage_head() {
            "order, stops each point as one process would, and alone prints and writes the files. Run\n"
            "alone, it is ecc16-lab. See ecc16-lab-mpi(1).\n"
            "\n";
+}
+
+unsigned Team::first_differing(const std::string& outcome) {
+    uint64_t digest = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char byte : outcome) digest = (digest ^ byte) * 1099511628211ull;
+    std::vector<uint64_t> digests(size_);
+    MPI_Allgather(&digest, 1, MPI_UINT64_T, digests.data(), 1, MPI_UINT64_T,
+                  static_cast<MpiTransport&>(*transport_).communicator());
+    for (unsigned rank = 1; rank < size_; ++rank)
+        if (digests[rank] != digests[0]) return rank;
+    return 0;
 }
 
 int Team::agree(int status, unsigned threads, uint64_t& all_threads) {

@@ -519,4 +519,70 @@ TEST(WholeOutput, NamesOfOneFileAreTold) {
     EXPECT_FALSE(whole_output::identity_of_name(folder / "sub")->regular);
 }
 
+// Outputs that cannot be written together, with standard output and
+// standard error on files of the folder or elsewhere: two names of one
+// file, and a file of one of the streams named otherwise than as that
+// stream (replaced, or written through another descriptor).
+TEST(WholeOutput, OutputsThatClashWithEachOtherOrWithTheStreamsAreTold) {
+    TemporaryFolder folder;
+    for (const char* name : {"a", "out", "log"}) write_file(folder / name, "");
+    ASSERT_EQ(symlink("out", (folder / "link").c_str()), 0);
+    ASSERT_EQ(link((folder / "out").c_str(), (folder / "hard").c_str()), 0);
+    ASSERT_EQ(link((folder / "a").c_str(), (folder / "hard_a").c_str()), 0);
+    mkdir((folder / "sub").c_str(), 0755);
+    const int other_descriptor = open((folder / "out").c_str(), O_WRONLY);
+    ASSERT_GE(other_descriptor, 0);
+    const std::string other = "/dev/fd/" + std::to_string(other_descriptor);
+    const std::string on_stdout = " is the file standard output goes to; one of the two would be lost";
+    const std::string on_stderr = " is the file standard error goes to; one of the two would be lost";
+    const struct {
+        const char* name;
+        std::vector<whole_output::NamedOutput> outputs;
+        const char *stdout_to, *stderr_to;  // files of the folder, or nullptr: /dev/null
+        std::string clash;
+    } cases[] = {
+        {"the file of standard output", {{"--tsv", folder / "out"}}, "out", nullptr,
+         "--tsv '" + (folder / "out") + "'" + on_stdout},
+        {"by another path", {{"--tsv", folder / "sub/../out"}}, "out", nullptr,
+         "--tsv '" + (folder / "sub/../out") + "'" + on_stdout},
+        {"by a link", {{"--svg", folder / "link"}}, "out", nullptr, "--svg '" + (folder / "link") + "'" + on_stdout},
+        {"by a hard link", {{"--tsv", folder / "hard"}}, "out", nullptr, "--tsv '" + (folder / "hard") + "'" + on_stdout},
+        {"through another descriptor", {{"--tsv", other}}, "out", nullptr, "--tsv '" + other + "'" + on_stdout},
+        {"the file of standard error", {{"--tsv", folder / "log"}}, nullptr, "log",
+         "--tsv '" + (folder / "log") + "'" + on_stderr},
+        {"the second of two outputs", {{"--tsv", folder / "a"}, {"--svg", folder / "log"}}, "out", "log",
+         "--svg '" + (folder / "log") + "'" + on_stderr},
+        {"two names of one file", {{"--tsv", folder / "a"}, {"--svg", folder / "hard_a"}}, nullptr, nullptr,
+         "--tsv '" + (folder / "a") + "' and --svg '" + (folder / "hard_a") + "' are the same file; one of the two would be lost"},
+        {"two for standard output", {{"--tsv", "-"}, {"--svg", "/dev/stdout"}}, "out", nullptr,
+         "--tsv '-' and --svg '/dev/stdout' are the same file; one of the two would be lost"},
+        {"standard output as -", {{"--tsv", "-"}}, "out", nullptr, ""},
+        {"standard output by its names", {{"--tsv", "/dev/stdout"}, {"--svg", "/dev/stderr"}}, "out", "log", ""},
+        {"standard output through its descriptor", {{"--tsv", "/proc/self/fd/1"}}, "out", nullptr, ""},
+        {"other files", {{"--tsv", folder / "a"}, {"--svg", folder / "new"}}, "out", "log", ""},
+        {"the streams elsewhere", {{"--tsv", folder / "out"}, {"--svg", folder / "log"}}, nullptr, nullptr, ""},
+        {"a device", {{"--tsv", "/dev/null"}}, nullptr, nullptr, ""},
+        {"a folder, told when opened", {{"--tsv", folder / "sub"}}, "out", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fflush(nullptr);
+        const int kept_stdout = dup(STDOUT_FILENO), kept_stderr = dup(STDERR_FILENO);
+        auto point = [&](int stream, const char* to) {
+            const int file = open(to == nullptr ? "/dev/null" : (folder / to).c_str(), O_WRONLY);
+            dup2(file, stream);
+            close(file);
+        };
+        point(STDOUT_FILENO, c.stdout_to);
+        point(STDERR_FILENO, c.stderr_to);
+        const std::string clash = whole_output::clash_among(c.outputs);
+        dup2(kept_stdout, STDOUT_FILENO);
+        dup2(kept_stderr, STDERR_FILENO);
+        close(kept_stdout);
+        close(kept_stderr);
+        EXPECT_EQ(clash, c.clash);
+    }
+    close(other_descriptor);
+}
+
 }  // namespace
