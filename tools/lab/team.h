@@ -19,7 +19,8 @@ class Team {
 public:
     // Joins the team (MPI: its initialisation); first thing in main.
     Team(int& argc, char**& argv);
-    // Leaves it, once every process is done.
+    // Leaves it, once every process is done (the lead waiting for the
+    // others to put down the blocks of the last point).
     ~Team();
     Team(const Team&) = delete;
     Team& operator=(const Team&) = delete;
@@ -46,6 +47,7 @@ public:
 
 private:
     unsigned rank_ = 0, size_ = 1;
+    uint32_t points_run_ = 0;
     std::unique_ptr<Transport> transport_;  // none for one process
 };
 

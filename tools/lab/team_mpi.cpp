@@ -72,6 +72,7 @@ Team::Team(int& argc, char**& argv) {
 }
 
 Team::~Team() {
+    if (leads() && size_ > 1 && points_run_ > 0) finish_points(*transport_, points_run_ - 1);
     transport_.reset();
     MPI_Finalize();
 }
@@ -110,6 +111,7 @@ int Team::agree(int status, unsigned threads, uint64_t& all_threads) {
 PointResult Team::run_point(uint32_t point, const LabCode& code, const PointPlan& plan, const Budget& budget,
                             unsigned threads, Progress* progress) {
     if (size_ == 1) return lab::run_point(code, plan, budget, threads, progress);
+    points_run_ = point + 1;
     if (leads()) return lead_point(*transport_, point, code, plan, budget, threads, progress);
     work_point(*transport_, point, code, plan, budget, threads);
     return PointResult{PointCounts{}, StopReason::FRAME_CAP, 0.0};

@@ -155,6 +155,51 @@ TEST_F(MpiLab, OneMessageAndEveryRankEndsWithTheStatus) {
     }
 }
 
+// Ranks given other command lines (mpirun's A : B), whatever each makes of
+// its own, end as one: status 2, one message from rank 0 (its own fault
+// if it has one, else which rank differs), no file; --threads alone may
+// differ. Bounded, so that a hang fails.
+TEST_F(MpiLab, RanksGivenOtherCommandLinesEndAsOneWithOneMessage) {
+    const std::string differs = "ecc16-lab-mpi: rank 1 has other options than rank 0 (only --threads may differ)";
+    const struct {
+        std::vector<const char*> lines;  // each rank's arguments
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--bsc 0.1 --max-seconds 1", "--bogus"}, 2, differs},
+        {{"--bsc 0.1 --max-seconds 1", "--help"}, 2, differs},
+        {{"--bsc 0.1 --max-seconds 1", "--version"}, 2, differs},
+        {{"--help", "--bsc 0.1 --max-seconds 1"}, 2, differs},
+        {{"--bsc 0.01 --max-seconds 1", "--bsc 0.1 --max-seconds 1"}, 2, differs},
+        {{"--bsc 0.1 --max-seconds 1", "--bsc 0.1 --max-seconds 2"}, 2, differs},
+        {{"--bsc 0.1 --seed 2", "--bsc 0.1"}, 2, differs},
+        {{"--bsc 0.1 --exact", "--bsc 0.1"}, 2, differs},
+        {{"--bsc 0.1 --tsv out.tsv", "--bsc 0.1"}, 2, differs},
+        {{"--bsc 0.1", "--bsc 0.1", "--bsc 0.1 --method is"}, 2,
+         "ecc16-lab-mpi: rank 2 has other options than rank 0 (only --threads may differ)"},
+        {{"--bogus", "--bsc 0.1"}, 2, "ecc16-lab-mpi: unknown option '--bogus'"},
+        {{"--bsc 2", "--bsc 3"}, 2, "ecc16-lab-mpi: --bsc: '2' is not a probability from 0 to 1"},
+        {{"--bsc 0.1 --max-frames 100000 --threads 2", "--bsc 0.1 --max-frames 100000 --threads 1"}, 0,
+         "ecc16-lab-mpi: point 1 of 1, bsc p=0.1: "},
+    };
+    for (const auto& c : cases) {
+        std::string command = "timeout -k 10 120 '" MPIEXEC "' --oversubscribe --mca btl self,vader --mca pml ob1 "
+                              "--mca odls_base_sigkill_timeout 0";
+        std::string lines;
+        for (const char* line : c.lines) {
+            command += std::string(lines.empty() ? " " : " : ") + "-np 1 '" ECC16_LAB_MPI "' " + line;
+            lines += std::string(lines.empty() ? "" : " : ") + line;
+        }
+        SCOPED_TRACE(lines);
+        const Outcome shared = run(command);
+        EXPECT_EQ(shared.status, c.status) << shared.errors;
+        EXPECT_EQ(occurrences(shared.errors, c.message), 1u) << shared.errors;
+        EXPECT_EQ(occurrences(shared.errors, "ecc16-lab-mpi: "), 1u) << shared.errors;
+        EXPECT_EQ(occurrences(shared.output, "the (16,8,5) code"), c.status == 0 ? 1u : 0u) << shared.output;
+        EXPECT_TRUE(files().empty());
+    }
+}
+
 // The processes mpirun started, by rank.
 std::vector<pid_t> ranks_of(pid_t launcher) {
     std::vector<pid_t> ranks;
