@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temporary_files.h"
+
 namespace {
 
 using whole_output::PendingOutputs;
@@ -70,15 +72,6 @@ void write_file(const std::string& path, const std::string& bytes) {
     ASSERT_GE(descriptor, 0) << path;
     ASSERT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(descriptor);
-}
-
-// Whether files of no name (O_TMPFILE) can be made in the folder, and so
-// whether the outputs' temporary files have no name there until their
-// commit (see without_unnamed_files.cpp, which runs these tests without).
-bool has_unnamed_files(const std::string& folder) {
-    const int descriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (descriptor >= 0) close(descriptor);
-    return descriptor >= 0;
 }
 
 bool is_link(const std::string& path) {
@@ -360,29 +353,39 @@ TEST(WholeOutput, EveryEndingSignalRemovesEveryPendingTemporaryFile) {
     }
 }
 
-TEST(WholeOutput, ASignalFromOutsideRemovesTheTemporaryFilesOfEverySetAlive) {
-    TemporaryFolder folder;
+// A child process that opens and writes outputs (`pending`) and waits,
+// its outputs pending, to be signalled; returns once it waits.
+pid_t child_with_pending_outputs(const std::function<void()>& pending) {
     int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+    if (pipe(ready) != 0) return -1;
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        PendingOutputs outer;
-        outer.write(outer.open(folder / "outer.txt"), "outer");
-        {
-            PendingOutputs inner;
-            inner.open(folder / "gone.txt");
-        }
-        PendingOutputs inner;
-        inner.open(folder / "inner.txt");
+        pending();
         if (write(ready[1], "r", 1) != 1) _exit(3);
         pause();
         _exit(0);
     }
     close(ready[1]);
     char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const bool waits = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
+    return waits ? pid : -1;
+}
+
+TEST(WholeOutput, ASignalFromOutsideRemovesTheTemporaryFilesOfEverySetAlive) {
+    TemporaryFolder folder;
+    const pid_t pid = child_with_pending_outputs([&] {
+        static PendingOutputs outer;
+        outer.write(outer.open(folder / "outer.txt"), "outer");
+        {
+            PendingOutputs inner;
+            inner.open(folder / "gone.txt");
+        }
+        static PendingOutputs inner;
+        inner.open(folder / "inner.txt");
+    });
+    ASSERT_GT(pid, 0);
     EXPECT_EQ(folder.entries().size(), has_unnamed_files(folder / ".") ? 0u : 2u)
         << "the two temporary files, of no name or hidden, before the signal";
     kill(pid, SIGTERM);
@@ -403,23 +406,13 @@ TEST(WholeOutput, SigkillInTheMiddleLeavesNoFileWhereTheFileSystemHasFilesOfNoNa
         const bool unnamed = has_unnamed_files(folder / ".");
         SCOPED_TRACE(std::string(base) + (unnamed ? ", with files of no name" : ", without files of no name"));
         write_file(folder / "old.txt", "earlier");
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            PendingOutputs outputs;
+        const pid_t pid = child_with_pending_outputs([&] {
+            static PendingOutputs outputs;
             const size_t replaced = outputs.open(folder / "old.txt"), made = outputs.open(folder / "new.txt");
             outputs.write(replaced, "half of the ");
             outputs.write(made, "half of the ");
-            if (write(ready[1], "r", 1) != 1) _exit(3);
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char byte;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
+        });
+        ASSERT_GT(pid, 0);
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);

@@ -6,7 +6,6 @@
 // or a run stopped from outside, leaves no file.
 #include <gtest/gtest.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -18,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../../common/tests/temporary_files.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ struct Outcome {
     int status;
     std::string output, errors;
 };
+
+std::vector<pid_t> ranks_of(pid_t launcher);
 
 class MpiLab : public testing::Test {
 protected:
@@ -77,25 +80,27 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    // How many files of run/ the process has open: rank 0's temporary
-    // files, hidden or of no name ("run/#inode (deleted)").
-    size_t files_open_by(pid_t process) {
-        const std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
-        size_t count = 0;
-        DIR* folder = opendir(descriptors.c_str());
-        for (dirent* entry; folder != nullptr && (entry = readdir(folder)) != nullptr;) {
-            char target[4096];
-            const ssize_t length = readlink((descriptors + "/" + entry->d_name).c_str(), target, sizeof target);
-            count += length > 0 && std::string(target, static_cast<size_t>(length)).rfind(folder_ + "/run/", 0) == 0;
+    // mpirun started with three ranks and these arguments in run/, the
+    // report and messages beside it; returns once every rank runs and rank
+    // 0 has its `outputs` open, with the ranks' processes.
+    pid_t start_three_ranks(const std::string& mpirun_options, const std::string& arguments, size_t outputs,
+                            std::vector<pid_t>& ranks) {
+        const std::string command = "cd '" + folder_ + "/run' && exec " + mpirun(3, mpirun_options) + " " + arguments +
+                                    " < /dev/null > '" + folder_ + "/stdout' 2> '" + folder_ + "/stderr'";
+        fflush(nullptr);
+        const pid_t launcher = fork();
+        if (launcher == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
         }
-        if (folder != nullptr) closedir(folder);
-        return count;
-    }
-    // Whether files of no name (O_TMPFILE) can be made in run/.
-    bool has_unnamed_files() {
-        const int descriptor = open((folder_ + "/run").c_str(), O_TMPFILE | O_WRONLY, 0600);
-        if (descriptor >= 0) close(descriptor);
-        return descriptor >= 0;
+        auto all_ranks = [&] { return ranks.size() == 3 && std::count(ranks.begin(), ranks.end(), 0) == 0; };
+        for (int k = 0; k < 6000 && (!all_ranks() || files_open_in(ranks[0], folder_ + "/run") < outputs); ++k) {
+            usleep(10000);
+            ranks = ranks_of(launcher);
+        }
+        EXPECT_TRUE(all_ranks());
+        if (all_ranks()) EXPECT_EQ(files_open_in(ranks[0], folder_ + "/run"), outputs);
+        return launcher;
     }
     std::string folder_;
 };
@@ -295,31 +300,19 @@ TEST_F(MpiLab, ARankThatDiesOrARunStoppedLeavesNoFile) {
         {0, SIGTERM, "process rank 0 with PID"},
         {-1, SIGINT, ""},
     };
-    if (has_unnamed_files()) {
+    if (has_unnamed_files(folder_ + "/run")) {
         cases.push_back({0, SIGKILL, "process rank 0 with PID"});
         cases.push_back({-1, SIGKILL, ""});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.target < 0 ? "mpirun" : "rank " + std::to_string(c.target)) + ", " +
                      strsignal(c.signal_number));
-        const std::string command = "cd '" + folder_ + "/run' && exec " + mpirun(3, "--mca odls_base_sigkill_timeout 3") +
-                                    " --awgn 12 --threads 1 --max-seconds 60 --tsv out.tsv --svg out.svg < /dev/null > '" +
-                                    folder_ + "/stdout' 2> '" + folder_ + "/stderr'";
-        const pid_t launcher = fork();
-        ASSERT_GE(launcher, 0);
-        if (launcher == 0) {
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
         // Once rank 0 has made its two outputs ready and every rank runs.
         std::vector<pid_t> ranks;
-        auto all_ranks = [&] { return ranks.size() == 3 && std::count(ranks.begin(), ranks.end(), 0) == 0; };
-        for (int k = 0; k < 6000 && (!all_ranks() || files_open_by(ranks[0]) < 2); ++k) {
-            usleep(10000);
-            ranks = ranks_of(launcher);
-        }
-        ASSERT_TRUE(all_ranks());
-        ASSERT_EQ(files_open_by(ranks[0]), 2u) << names(files());
+        const pid_t launcher = start_three_ranks("--mca odls_base_sigkill_timeout 3",
+                                                 "--awgn 12 --threads 1 --max-seconds 60 --tsv out.tsv --svg out.svg", 2, ranks);
+        ASSERT_GT(launcher, 0);
+        ASSERT_EQ(ranks.size(), 3u);
         usleep(100000);  // into the point
         const std::vector<std::string> leftovers = open_mpi_leftovers(launcher);
         ASSERT_EQ(kill(c.target < 0 ? launcher : ranks[static_cast<size_t>(c.target)], c.signal_number), 0);
@@ -346,22 +339,10 @@ TEST_F(MpiLab, ARankThatDiesOrARunStoppedLeavesNoFile) {
 // ends well. (Were rank 0 to wait for it, the report would not come, and
 // the test fails after a bound rather than hangs.)
 TEST_F(MpiLab, ARankStoppedHoldsNoPointBeyondItsTimeCap) {
-    const std::string command = "cd '" + folder_ + "/run' && exec " + mpirun(3) +
-                                " --awgn 11,12 --threads 1 --max-seconds 1 --tsv out.tsv < /dev/null > '" + folder_ +
-                                "/stdout' 2> '" + folder_ + "/stderr'";
-    const pid_t launcher = fork();
-    ASSERT_GE(launcher, 0);
-    if (launcher == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
     std::vector<pid_t> ranks;
-    auto all_ranks = [&] { return ranks.size() == 3 && std::count(ranks.begin(), ranks.end(), 0) == 0; };
-    for (int k = 0; k < 6000 && (!all_ranks() || files_open_by(ranks[0]) < 1); ++k) {
-        usleep(10000);
-        ranks = ranks_of(launcher);
-    }
-    ASSERT_TRUE(all_ranks());
+    const pid_t launcher = start_three_ranks("", "--awgn 11,12 --threads 1 --max-seconds 1 --tsv out.tsv", 1, ranks);
+    ASSERT_GT(launcher, 0);
+    ASSERT_EQ(ranks.size(), 3u);
     usleep(300000);  // into the first point, the rank holding blocks
     ASSERT_EQ(kill(ranks[2], SIGSTOP), 0);
     const std::string end_of_report = "--max-seconds and --max-frames count longer";

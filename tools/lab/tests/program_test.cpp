@@ -4,7 +4,6 @@
 // with one message, the right status and no file left behind.
 #include <gtest/gtest.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -19,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../../common/tests/temporary_files.h"
 
 namespace {
 
@@ -53,20 +54,6 @@ protected:
         unlink(output.c_str());
         unlink(errors.c_str());
         return result;
-    }
-    // How many files of the folder the process has open: its temporary
-    // files, hidden or of no name ("/folder/#inode (deleted)").
-    size_t files_open_by(pid_t process) {
-        const std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
-        size_t count = 0;
-        DIR* folder = opendir(descriptors.c_str());
-        for (dirent* entry; folder != nullptr && (entry = readdir(folder)) != nullptr;) {
-            char target[4096];
-            const ssize_t length = readlink((descriptors + "/" + entry->d_name).c_str(), target, sizeof target);
-            count += length > 0 && std::string(target, static_cast<size_t>(length)).rfind(folder_ + "/", 0) == 0;
-        }
-        if (folder != nullptr) closedir(folder);
-        return count;
     }
     // What the folder holds, hidden files (the temporaries) included.
     std::vector<std::string> files() {
@@ -441,9 +428,7 @@ TEST_F(LabProgram, EverySignalThatEndsTheRunLeavesNoFile) {
     std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1,
                                 SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGPIPE};
     // SIGKILL too, where the file system has files of no name (O_TMPFILE).
-    const int unnamed = open(folder_.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (unnamed >= 0) signals.push_back(SIGKILL);
-    if (unnamed >= 0) close(unnamed);
+    if (has_unnamed_files(folder_)) signals.push_back(SIGKILL);
     for (int signal_number : signals) {
         pid_t child = fork();
         if (child == 0) {
@@ -457,8 +442,8 @@ TEST_F(LabProgram, EverySignalThatEndsTheRunLeavesNoFile) {
             _exit(127);
         }
         // Stop the run as soon as both temporary files are open.
-        for (int k = 0; k < 100000 && files_open_by(child) < 2; ++k) usleep(100);
-        EXPECT_EQ(files_open_by(child), 2u) << strsignal(signal_number);
+        for (int k = 0; k < 100000 && files_open_in(child, folder_) < 2; ++k) usleep(100);
+        EXPECT_EQ(files_open_in(child, folder_), 2u) << strsignal(signal_number);
         kill(child, signal_number);
         int status;
         waitpid(child, &status, 0);
