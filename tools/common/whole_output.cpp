@@ -187,24 +187,29 @@ Destination destination_of(const std::string& name) {
     }
 }
 
+std::string proc_name_of(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
 // A file of no name (O_TMPFILE) in the folder, or -1 with errno set; -1
-// with errno 0 where the folder's file system has no such files.
+// with errno 0 where the folder's file system has no such files, or where
+// /proc, through which it is linked in, is not mounted (linkat() of the
+// descriptor itself, AT_EMPTY_PATH, is for the privileged alone).
 int open_unnamed_file(const std::string& folder) {
     const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     // A file system without them says EOPNOTSUPP; a kernel without them
     // takes the flags for a folder opened to be written (EISDIR).
     if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) errno = 0;
+    if (descriptor >= 0 && access(proc_name_of(descriptor).c_str(), F_OK) != 0) {
+        close(descriptor);
+        errno = 0;
+        return -1;
+    }
     return descriptor;
 }
 
 // Gives the file of no name open as `descriptor` the name `path`, which
-// must be free: through /proc, or where /proc is not mounted by the
-// descriptor itself (which Linux allows the privileged only).
+// must be free.
 int link_unnamed_file(int descriptor, const char* path) {
-    const std::string own = "/proc/self/fd/" + std::to_string(descriptor);
-    if (linkat(AT_FDCWD, own.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
-    if (errno != ENOENT) return -1;
-    return linkat(descriptor, "", AT_FDCWD, path, AT_EMPTY_PATH);
+    return linkat(AT_FDCWD, proc_name_of(descriptor).c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
 }
 
 // Replaces each X at the end of the pattern by a letter or digit at random.

@@ -4,8 +4,8 @@
 // goes with the process however it ends, even by SIGKILL; once every
 // output of the set is written, each is linked in under a hidden
 // temporary name beside its target and renamed onto it (linkat cannot
-// replace a file). Where the file system has no such files, the file has
-// its hidden name from the start. "-", a device, a named pipe and a
+// replace a file). Where the file system has no such files (or /proc is
+// not mounted), the file has its hidden name from the start. "-", a device, a named pipe and a
 // descriptor of this process (/dev/stdout, /dev/fd/N, /proc/self/fd/N) are
 // written directly, the descriptor through itself. While a set lives,
 // each signal whose action is the default one that ends the process first
