@@ -300,7 +300,7 @@ int run(lab::Team& team, int argc, char** argv) {
     if (points.empty()) {
         for (int db = 0; db <= 10; ++db) points.push_back(lab::awgn_point(db));
     }
-    {
+    {  // what the team must agree on to run: every option but --threads
         std::string options = "run";
         char number[64];
         auto add = [&](const char* format, auto value) {
