@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +187,41 @@ Destination destination_of(const std::string& name) {
     }
 }
 
+std::string proc_name_of(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+// A file of no name (O_TMPFILE) in the folder, or -1 with errno set; -1
+// with errno 0 where the folder's file system has no such files, or where
+// /proc, through which it is linked in, is not mounted (linkat() of the
+// descriptor itself, AT_EMPTY_PATH, is for the privileged alone).
+int open_unnamed_file(const std::string& folder) {
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // A file system without them says EOPNOTSUPP; a kernel without them
+    // takes the flags for a folder opened to be written (EISDIR).
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) errno = 0;
+    if (descriptor >= 0 && access(proc_name_of(descriptor).c_str(), F_OK) != 0) {
+        close(descriptor);
+        errno = 0;
+        return -1;
+    }
+    return descriptor;
+}
+
+// Gives the file of no name open as `descriptor` the name `path`, which
+// must be free.
+int link_unnamed_file(int descriptor, const char* path) {
+    return linkat(AT_FDCWD, proc_name_of(descriptor).c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+}
+
+// Replaces each X at the end of the pattern by a letter or digit at random.
+void fill_pattern(char* pattern) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (char* at = pattern + std::strlen(pattern); at > pattern && at[-1] == 'X';) {
+        unsigned char random = 0;
+        if (getrandom(&random, 1, 0) != 1) random = static_cast<unsigned char>(std::rand());
+        *--at = letters[random % (sizeof letters - 1)];
+    }
+}
+
 FileIdentity identity_of(const struct stat& status) {
     return FileIdentity{status.st_dev, status.st_ino, {}, S_ISREG(status.st_mode)};
 }
@@ -195,11 +231,49 @@ FileIdentity identity_of(const struct stat& status) {
 struct PendingOutputs::Output {
     std::string name;         // as the user gave it, for messages
     std::string target;       // the regular file to replace, or empty
-    std::unique_ptr<char[]> temporary;  // its temporary file, while pending
+    std::string pattern;      // its hidden temporary name, the Xs to fill
+    std::unique_ptr<char[]> temporary;  // the hidden name, while a file has it
     size_t slot = 0;          // the temporary's place in pending_temporaries
     int descriptor = -1;
     bool own_descriptor = false;  // opened here, to be closed
+    bool unnamed = false;         // a file of no name yet (O_TMPFILE)
 };
+
+namespace {
+
+// Gives the output its hidden temporary name, with a file there: a new
+// one (mkostemp: the descriptor), or its file of no name linked in.
+int name_temporary(PendingOutputs::Output& output) {
+    output.temporary = std::make_unique<char[]>(output.pattern.size() + 1);
+    output.slot = MOST_PENDING;
+    for (size_t k = 0; k < MOST_PENDING && output.slot == MOST_PENDING; ++k)
+        if (pending_temporaries[k].load() == nullptr) output.slot = k;
+    if (output.slot == MOST_PENDING) {
+        errno = EMFILE;
+        return -1;
+    }
+    constexpr int MOST_TRIES = 100;
+    int result = -1;
+    for (int tries = 0; tries < MOST_TRIES && result < 0; ++tries) {
+        std::memcpy(output.temporary.get(), output.pattern.c_str(), output.pattern.size() + 1);
+        result = unsignalled([&] {
+            int made;
+            if (output.unnamed) {
+                fill_pattern(output.temporary.get());
+                made = link_unnamed_file(output.descriptor, output.temporary.get());
+            } else {
+                made = mkostemp(output.temporary.get(), O_CLOEXEC);
+            }
+            if (made >= 0) pending_temporaries[output.slot].store(output.temporary.get());
+            return made;
+        });
+        if (result < 0 && errno != EEXIST) break;
+    }
+    if (result < 0) output.temporary.reset();
+    return result;
+}
+
+}  // namespace
 
 PendingOutputs::PendingOutputs() { take_ending_signals(); }
 
@@ -244,20 +318,14 @@ size_t PendingOutputs::open(const std::string& name, Terminal terminal) {
         }
         break;
     case Way::REPLACE: {
+        // A file of no name, which no ending of the process leaves behind;
+        // where the file system has none, a hidden one beside the target.
         output->target = destination.path;
         const std::string folder = folder_of(destination.path);
-        const std::string pattern = folder + "." + last_name_of(destination.path) + ".XXXXXX";
-        output->temporary = std::make_unique<char[]>(pattern.size() + 1);
-        std::memcpy(output->temporary.get(), pattern.c_str(), pattern.size() + 1);
-        output->slot = MOST_PENDING;
-        for (size_t k = 0; k < MOST_PENDING && output->slot == MOST_PENDING; ++k)
-            if (pending_temporaries[k].load() == nullptr) output->slot = k;
-        if (output->slot == MOST_PENDING) throw Error("cannot create " + destination.path + ": too many outputs at once");
-        output->descriptor = unsignalled([&] {
-            const int descriptor = mkostemp(output->temporary.get(), O_CLOEXEC);
-            if (descriptor >= 0) pending_temporaries[output->slot].store(output->temporary.get());
-            return descriptor;
-        });
+        output->pattern = folder + "." + last_name_of(destination.path) + ".XXXXXX";
+        output->descriptor = open_unnamed_file(folder);
+        output->unnamed = output->descriptor >= 0;
+        if (output->descriptor < 0 && errno == 0) output->descriptor = name_temporary(*output);
         if (output->descriptor < 0) throw cannot("create", destination.path, errno);
         output->own_descriptor = true;
         break;
@@ -288,7 +356,8 @@ void PendingOutputs::commit() {
     for (const std::unique_ptr<Output>& output : outputs_) {
         if (!output->own_descriptor) continue;
         const std::string& name = output->target.empty() ? output->name : output->target;
-        if (output->temporary && fchmod(output->descriptor, 0666 & ~mask) != 0) fail(name, errno);
+        if (output->unnamed && name_temporary(*output) < 0) fail(name, errno);
+        if (!output->unnamed && output->temporary && fchmod(output->descriptor, 0666 & ~mask) != 0) fail(name, errno);
         const int closed = close(output->descriptor);
         output->descriptor = -1;
         output->own_descriptor = false;
@@ -356,6 +425,37 @@ bool same_file(const std::string& first, const std::string& second) {
     };
     const std::optional<FileIdentity> one = identity(first), other = identity(second);
     return one && other && *one == *other;
+}
+
+std::string clash_among(const std::vector<NamedOutput>& outputs) {
+    auto named = [](const NamedOutput& output) { return output.option + " '" + output.name + "'"; };
+    for (size_t k = 0; k < outputs.size(); ++k)
+        for (size_t later = k + 1; later < outputs.size(); ++later)
+            if (same_file(outputs[k].name, outputs[later].name))
+                return named(outputs[k]) + " and " + named(outputs[later]) +
+                       " are the same file; one of the two would be lost";
+    const struct {
+        int descriptor;
+        const char* stream;
+    } streams[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
+    for (const NamedOutput& output : outputs) {
+        if (output.name == "-") continue;
+        try {
+            const Destination destination = destination_of(output.name);
+            if (destination.way == Way::OWN_DESCRIPTOR &&
+                (destination.descriptor == STDOUT_FILENO || destination.descriptor == STDERR_FILENO))
+                continue;
+        } catch (const Error&) {
+            continue;  // said when it is opened
+        }
+        const std::optional<FileIdentity> file = identity_of_name(output.name);
+        for (const auto& stream : streams) {
+            const std::optional<FileIdentity> that = identity_of_descriptor(stream.descriptor);
+            if (file && that && file->regular && that->regular && *file == *that)
+                return named(output) + " is the file " + stream.stream + " goes to; one of the two would be lost";
+        }
+    }
+    return "";
 }
 
 }  // namespace whole_output

@@ -1,18 +1,24 @@
 // Outputs written whole or not at all, for the tools (ecc16-pcx, ecc16-lab,
 // ecc16-explain). A regular file, or the target of a link to one (the link
-// kept), is written under a hidden temporary name beside it and renamed
-// onto it once every output of the set is written; "-", a device, a named
-// pipe and a descriptor of this process (/dev/stdout, /dev/fd/N,
-// /proc/self/fd/N) are written directly, the descriptor through itself.
-// While a set lives, each signal whose action is the default one that
-// ends the process first removes every pending temporary file (a signal
-// ignored or handled by someone else stays so), and the file size limit is
-// a write error (EFBIG) rather than a signal.
+// kept), is written to a file of no name in its folder (O_TMPFILE), which
+// goes with the process however it ends, even by SIGKILL; once every
+// output of the set is written, each is linked in under a hidden
+// temporary name beside its target and renamed onto it (linkat cannot
+// replace a file). Where the file system has no such files (or /proc is
+// not mounted), the file has its hidden name from the start. "-", a device, a named pipe and a
+// descriptor of this process (/dev/stdout, /dev/fd/N, /proc/self/fd/N) are
+// written directly, the descriptor through itself. While a set lives,
+// each signal whose action is the default one that ends the process first
+// removes every hidden temporary file (a signal ignored or handled by
+// someone else stays so), and the file size limit is a write error (EFBIG)
+// rather than a signal.
 //
-// Leaves out: keeping a replaced file's permissions and owner (the new file
-// has those of any new file), syncing to the disk before the rename, and
-// temporary files of other threads: open and commit outputs while the
-// program has one thread, or with the ending signals blocked in the others.
+// Leaves out: a SIGKILL between a link and its rename, or, without
+// O_TMPFILE, at any time, which leaves the hidden file; keeping a replaced
+// file's permissions and owner (the new file has those of any new file);
+// syncing to the disk before the rename; and temporary files of other
+// threads: open and commit outputs while the program has one thread, or
+// with the ending signals blocked in the others.
 #pragma once
 #include <sys/types.h>
 
@@ -43,15 +49,16 @@ public:
     PendingOutputs& operator=(const PendingOutputs&) = delete;
 
     // Makes the output of this name ready: its temporary file is created,
-    // or its device or pipe opened (a named pipe waits for its reader). A
+    // of no name or hidden, or its device or pipe opened (a named pipe waits for its reader). A
     // folder, a loop of links, a terminal refused: Error. Returns the
     // output's number for write().
     size_t open(const std::string& name, Terminal terminal = Terminal::ALLOWED);
     // Adds bytes to the output; Error on failure (the set is then best
     // discarded).
     void write(size_t output, std::string_view bytes);
-    // Finishes every output: all temporary files closed, then each renamed
-    // onto its target in the order opened; the direct ones closed. On the
+    // Finishes every output: all temporary files given their hidden names
+    // and closed, then each renamed onto its target in the order opened;
+    // the direct ones closed. On the
     // first failure, Error, and what is not renamed yet is removed.
     void commit();
     // Removes every temporary file not yet renamed and closes the direct
@@ -84,5 +91,17 @@ std::optional<FileIdentity> identity_of_descriptor(int descriptor);
 // Whether two output names ("-": standard output) lead to one file, by
 // device and inode, or to one file still to be made.
 bool same_file(const std::string& first, const std::string& second);
+
+// An output as the command line names it: its option ("--tsv") and name.
+struct NamedOutput {
+    std::string option, name;
+};
+// What keeps these outputs from being written together, as one line, or
+// "" when nothing does: two of them that are one file, or one that is the
+// regular file standard output or standard error goes to (by device and
+// inode, whatever its name) without being written through that stream
+// itself ("-", /dev/stdout, /dev/stderr), since replacing the file or
+// writing it apart would lose what the program prints there.
+std::string clash_among(const std::vector<NamedOutput>& outputs);
 
 }  // namespace whole_output

@@ -173,6 +173,10 @@ int main(int argc, char** argv) {
         if (!problem.empty()) return bad_command_line("--flip: " + problem);
     }
 
+    // A file that is also the table's or the messages' would lose one.
+    const std::string clash = tsv_path.empty() ? "" : whole_output::clash_among({{"--tsv", tsv_path}});
+    if (!clash.empty()) return bad_command_line(clash);
+
     const explain::Table table = explain::explore(settings);
     int status = 0;
     if (tsv_path != "-") {

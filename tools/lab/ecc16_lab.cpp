@@ -83,12 +83,32 @@ const char USAGE[] =
     "are written whole or not at all, before the report.\n";
 
 const char* const NAME = lab::Team::program_name();
-// Only the lead of a team speaks: the others see the same command line.
+// Only the lead of a team speaks: the others have the same command line,
+// as the team makes sure.
 bool speaks = true;
+lab::Team* team_of_run;
 
-int bad_command_line(const std::string& problem) {
+int tell_bad_command_line(const std::string& problem) {
     if (speaks) fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", NAME, problem.c_str(), NAME);
     return STATUS_BAD_COMMAND_LINE;
+}
+
+// Every process of a team comes here once, before anything else, with
+// what it made of the command line: the same outcome and, to run, the same
+// options but --threads (each process's own). False when one differs: the
+// lead has said which, and every process ends with status 2.
+bool command_line_agreed(const std::string& outcome) {
+    const unsigned differing = team_of_run->first_differing(outcome);
+    if (differing != 0 && speaks)
+        fprintf(stderr, "%s: rank %u has other options than rank 0 (only --threads may differ)\n", NAME, differing);
+    return differing == 0;
+}
+
+// A wrong command line, once the team has agreed on it: the lead says
+// what is wrong with its own whatever the others had.
+int bad_command_line(const std::string& problem) {
+    team_of_run->first_differing("wrong: " + problem);
+    return tell_bad_command_line(problem);
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -159,6 +179,7 @@ private:
 
 int run(lab::Team& team, int argc, char** argv) {
     speaks = team.leads();
+    team_of_run = &team;
     std::vector<lab::Point> points;
     bool exact_only = false, check = false, quiet = false;
     std::string tsv_path, svg_path;
@@ -176,11 +197,13 @@ int run(lab::Team& team, int argc, char** argv) {
         };
         std::string text;
         if (option == "--help" || option == "-h") {
+            if (!command_line_agreed("help")) return STATUS_BAD_COMMAND_LINE;
             if (!speaks) return 0;
             fputs(lab::Team::usage_head(), stdout);
             fputs(USAGE, stdout);
             return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
         } else if (option == "--version" || option == "-V") {
+            if (!command_line_agreed("version")) return STATUS_BAD_COMMAND_LINE;
             if (!speaks) return 0;
             printf("%s (ecc16) %s\n", NAME, ECC16_VERSION);
             return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
@@ -277,6 +300,27 @@ int run(lab::Team& team, int argc, char** argv) {
     if (points.empty()) {
         for (int db = 0; db <= 10; ++db) points.push_back(lab::awgn_point(db));
     }
+    {  // what the team must agree on to run: every option but --threads
+        std::string options = "run";
+        char number[64];
+        auto add = [&](const char* format, auto value) {
+            snprintf(number, sizeof number, format, value);
+            options += std::string(" ") + number;
+        };
+        for (const lab::Point& point : points)
+            add(point.kind == lab::ChannelKind::AWGN ? "awgn %a" : "bsc %a",
+                point.kind == lab::ChannelKind::AWGN ? point.ebn0_db : point.coded_flip);
+        add("method %d", static_cast<int>(method));
+        add("seed %llu", static_cast<unsigned long long>(seed));
+        add("max-fe %llu", static_cast<unsigned long long>(budget.max_word_errors));
+        add("max-frames %llu", static_cast<unsigned long long>(budget.max_frames));
+        add("max-seconds %a", budget.max_seconds);
+        add("confidence %a", confidence);
+        add("exact %d", static_cast<int>(exact_only));
+        add("check %d", static_cast<int>(check));
+        add("quiet %d", static_cast<int>(quiet));
+        if (!command_line_agreed(options + "\ntsv " + tsv_path + "\nsvg " + svg_path)) return STATUS_BAD_COMMAND_LINE;
+    }
 
     // What may differ between the processes of a team (their files, their
     // machines) is settled before the first point, every one told the worst.
@@ -288,10 +332,13 @@ int run(lab::Team& team, int argc, char** argv) {
     static std::unique_ptr<const lab::LabCode> lab_code;
     const int setup_status = [&] {
         if (speaks) {
-            // Two outputs that are one file would keep only the last.
-            if (!tsv_path.empty() && !svg_path.empty() && whole_output::same_file(tsv_path, svg_path))
-                return bad_command_line("--tsv '" + tsv_path + "' and --svg '" + svg_path +
-                                        "' are the same file; one of the two would be lost");
+            // Two outputs that are one file would keep only the last; one
+            // that is the file of the report or of the messages, one of them.
+            std::vector<whole_output::NamedOutput> named;
+            if (!tsv_path.empty()) named.push_back({"--tsv", tsv_path});
+            if (!svg_path.empty()) named.push_back({"--svg", svg_path});
+            const std::string clash = whole_output::clash_among(named);
+            if (!clash.empty()) return tell_bad_command_line(clash);
             // An output on standard output takes the report's place.
             report_wanted = (tsv_path.empty() || !whole_output::same_file(tsv_path, "-")) &&
                             (svg_path.empty() || !whole_output::same_file(svg_path, "-"));

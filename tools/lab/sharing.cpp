@@ -61,18 +61,35 @@ std::string encoded(Kind kind, uint32_t point, uint64_t first = 0, uint64_t coun
     return bytes + counts;
 }
 
-Message decoded(const std::string& bytes, unsigned from, uint32_t point) {
-    Message message;
-    if (bytes.size() < HEADER_BYTES || static_cast<uint8_t>(bytes[0]) > static_cast<uint8_t>(Kind::DONE))
-        throw SharingError("process " + std::to_string(from) + " sent a message of no known kind");
+bool read_message(const std::string& bytes, Message& message) {
+    if (bytes.size() < HEADER_BYTES || static_cast<uint8_t>(bytes[0]) > static_cast<uint8_t>(Kind::DONE)) return false;
     message.kind = static_cast<Kind>(bytes[0]);
     memcpy(&message.point, &bytes[1], 4);
     memcpy(&message.first, &bytes[5], 8);
     memcpy(&message.count, &bytes[13], 8);
-    if (message.point != point)
+    message.counts = bytes.substr(HEADER_BYTES);
+    return true;
+}
+
+// A message of this point; on the lead, one of a point already over is
+// let through (`earlier` true), to be dropped.
+Message decoded(const std::string& bytes, unsigned from, uint32_t point, bool& earlier) {
+    Message message;
+    if (!read_message(bytes, message))
+        throw SharingError("process " + std::to_string(from) + " sent a message of no known kind");
+    earlier = message.point < point;
+    if (message.point > point)
         throw SharingError("process " + std::to_string(from) + " is at point " + std::to_string(message.point + 1) +
                            ", this one at point " + std::to_string(point + 1));
-    message.counts = bytes.substr(HEADER_BYTES);
+    return message;
+}
+
+Message decoded(const std::string& bytes, unsigned from, uint32_t point) {
+    bool earlier;
+    Message message = decoded(bytes, from, point, earlier);
+    if (earlier)
+        throw SharingError("process " + std::to_string(from) + " is at point " + std::to_string(message.point + 1) +
+                           ", this one at point " + std::to_string(point + 1));
     return message;
 }
 
@@ -267,7 +284,9 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
         std::string bytes;
         unsigned from;
         while (transport.receive(from, bytes)) {
-            Message message = decoded(bytes, from, point);
+            bool earlier;
+            Message message = decoded(bytes, from, point, earlier);
+            if (earlier) continue;  // from a process not yet done with a point over
             if (message.kind == Kind::ASK) {
                 threads_of[from] = std::max<uint64_t>(message.first, 1);
                 owed[from] += message.count;
@@ -314,28 +333,26 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
         if (!stopped) hand_out();
     }
 
-    // Every block beyond the last merged is put down, here and elsewhere;
-    // what the others still send of this point is dropped until each says
-    // it is done (what follows is of the next point).
+    // Every block beyond the last merged is put down, here and elsewhere.
+    // The point is over without waiting for the others (one may be stopped
+    // or slow): what they still send of it is dropped in the points after,
+    // or by finish_points.
     const uint64_t last_useful = merged == 0 ? 0 : merged - 1;
     pool.put_down_after(last_useful);
     for (unsigned rank = 1; rank < processes; ++rank) transport.send(rank, encoded(Kind::STOP, point, last_useful));
-    for (unsigned rank = 1; rank < processes; ++rank) {
-        for (;;) {
-            std::string bytes;
-            if (!transport.receive_from(rank, bytes)) {
-                std::this_thread::sleep_for(POLL_INTERVAL);
-                continue;
-            }
-            const Message message = decoded(bytes, rank, point);
-            if (message.kind == Kind::DONE) break;
-            if (message.kind != Kind::ASK && message.kind != Kind::RESULT)
-                throw SharingError("process " + std::to_string(rank) + " sent what only the lead sends");
-        }
-    }
     pool.wait_until_idle();
     result.seconds = seconds_since_start();
     return result;
+}
+
+void finish_points(Transport& transport, uint32_t last_point) {
+    for (unsigned rank = 1; rank < transport.size(); ++rank) {
+        for (Message message;;) {
+            std::string bytes;
+            if (!transport.receive_from(rank, bytes)) std::this_thread::sleep_for(POLL_INTERVAL);
+            else if (read_message(bytes, message) && message.kind == Kind::DONE && message.point == last_point) break;
+        }
+    }
 }
 
 void work_point(Transport& transport, uint32_t point, const LabCode& code, const PointPlan& plan,

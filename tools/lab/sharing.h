@@ -5,7 +5,9 @@
 // threads, then one more for each block it sends back), never further than
 // a window beyond the blocks merged. It merges them in block order and
 // applies the stopping rule as run_point does, on its own clock; then it
-// tells the others to stop, and waits until each has put down its blocks.
+// tells the others to stop and goes on, whatever they do (one stopped or
+// slow holds back no point beyond its time cap): what they still send of
+// a point over is dropped.
 // The messages go through a Transport: MPI in ecc16-lab-mpi
 // (team_mpi.cpp), a stand-in in the tests; nothing here knows MPI.
 //
@@ -45,6 +47,9 @@ struct SharingError : std::runtime_error {
 // the same on every process.
 PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code, const PointPlan& plan,
                        const Budget& budget, unsigned threads, Progress* progress = nullptr);
+// On the lead, once the last point is over: waits until every other
+// process has put down its blocks, dropping what they still send.
+void finish_points(Transport& transport, uint32_t last_point);
 // On every other process, for each point in turn: its share of the blocks,
 // until the lead stops the point.
 void work_point(Transport& transport, uint32_t point, const LabCode& code, const PointPlan& plan,

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 
 #include "sharing.h"
 #include "simulate.h"
@@ -18,7 +19,8 @@ class Team {
 public:
     // Joins the team (MPI: its initialisation); first thing in main.
     Team(int& argc, char**& argv);
-    // Leaves it, once every process is done.
+    // Leaves it, once every process is done (the lead waiting for the
+    // others to put down the blocks of the last point).
     ~Team();
     Team(const Team&) = delete;
     Team& operator=(const Team&) = delete;
@@ -29,6 +31,10 @@ public:
 
     bool leads() const { return rank_ == 0; }
     unsigned processes() const { return size_; }
+    // Before anything else, on every process, with what it made of its
+    // command line: the first process whose outcome differs from the
+    // lead's, or 0 when every one has the same.
+    unsigned first_differing(const std::string& outcome);
     // Before the first point, on every process: the worst status of all
     // (0 when every one may go on), and every process's threads added up.
     int agree(int status, unsigned threads, uint64_t& all_threads);
@@ -41,6 +47,7 @@ public:
 
 private:
     unsigned rank_ = 0, size_ = 1;
+    uint32_t points_run_ = 0;
     std::unique_ptr<Transport> transport_;  // none for one process
 };
 

@@ -11,6 +11,8 @@ Team::~Team() = default;
 const char* Team::program_name() { return "ecc16-lab"; }
 const char* Team::usage_head() { return "Usage: ecc16-lab [OPTION]...\n"; }
 
+unsigned Team::first_differing(const std::string&) { return 0; }
+
 int Team::agree(int status, unsigned threads, uint64_t& all_threads) {
     all_threads = threads;
     return status;

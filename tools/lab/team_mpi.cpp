@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <vector>
+
 #include "team.h"
 
 namespace lab {
@@ -70,6 +72,7 @@ Team::Team(int& argc, char**& argv) {
 }
 
 Team::~Team() {
+    if (leads() && size_ > 1 && points_run_ > 0) finish_points(*transport_, points_run_ - 1);
     transport_.reset();
     MPI_Finalize();
 }
@@ -85,6 +88,17 @@ const char* Team::usage_head() {
            "\n";
 }
 
+unsigned Team::first_differing(const std::string& outcome) {
+    uint64_t digest = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char byte : outcome) digest = (digest ^ byte) * 1099511628211ull;
+    std::vector<uint64_t> digests(size_);
+    MPI_Allgather(&digest, 1, MPI_UINT64_T, digests.data(), 1, MPI_UINT64_T,
+                  static_cast<MpiTransport&>(*transport_).communicator());
+    for (unsigned rank = 1; rank < size_; ++rank)
+        if (digests[rank] != digests[0]) return rank;
+    return 0;
+}
+
 int Team::agree(int status, unsigned threads, uint64_t& all_threads) {
     MPI_Comm communicator = static_cast<MpiTransport&>(*transport_).communicator();
     int worst = status;
@@ -97,6 +111,7 @@ int Team::agree(int status, unsigned threads, uint64_t& all_threads) {
 PointResult Team::run_point(uint32_t point, const LabCode& code, const PointPlan& plan, const Budget& budget,
                             unsigned threads, Progress* progress) {
     if (size_ == 1) return lab::run_point(code, plan, budget, threads, progress);
+    points_run_ = point + 1;
     if (leads()) return lead_point(*transport_, point, code, plan, budget, threads, progress);
     work_point(*transport_, point, code, plan, budget, threads);
     return PointResult{PointCounts{}, StopReason::FRAME_CAP, 0.0};

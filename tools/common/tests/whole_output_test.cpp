@@ -1,7 +1,9 @@
 // Outputs written whole or not at all: where the bytes of each kind of name
 // end up, the failures and what they leave, several outputs at once, the
-// signals that end the program while outputs are pending, the file size
-// limit, and which names are one file.
+// signals that end the program while outputs are pending (SIGKILL too),
+// the file size limit, and which names are one file. The whole suite runs
+// twice: as the file systems here are, and without files of no name
+// (without_unnamed_files.cpp).
 #include "whole_output.h"
 
 #include <dirent.h>
@@ -21,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temporary_files.h"
+
 namespace {
 
 using whole_output::PendingOutputs;
@@ -28,9 +32,9 @@ using whole_output::Terminal;
 
 class TemporaryFolder {
 public:
-    TemporaryFolder() {
-        char name[] = "/tmp/whole_output_test.XXXXXX";
-        path_ = mkdtemp(name);
+    explicit TemporaryFolder(const std::string& base = "/tmp") {
+        std::string name = base + "/whole_output_test.XXXXXX";
+        path_ = mkdtemp(&name[0]);
     }
     ~TemporaryFolder() {
         const std::string command = "rm -rf '" + path_ + "'";
@@ -276,7 +280,8 @@ TEST(WholeOutput, SeveralOutputsAreRenamedOnlyOnceAllAreWritten) {
         outputs.write(rows, "in two parts");
         outputs.write(plot, "plot");
         EXPECT_EQ(read_file(tsv), "earlier rows") << "nothing renamed before commit";
-        EXPECT_EQ(folder.entries().size(), 4u) << "two temporary files beside their targets";
+        EXPECT_EQ(folder.entries().size(), has_unnamed_files(folder / ".") ? 2u : 4u)
+            << "two temporary files, of no name or beside their targets";
         outputs.commit();
     }
     EXPECT_EQ(read_file(tsv), "rows in two parts");
@@ -348,35 +353,76 @@ TEST(WholeOutput, EveryEndingSignalRemovesEveryPendingTemporaryFile) {
     }
 }
 
-TEST(WholeOutput, ASignalFromOutsideRemovesTheTemporaryFilesOfEverySetAlive) {
-    TemporaryFolder folder;
+// A child process that opens and writes outputs (`pending`) and waits,
+// its outputs pending, to be signalled; returns once it waits.
+pid_t child_with_pending_outputs(const std::function<void()>& pending) {
     int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+    if (pipe(ready) != 0) return -1;
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        PendingOutputs outer;
-        outer.write(outer.open(folder / "outer.txt"), "outer");
-        {
-            PendingOutputs inner;
-            inner.open(folder / "gone.txt");
-        }
-        PendingOutputs inner;
-        inner.open(folder / "inner.txt");
+        pending();
         if (write(ready[1], "r", 1) != 1) _exit(3);
         pause();
         _exit(0);
     }
     close(ready[1]);
     char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const bool waits = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
-    EXPECT_EQ(folder.entries().size(), 2u) << "the two temporary files, before the signal";
+    return waits ? pid : -1;
+}
+
+TEST(WholeOutput, ASignalFromOutsideRemovesTheTemporaryFilesOfEverySetAlive) {
+    TemporaryFolder folder;
+    const pid_t pid = child_with_pending_outputs([&] {
+        static PendingOutputs outer;
+        outer.write(outer.open(folder / "outer.txt"), "outer");
+        {
+            PendingOutputs inner;
+            inner.open(folder / "gone.txt");
+        }
+        static PendingOutputs inner;
+        inner.open(folder / "inner.txt");
+    });
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(folder.entries().size(), has_unnamed_files(folder / ".") ? 0u : 2u)
+        << "the two temporary files, of no name or hidden, before the signal";
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+}
+
+// SIGKILL, which no program can act on, in the middle of writing two
+// outputs (a file replaced, one made): where the file system has files of
+// no name (ext4, tmpfs), nothing is left but the file as it was; without
+// them, the two hidden temporary files stay, the one thing left out.
+TEST(WholeOutput, SigkillInTheMiddleLeavesNoFileWhereTheFileSystemHasFilesOfNoName) {
+    for (const char* base : {"/tmp", "/dev/shm"}) {
+        if (access(base, W_OK) != 0) continue;
+        TemporaryFolder folder(base);
+        const bool unnamed = has_unnamed_files(folder / ".");
+        SCOPED_TRACE(std::string(base) + (unnamed ? ", with files of no name" : ", without files of no name"));
+        write_file(folder / "old.txt", "earlier");
+        const pid_t pid = child_with_pending_outputs([&] {
+            static PendingOutputs outputs;
+            const size_t replaced = outputs.open(folder / "old.txt"), made = outputs.open(folder / "new.txt");
+            outputs.write(replaced, "half of the ");
+            outputs.write(made, "half of the ");
+        });
+        ASSERT_GT(pid, 0);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(read_file(folder / "old.txt"), "earlier");
+        std::vector<std::string> left = folder.entries();
+        EXPECT_EQ(left.size(), unnamed ? 1u : 3u);
+        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& name) { return name[0] == '.'; }),
+                  unnamed ? 0 : 2);
+    }
 }
 
 // A signal ignored, or handled by the program itself, stays so while
@@ -464,6 +510,72 @@ TEST(WholeOutput, NamesOfOneFileAreTold) {
     EXPECT_FALSE(whole_output::identity_of_name(folder / "none/a").has_value());
     EXPECT_TRUE(whole_output::identity_of_name(folder / "a")->regular);
     EXPECT_FALSE(whole_output::identity_of_name(folder / "sub")->regular);
+}
+
+// Outputs that cannot be written together, with standard output and
+// standard error on files of the folder or elsewhere: two names of one
+// file, and a file of one of the streams named otherwise than as that
+// stream (replaced, or written through another descriptor).
+TEST(WholeOutput, OutputsThatClashWithEachOtherOrWithTheStreamsAreTold) {
+    TemporaryFolder folder;
+    for (const char* name : {"a", "out", "log"}) write_file(folder / name, "");
+    ASSERT_EQ(symlink("out", (folder / "link").c_str()), 0);
+    ASSERT_EQ(link((folder / "out").c_str(), (folder / "hard").c_str()), 0);
+    ASSERT_EQ(link((folder / "a").c_str(), (folder / "hard_a").c_str()), 0);
+    mkdir((folder / "sub").c_str(), 0755);
+    const int other_descriptor = open((folder / "out").c_str(), O_WRONLY);
+    ASSERT_GE(other_descriptor, 0);
+    const std::string other = "/dev/fd/" + std::to_string(other_descriptor);
+    const std::string on_stdout = " is the file standard output goes to; one of the two would be lost";
+    const std::string on_stderr = " is the file standard error goes to; one of the two would be lost";
+    const struct {
+        const char* name;
+        std::vector<whole_output::NamedOutput> outputs;
+        const char *stdout_to, *stderr_to;  // files of the folder, or nullptr: /dev/null
+        std::string clash;
+    } cases[] = {
+        {"the file of standard output", {{"--tsv", folder / "out"}}, "out", nullptr,
+         "--tsv '" + (folder / "out") + "'" + on_stdout},
+        {"by another path", {{"--tsv", folder / "sub/../out"}}, "out", nullptr,
+         "--tsv '" + (folder / "sub/../out") + "'" + on_stdout},
+        {"by a link", {{"--svg", folder / "link"}}, "out", nullptr, "--svg '" + (folder / "link") + "'" + on_stdout},
+        {"by a hard link", {{"--tsv", folder / "hard"}}, "out", nullptr, "--tsv '" + (folder / "hard") + "'" + on_stdout},
+        {"through another descriptor", {{"--tsv", other}}, "out", nullptr, "--tsv '" + other + "'" + on_stdout},
+        {"the file of standard error", {{"--tsv", folder / "log"}}, nullptr, "log",
+         "--tsv '" + (folder / "log") + "'" + on_stderr},
+        {"the second of two outputs", {{"--tsv", folder / "a"}, {"--svg", folder / "log"}}, "out", "log",
+         "--svg '" + (folder / "log") + "'" + on_stderr},
+        {"two names of one file", {{"--tsv", folder / "a"}, {"--svg", folder / "hard_a"}}, nullptr, nullptr,
+         "--tsv '" + (folder / "a") + "' and --svg '" + (folder / "hard_a") + "' are the same file; one of the two would be lost"},
+        {"two for standard output", {{"--tsv", "-"}, {"--svg", "/dev/stdout"}}, "out", nullptr,
+         "--tsv '-' and --svg '/dev/stdout' are the same file; one of the two would be lost"},
+        {"standard output as -", {{"--tsv", "-"}}, "out", nullptr, ""},
+        {"standard output by its names", {{"--tsv", "/dev/stdout"}, {"--svg", "/dev/stderr"}}, "out", "log", ""},
+        {"standard output through its descriptor", {{"--tsv", "/proc/self/fd/1"}}, "out", nullptr, ""},
+        {"other files", {{"--tsv", folder / "a"}, {"--svg", folder / "new"}}, "out", "log", ""},
+        {"the streams elsewhere", {{"--tsv", folder / "out"}, {"--svg", folder / "log"}}, nullptr, nullptr, ""},
+        {"a device", {{"--tsv", "/dev/null"}}, nullptr, nullptr, ""},
+        {"a folder, told when opened", {{"--tsv", folder / "sub"}}, "out", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fflush(nullptr);
+        const int kept_stdout = dup(STDOUT_FILENO), kept_stderr = dup(STDERR_FILENO);
+        auto point = [&](int stream, const char* to) {
+            const int file = open(to == nullptr ? "/dev/null" : (folder / to).c_str(), O_WRONLY);
+            dup2(file, stream);
+            close(file);
+        };
+        point(STDOUT_FILENO, c.stdout_to);
+        point(STDERR_FILENO, c.stderr_to);
+        const std::string clash = whole_output::clash_among(c.outputs);
+        dup2(kept_stdout, STDOUT_FILENO);
+        dup2(kept_stderr, STDERR_FILENO);
+        close(kept_stdout);
+        close(kept_stderr);
+        EXPECT_EQ(clash, c.clash);
+    }
+    close(other_descriptor);
 }
 
 }  // namespace

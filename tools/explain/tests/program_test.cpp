@@ -154,6 +154,31 @@ TEST_F(ExplainFiles, TheTsvFileIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(command_output("ls -A '" + folder_ + "'"), "link.tsv\nrows.tsv\n");
 }
 
+// A TSV file that is the file of standard output or standard error, by
+// any name but theirs, is refused before anything is written.
+TEST_F(ExplainFiles, ATsvFileThatIsTheFileOfTheTableOrTheMessagesIsRefused) {
+    const struct {
+        const char *setup, *command, *messages;  // messages: where standard error goes
+        const char* refusal;
+    } cases[] = {
+        {"", "--tsv e.txt A > e.txt", "errors", "--tsv 'e.txt' is the file standard output goes to"},
+        {"ln -s e.txt link;", "--tsv link A > e.txt", "errors", "--tsv 'link' is the file standard output goes to"},
+        {"touch e.txt; ln e.txt hard;", "--tsv=hard A > e.txt", "errors", "--tsv 'hard' is the file standard output goes to"},
+        {"", "--tsv e.txt A > out", "e.txt", "--tsv 'e.txt' is the file standard error goes to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string run = "cd '" + folder_ + "' && " + c.setup + " '" ECC16_PROGRAM "' " + c.command + " 2> " +
+                                c.messages + " < /dev/null; echo $?";
+        EXPECT_EQ(command_output(run), "2\n");
+        EXPECT_EQ(read_file(folder_ + "/" + c.messages),
+                  std::string("ecc16-explain: ") + c.refusal +
+                      "; one of the two would be lost\nTry 'ecc16-explain --help' for more information.\n");
+        EXPECT_EQ(read_file(folder_ + (std::string(c.messages) == "e.txt" ? "/out" : "/e.txt")), "") << "nothing written";
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/*").c_str()), 0);
+    }
+}
+
 TEST(ExplainProgram, AFailedWriteOfStandardOutputIsStatusOne) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {}, {"--tsv", "-"}, {"--help"}, {"--version"}}) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "../../common/tests/temporary_files.h"
+
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -44,6 +46,8 @@ struct Outcome {
     int status;
     std::string output, errors;
 };
+
+std::vector<pid_t> ranks_of(pid_t launcher);
 
 class MpiLab : public testing::Test {
 protected:
@@ -75,6 +79,28 @@ protected:
         if (folder != nullptr) closedir(folder);
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // mpirun started with three ranks and these arguments in run/, the
+    // report and messages beside it; returns once every rank runs and rank
+    // 0 has its `outputs` open, with the ranks' processes.
+    pid_t start_three_ranks(const std::string& mpirun_options, const std::string& arguments, size_t outputs,
+                            std::vector<pid_t>& ranks) {
+        const std::string command = "cd '" + folder_ + "/run' && exec " + mpirun(3, mpirun_options) + " " + arguments +
+                                    " < /dev/null > '" + folder_ + "/stdout' 2> '" + folder_ + "/stderr'";
+        fflush(nullptr);
+        const pid_t launcher = fork();
+        if (launcher == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        auto all_ranks = [&] { return ranks.size() == 3 && std::count(ranks.begin(), ranks.end(), 0) == 0; };
+        for (int k = 0; k < 6000 && (!all_ranks() || files_open_in(ranks[0], folder_ + "/run") < outputs); ++k) {
+            usleep(10000);
+            ranks = ranks_of(launcher);
+        }
+        EXPECT_TRUE(all_ranks());
+        if (all_ranks()) EXPECT_EQ(files_open_in(ranks[0], folder_ + "/run"), outputs);
+        return launcher;
     }
     std::string folder_;
 };
@@ -155,6 +181,51 @@ TEST_F(MpiLab, OneMessageAndEveryRankEndsWithTheStatus) {
     }
 }
 
+// Ranks given other command lines (mpirun's A : B), whatever each makes of
+// its own, end as one: status 2, one message from rank 0 (its own fault
+// if it has one, else which rank differs), no file; --threads alone may
+// differ. Bounded, so that a hang fails.
+TEST_F(MpiLab, RanksGivenOtherCommandLinesEndAsOneWithOneMessage) {
+    const std::string differs = "ecc16-lab-mpi: rank 1 has other options than rank 0 (only --threads may differ)";
+    const struct {
+        std::vector<const char*> lines;  // each rank's arguments
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--bsc 0.1 --max-seconds 1", "--bogus"}, 2, differs},
+        {{"--bsc 0.1 --max-seconds 1", "--help"}, 2, differs},
+        {{"--bsc 0.1 --max-seconds 1", "--version"}, 2, differs},
+        {{"--help", "--bsc 0.1 --max-seconds 1"}, 2, differs},
+        {{"--bsc 0.01 --max-seconds 1", "--bsc 0.1 --max-seconds 1"}, 2, differs},
+        {{"--bsc 0.1 --max-seconds 1", "--bsc 0.1 --max-seconds 2"}, 2, differs},
+        {{"--bsc 0.1 --seed 2", "--bsc 0.1"}, 2, differs},
+        {{"--bsc 0.1 --exact", "--bsc 0.1"}, 2, differs},
+        {{"--bsc 0.1 --tsv out.tsv", "--bsc 0.1"}, 2, differs},
+        {{"--bsc 0.1", "--bsc 0.1", "--bsc 0.1 --method is"}, 2,
+         "ecc16-lab-mpi: rank 2 has other options than rank 0 (only --threads may differ)"},
+        {{"--bogus", "--bsc 0.1"}, 2, "ecc16-lab-mpi: unknown option '--bogus'"},
+        {{"--bsc 2", "--bsc 3"}, 2, "ecc16-lab-mpi: --bsc: '2' is not a probability from 0 to 1"},
+        {{"--bsc 0.1 --max-frames 100000 --threads 2", "--bsc 0.1 --max-frames 100000 --threads 1"}, 0,
+         "ecc16-lab-mpi: point 1 of 1, bsc p=0.1: "},
+    };
+    for (const auto& c : cases) {
+        std::string command = "timeout -k 10 120 '" MPIEXEC "' --oversubscribe --mca btl self,vader --mca pml ob1 "
+                              "--mca odls_base_sigkill_timeout 0";
+        std::string lines;
+        for (const char* line : c.lines) {
+            command += std::string(lines.empty() ? " " : " : ") + "-np 1 '" ECC16_LAB_MPI "' " + line;
+            lines += std::string(lines.empty() ? "" : " : ") + line;
+        }
+        SCOPED_TRACE(lines);
+        const Outcome shared = run(command);
+        EXPECT_EQ(shared.status, c.status) << shared.errors;
+        EXPECT_EQ(occurrences(shared.errors, c.message), 1u) << shared.errors;
+        EXPECT_EQ(occurrences(shared.errors, "ecc16-lab-mpi: "), 1u) << shared.errors;
+        EXPECT_EQ(occurrences(shared.output, "the (16,8,5) code"), c.status == 0 ? 1u : 0u) << shared.output;
+        EXPECT_TRUE(files().empty());
+    }
+}
+
 // The processes mpirun started, by rank.
 std::vector<pid_t> ranks_of(pid_t launcher) {
     std::vector<pid_t> ranks;
@@ -186,61 +257,108 @@ bool gone(pid_t pid) {
     return stat.empty() || state == std::string::npos || stat[state + 2] == 'Z';
 }
 
+// What Open MPI leaves of a job whose mpirun was killed: its session
+// folder and its shared memory, found by the job's number in the folder.
+std::vector<std::string> open_mpi_leftovers(pid_t launcher) {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const char* temporary = getenv("TMPDIR");
+    const std::string session = std::string(temporary != nullptr ? temporary : "/tmp") + "/ompi." + host + "." +
+                                std::to_string(getuid()) + "/pid." + std::to_string(launcher);
+    std::vector<std::string> leftovers = {session};
+    const unsigned long family = strtoul(read_file(session + "/contact.txt").c_str(), nullptr, 10);
+    if (family == 0) return leftovers;
+    char job[32];
+    snprintf(job, sizeof job, "%lx", family + 1);  // the job of the ranks, after mpirun's own
+    for (int rank = 0; rank < 3; ++rank)
+        leftovers.push_back(std::string("/dev/shm/vader_segment.") + host + "." + std::to_string(getuid()) + "." +
+                            job + "." + std::to_string(rank));
+    return leftovers;
+}
+
 std::string names(const std::vector<std::string>& files) {
     std::string all;
     for (const std::string& file : files) all += " " + file;
     return all;
 }
 
-// A rank killed in the middle of a point, rank 0 ended by a signal, or the
-// run stopped from its terminal (mpirun interrupted) ends the whole run
-// with a failing status and mpirun's word, and leaves no file, not even a
-// temporary one, once every rank is gone. (mpirun is given the time for
-// a rank to end on its SIGTERM that a loaded machine may need, before it
-// sends SIGKILL, which no process can clean up after.)
+// A rank killed in the middle of a point, rank 0 ended by a signal, the
+// run stopped from its terminal (mpirun interrupted) or mpirun killed ends
+// the whole run with a failing status and mpirun's word, and leaves no
+// file, not even a temporary one, once every rank is gone: with SIGKILL,
+// which no process can clean up after, where the file system has files of
+// no name (O_TMPFILE). (mpirun is given the time for a rank to end on its
+// SIGTERM that a loaded machine may need.)
 TEST_F(MpiLab, ARankThatDiesOrARunStoppedLeavesNoFile) {
     struct Case {
         int target;  // a rank, or -1 for mpirun itself
         int signal_number;
         const char* message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {1, SIGKILL, "process rank 1 with PID"},
         {0, SIGTERM, "process rank 0 with PID"},
         {-1, SIGINT, ""},
     };
+    if (has_unnamed_files(folder_ + "/run")) {
+        cases.push_back({0, SIGKILL, "process rank 0 with PID"});
+        cases.push_back({-1, SIGKILL, ""});
+    }
     for (const Case& c : cases) {
-        const std::string command = "cd '" + folder_ + "/run' && exec " + mpirun(3, "--mca odls_base_sigkill_timeout 3") +
-                                    " --awgn 12 --threads 1 --max-seconds 60 --tsv out.tsv --svg out.svg < /dev/null > '" +
-                                    folder_ + "/stdout' 2> '" + folder_ + "/stderr'";
-        const pid_t launcher = fork();
-        ASSERT_GE(launcher, 0);
-        if (launcher == 0) {
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        SCOPED_TRACE(std::string(c.target < 0 ? "mpirun" : "rank " + std::to_string(c.target)) + ", " +
+                     strsignal(c.signal_number));
         // Once rank 0 has made its two outputs ready and every rank runs.
         std::vector<pid_t> ranks;
-        auto all_ranks = [&] { return ranks.size() == 3 && std::count(ranks.begin(), ranks.end(), 0) == 0; };
-        for (int k = 0; k < 6000 && (files().size() < 2 || !all_ranks()); ++k) {
-            usleep(10000);
-            ranks = ranks_of(launcher);
-        }
-        ASSERT_EQ(files().size(), 2u) << names(files());
-        ASSERT_TRUE(all_ranks());
+        const pid_t launcher = start_three_ranks("--mca odls_base_sigkill_timeout 3",
+                                                 "--awgn 12 --threads 1 --max-seconds 60 --tsv out.tsv --svg out.svg", 2, ranks);
+        ASSERT_GT(launcher, 0);
+        ASSERT_EQ(ranks.size(), 3u);
         usleep(100000);  // into the point
+        const std::vector<std::string> leftovers = open_mpi_leftovers(launcher);
         ASSERT_EQ(kill(c.target < 0 ? launcher : ranks[static_cast<size_t>(c.target)], c.signal_number), 0);
         int status;
         ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
         const std::string errors = read_file(folder_ + "/stderr");
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.signal_number << ": " << errors;
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.signal_number << ": " << errors;
+        if (c.target >= 0 || c.signal_number != SIGKILL)
+            EXPECT_TRUE(WIFEXITED(status)) << c.signal_number << ": mpirun says why";
         EXPECT_NE(errors.find(c.message), std::string::npos) << c.signal_number << ": " << errors;
         EXPECT_EQ(read_file(folder_ + "/stdout"), "") << c.signal_number;
         for (int k = 0; k < 3000 && !std::all_of(ranks.begin(), ranks.end(), gone); ++k) usleep(10000);
         EXPECT_TRUE(std::all_of(ranks.begin(), ranks.end(), gone)) << c.signal_number << ": a rank outlived mpirun";
         EXPECT_TRUE(files().empty()) << c.signal_number << ":" << names(files());
         ASSERT_EQ(system(("rm -rf '" + folder_ + "'/run/.??* '" + folder_ + "'/run/*").c_str()), 0);
+        if (c.target < 0 && c.signal_number == SIGKILL)
+            for (const std::string& leftover : leftovers) EXPECT_EQ(system(("rm -rf '" + leftover + "'").c_str()), 0);
     }
+}
+
+// A rank stopped (SIGSTOP) in the middle of a run holds no point beyond
+// its time cap: rank 0 ends each point with what it merged, writes its file
+// and its report while the rank is still stopped; once it goes on, the run
+// ends well. (Were rank 0 to wait for it, the report would not come, and
+// the test fails after a bound rather than hangs.)
+TEST_F(MpiLab, ARankStoppedHoldsNoPointBeyondItsTimeCap) {
+    std::vector<pid_t> ranks;
+    const pid_t launcher = start_three_ranks("", "--awgn 11,12 --threads 1 --max-seconds 1 --tsv out.tsv", 1, ranks);
+    ASSERT_GT(launcher, 0);
+    ASSERT_EQ(ranks.size(), 3u);
+    usleep(300000);  // into the first point, the rank holding blocks
+    ASSERT_EQ(kill(ranks[2], SIGSTOP), 0);
+    const std::string end_of_report = "--max-seconds and --max-frames count longer";
+    for (int k = 0; k < 12000 && read_file(folder_ + "/stdout").find(end_of_report) == std::string::npos; ++k)
+        usleep(10000);
+    const std::string report = read_file(folder_ + "/stdout");
+    const std::string rows = read_file(folder_ + "/run/out.tsv");
+    ASSERT_EQ(kill(ranks[2], SIGCONT), 0);
+    int status;
+    ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+    EXPECT_NE(report.find(end_of_report), std::string::npos) << "no report while the rank was stopped: " << report;
+    EXPECT_NE(rows.find("\nmeasured\tmc\tawgn\t"), std::string::npos) << rows;
+    EXPECT_EQ(occurrences(read_file(folder_ + "/stderr"), "censored at the time cap"), 2u)
+        << read_file(folder_ + "/stderr");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << read_file(folder_ + "/stderr");
+    EXPECT_EQ(files(), std::vector<std::string>{"out.tsv"});
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "../../common/tests/temporary_files.h"
+
 namespace {
 
 struct LabRun {
@@ -369,6 +371,37 @@ TEST_F(LabProgram, OutputsThatAreOneFileAreRefused) {
     }
 }
 
+// An output that is the file standard output or standard error goes to,
+// by any name but theirs, is refused before anything is written: replaced,
+// it would take the report or the messages with it.
+TEST_F(LabProgram, AnOutputThatIsTheFileOfTheReportOrTheMessagesIsRefused) {
+    const struct {
+        const char *setup, *command, *messages;  // messages: where standard error goes
+        const char* refusal;
+    } cases[] = {
+        {"", "--tsv same > same", ".stderr", "--tsv 'same' is the file standard output goes to"},
+        {"", "--svg ./same > same", ".stderr", "--svg './same' is the file standard output goes to"},
+        {"ln -s same link;", "--tsv link > same", ".stderr", "--tsv 'link' is the file standard output goes to"},
+        {"ln -s same link;", "--tsv same > link", ".stderr", "--tsv 'same' is the file standard output goes to"},
+        {"echo old > same; ln same hard;", "--tsv hard > same", ".stderr", "--tsv 'hard' is the file standard output goes to"},
+        {"", "--tsv /dev/fd/3 3> same > same", ".stderr", "--tsv '/dev/fd/3' is the file standard output goes to"},
+        {"", "--tsv other --svg same > .stdout", "same", "--svg 'same' is the file standard error goes to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(system(("cd '" + folder_ + "' && " + c.setup + " true").c_str()), 0);
+        const int status = system(("cd '" + folder_ + "' && '" ECC16_LAB "' --exact --bsc 0.1 " + c.command +
+                                   " 2> " + c.messages + " < /dev/null").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        const std::string messages = read_file(folder_ + "/" + c.messages);
+        EXPECT_EQ(messages, std::string("ecc16-lab: ") + c.refusal +
+                                "; one of the two would be lost\nTry 'ecc16-lab --help' for more information.\n");
+        if (std::string(c.messages) != "same") EXPECT_EQ(read_file(folder_ + "/same"), "") << "nothing written";
+        EXPECT_EQ(read_file(folder_ + "/other"), "") << "nothing written";
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/* '" + folder_ + "'/.??*").c_str()), 0);
+    }
+}
+
 // Names that mean standard output are written there, in the report's
 // place; a link's target is written and the link kept, a dangling one too.
 TEST_F(LabProgram, OutputNamesForStandardOutputAndLinks) {
@@ -434,8 +467,10 @@ TEST_F(LabProgram, ACheckThatFailsEndsWithStatusOne) {
 // Every signal whose default action ends the process removes the
 // temporary files first, then ends it as the signal would.
 TEST_F(LabProgram, EverySignalThatEndsTheRunLeavesNoFile) {
-    const int signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1,
-                           SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGPIPE};
+    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1,
+                                SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGPIPE};
+    // SIGKILL too, where the file system has files of no name (O_TMPFILE).
+    if (has_unnamed_files(folder_)) signals.push_back(SIGKILL);
     for (int signal_number : signals) {
         pid_t child = fork();
         if (child == 0) {
@@ -448,9 +483,9 @@ TEST_F(LabProgram, EverySignalThatEndsTheRunLeavesNoFile) {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Stop the run as soon as both temporary files show.
-        for (int k = 0; k < 100000 && files().size() < 2; ++k) usleep(100);
-        EXPECT_EQ(files().size(), 2u) << strsignal(signal_number);
+        // Stop the run as soon as both temporary files are open.
+        for (int k = 0; k < 100000 && files_open_in(child, folder_) < 2; ++k) usleep(100);
+        EXPECT_EQ(files_open_in(child, folder_), 2u) << strsignal(signal_number);
         kill(child, signal_number);
         int status;
         waitpid(child, &status, 0);

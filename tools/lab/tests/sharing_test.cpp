@@ -5,6 +5,9 @@
 // have sent refused.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -93,6 +96,7 @@ struct Sharing : testing::Test {
         std::vector<lab::PointResult> results;
         for (uint32_t k = 0; k < plans.size(); ++k)
             results.push_back(lab::lead_point(transport, k, *code, plans[k], budget, threads));
+        lab::finish_points(transport, static_cast<uint32_t>(plans.size() - 1));
         for (std::thread& other : others) other.join();
         return results;
     }
@@ -156,6 +160,78 @@ TEST_F(Sharing, TheTimeCapKeepsTheFirstBlock) {
         const lab::PointResult result = shared(plans, budget, processes, 2)[0];
         EXPECT_EQ(result.stop, lab::StopReason::TIME_CAP);
         EXPECT_EQ(result.counts.frames, lab::BLOCK_FRAMES);
+    }
+}
+
+// A process stopped (SIGSTOP) while it holds blocks: the lead ends each
+// point at its time cap all the same, the next one too, with the counts
+// of whole blocks in block order, those one process counts over as many
+// frames; once the process goes on, it puts its blocks down.
+TEST_F(Sharing, AStoppedProcessHoldsNoPointBeyondItsTimeCap) {
+    // Its first result is held until it is let go.
+    class Stopping : public ThreadTransport {
+    public:
+        using ThreadTransport::ThreadTransport;
+        void send(unsigned to, const std::string& message) override {
+            if (message[0] == 2) {  // a block's counts
+                std::unique_lock<std::mutex> lock(mutex_);
+                stopped_ = true;
+                gone_on_.wait(lock, [this] { return let_go_; });
+            }
+            ThreadTransport::send(to, message);
+        }
+        bool stopped() {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return stopped_;
+        }
+        void let_go() {
+            std::lock_guard<std::mutex> lock(mutex_);
+            let_go_ = true;
+            gone_on_.notify_all();
+        }
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable gone_on_;
+        bool stopped_ = false, let_go_ = false;
+    };
+    lab::Budget budget;
+    budget.max_seconds = 0.5;
+    const std::vector<lab::PointPlan> plans = {lab::point_plan(lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 1),
+                                               lab::point_plan(lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 2)};
+    Mailboxes mail(2);
+    Stopping stopping(mail, 1, 2);
+    std::thread other([&] {
+        for (uint32_t k = 0; k < plans.size(); ++k) lab::work_point(stopping, k, *code, plans[k], budget, 1);
+    });
+    // Were the lead to wait for it, the process would be let go after a
+    // while, so that the test fails rather than hangs.
+    std::atomic<bool> lead_done{false}, waited_for{false};
+    std::thread watch([&] {
+        for (int k = 0; k < 6000 && !lead_done; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!lead_done) {
+            waited_for = true;
+            stopping.let_go();
+        }
+    });
+    ThreadTransport transport(mail, 0, 2);
+    std::vector<lab::PointResult> results;
+    for (uint32_t k = 0; k < plans.size(); ++k) results.push_back(lab::lead_point(transport, k, *code, plans[k], budget, 2));
+    lead_done = true;
+    watch.join();
+    EXPECT_FALSE(waited_for) << "the lead waited for the stopped process";
+    EXPECT_TRUE(stopping.stopped()) << "the process was given blocks and stopped";
+    stopping.let_go();
+    lab::finish_points(transport, 1);
+    other.join();
+    for (size_t k = 0; k < plans.size(); ++k) {
+        EXPECT_EQ(results[k].stop, lab::StopReason::TIME_CAP) << "point " << k;
+        ASSERT_GT(results[k].counts.frames, 0u);
+        EXPECT_EQ(results[k].counts.frames % lab::BLOCK_FRAMES, 0u) << "whole blocks";
+        lab::Budget as_many = budget;
+        as_many.max_frames = results[k].counts.frames;
+        as_many.max_seconds = 1e9;
+        EXPECT_TRUE(lab::run_point(*code, plans[k], as_many, 1).counts == results[k].counts) << "point " << k;
     }
 }
 
