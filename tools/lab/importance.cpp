@@ -43,6 +43,9 @@ BscImportance::BscImportance(unsigned decoder, double p, const ImportanceBias& b
             log_weight_[k] = flipped + kept;
         }
     }
+    log_most_failing_weight_ = -INFINITY;
+    for (unsigned k = DECODERS[decoder].aim.weight; k <= bits; ++k)
+        log_most_failing_weight_ = fmax(log_most_failing_weight_, log_weight_[k]);
 }
 
 AwgnImportance::AwgnImportance(unsigned decoder, const ImportanceAims& aims, double sigma, const ImportanceBias& bias)

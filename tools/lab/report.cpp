@@ -153,7 +153,9 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
     row.counts = result.counts.decoder[decoder];
     const DecoderCounts& c = row.counts;
     const uint64_t n = row.frames;
-    if (method == Method::MONTE_CARLO) {
+    const ChannelSetup channel = channel_of(figures.point);
+    const ImportanceBias bias = default_bias(decoder, channel);
+    if (method == Method::MONTE_CARLO || drawn_from_the_channel(channel.kind, decoder, bias, row.p)) {
         row.word_rate = rate(c.word_errors(), n);
         row.byte_rate = rate(c.byte_errors(), n);
         row.bit_rate = rate(c.bit_errors(), n, DATA_BITS);
@@ -173,6 +175,10 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
             Interval* interval;
             double (*value)(Outcome);
         };
+        // The largest weight of a failing frame bounds the mean where few fail.
+        const double log_most_weight = draws_flips(channel.kind, decoder)
+                                           ? BscImportance(decoder, row.p, bias).log_most_failing_weight()
+                                           : INFINITY;
         Interval detected_byte{};
         const Weighted rates[] = {{&row.word_rate, &row.word, word_error_value},
                                   {&row.byte_rate, &row.byte, byte_error_value},
@@ -181,7 +187,7 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
                                   {&row.detected_byte_rate, &detected_byte, detected_byte_value},
                                   {&row.miscorrected_rate, &row.miscorrected, miscorrected_value}};
         for (const Weighted& weighted : rates) {
-            Estimate estimate = weighted_estimate(c, weighted.value, alpha);
+            Estimate estimate = weighted_estimate(c, weighted.value, alpha, log_most_weight);
             *weighted.rate = estimate.value;
             *weighted.interval = estimate.interval;
         }

@@ -92,13 +92,14 @@ bool run_importance_frames(const LabCode& code, const PointPlan& plan, uint64_t 
         RandomBits random(plan.seed, plan.point_key, block, IMPORTANCE_STREAM + d);
         DecoderCounts& tally = counts.decoder[d];
         const bool bare = DECODERS[d].bare;
-        if (plan.channel.kind == ChannelKind::BSC) {
+        if (draws_flips(plan.channel.kind, d)) {
             const double p = bare ? plan.channel.uncoded_flip : plan.channel.coded_flip;
             const BscImportance weights(d, p, plan.bias[d]);
             const uint8_t* outcome = code.outcome_of_pattern[d].data();
-            auto count_pattern = [&](uint32_t pattern) {
-                tally.count(outcome[pattern], exp(weights.log_weight(bit_count(pattern))));
-            };
+            // A pattern's weight depends on its flips alone: frames are
+            // counted by outcome and flips, and weighted once.
+            uint32_t frames_by_flips[OUTCOMES][WORD_BITS + 1] = {};
+            auto count_pattern = [&](uint32_t pattern) { ++frames_by_flips[outcome[pattern]][bit_count(pattern)]; };
             uint32_t patterns[CHUNK_FRAMES];
             if (bare) {
                 FlipStream<DATA_BITS> flips(plan.bias[d].flip, random);
@@ -117,6 +118,10 @@ bool run_importance_frames(const LabCode& code, const PointPlan& plan, uint64_t 
                     for (uint32_t k = 0; k < chunk; ++k) count_pattern(patterns[k]);
                 }
             }
+            for (unsigned o = 0; o < OUTCOMES; ++o)
+                for (unsigned flips = 0; flips <= WORD_BITS; ++flips)
+                    if (frames_by_flips[o][flips] != 0)
+                        tally.count(o, frames_by_flips[o][flips], weights.log_weight(flips));
             continue;
         }
         const double sigma = bare ? plan.channel.uncoded_sigma : plan.channel.coded_sigma;
@@ -129,7 +134,7 @@ bool run_importance_frames(const LabCode& code, const PointPlan& plan, uint64_t 
             const uint16_t sent = bare ? data : code.tables.codeword[data];
             double log_weight;
             const uint32_t hard = law.draw(sent, random, noise, soft, log_weight);
-            tally.count(outcome_of(decoder.decode({hard, soft}), sent, data), exp(log_weight));
+            tally.count(outcome_of(decoder.decode({hard, soft}), sent, data), 1, log_weight);
         }
     }
     return true;

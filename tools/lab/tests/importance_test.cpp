@@ -87,10 +87,12 @@ TEST_F(Importance, AWrongWeightFailsEachCheck) {
     // weight hardly depends on it: p' is the likeliest for the flips seen.)
     for (const lab::Row& row : measure(lab::bsc_point(1e-5), HARD, lab::BLOCK_FRAMES, 0.5))
         EXPECT_FALSE(row.outside.empty()) << lab::DECODERS[row.decoder].name;
-    // Noise moved all the way onto the boundary, weighted as if by half.
-    for (const lab::Row& row : measure(lab::awgn_point(10), 1u << lab::PROGRAM | 1u << lab::MAXIMUM_LIKELIHOOD,
-                                       lab::BLOCK_FRAMES / 4, 1, 0.5))
+    // Noise moved all the way onto the boundary, weighted as if by half;
+    // over AWGN the hard decisions' flips, as if drawn with p' / 2.
+    for (const lab::Row& row : measure(lab::awgn_point(10), 1u << lab::MAXIMUM_LIKELIHOOD, lab::BLOCK_FRAMES / 4, 1, 0.5))
         EXPECT_FALSE(row.outside.empty()) << lab::DECODERS[row.decoder].name;
+    for (const lab::Row& row : measure(lab::awgn_point(10), HARD, lab::BLOCK_FRAMES / 4, 0.5))
+        EXPECT_FALSE(row.outside.empty()) << lab::DECODERS[row.decoder].name << " over AWGN";
 }
 
 }  // namespace
