@@ -157,10 +157,11 @@ Estimate weighted_estimate(const DecoderCounts& counts, double (*value)(Outcome)
         log_sum_of_squares = log_sum(log_sum_of_squares, 2 * log(v) + counts.log_weight_squares_by_outcome[k]);
     }
     const double n = static_cast<double>(frames), log_mean = log_sum_of_values - log(n);
-    // The mean's variance, (squares - sum^2 / n) / ((n - 1) n), and z times its root.
+    // The mean's variance, (squares - sum^2 / n) / ((n - 1) n), and z times
+    // its root; none where the two differ by no more than their rounding.
     const double log_square_of_sum = 2 * log_sum_of_values - log(n);
     double log_half_width = -INFINITY;
-    if (log_sum_of_squares > log_square_of_sum) {
+    if (log_sum_of_squares - log_square_of_sum > 1e-9) {
         const double log_variance = log_sum_of_squares + log1p(-exp(log_square_of_sum - log_sum_of_squares)) -
                                     log(n - 1) - log(n);
         log_half_width = log(normal_quantile_upper(alpha / 2)) + 0.5 * log_variance;
