@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <array>
 
 #include "numbers.h"
 
@@ -242,16 +243,30 @@ std::string wrapped(const std::string& text, unsigned columns) {
 
 namespace {
 
-// A measured row's line: decoder, word rate, interval, reference, the same
-// for bits, verdict.
-std::string table_line(const std::string& name, const std::string& word, const std::string& word_interval,
-                       const std::string& word_reference, const std::string& bit, const std::string& bit_interval,
-                       const std::string& bit_reference, const std::string& verdict) {
-    std::string line = format("  %-9s %-9s%-19s %-9s %-9s%-19s %-9s %s", name.c_str(), word.c_str(),
-                              word_interval.c_str(), word_reference.c_str(), bit.c_str(), bit_interval.c_str(),
-                              bit_reference.c_str(), verdict.c_str());
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line + "\n";
+// A measured row's cells: decoder, word rate, interval, reference, the
+// same for bits, verdict.
+using TableLine = std::array<std::string, 8>;
+
+// A point's lines, each column as wide as its widest cell and at least as
+// wide as a rate with a two-digit exponent needs, one space apart: at most
+// 100 columns with three-digit exponents too.
+std::string table_text(const std::vector<TableLine>& lines) {
+    const size_t least_width[7] = {8, 8, 19, 9, 8, 19, 9};
+    size_t width[7];
+    for (size_t column = 0; column < 7; ++column) {
+        width[column] = least_width[column];
+        for (const TableLine& line : lines) width[column] = std::max(width[column], line[column].size());
+    }
+    std::string text;
+    for (const TableLine& line : lines) {
+        std::string row = "  ";
+        for (size_t column = 0; column < 7; ++column)
+            row += line[column] + std::string(width[column] - line[column].size() + 1, ' ');
+        row += line[7];
+        while (row.back() == ' ') row.pop_back();
+        text += row + "\n";
+    }
+    return text;
 }
 
 // The hard decisions' flip probabilities at an AWGN point.
@@ -294,20 +309,21 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
         text += "\n" + point_label(f.point) + ": " + grouped(first.frames) + " frames" +
                 (first.method == Method::IMPORTANCE_SAMPLING ? " for each decoder, importance sampling" : "") +
                 (first.censored ? ", censored" : "") + "\n" + hard_decisions_line(f.point);
-        text += table_line("decoder", "word", "interval", "reference", "bit", "interval", "reference", "verdict");
+        std::vector<TableLine> lines = {
+            {"decoder", "word", "interval", "reference", "bit", "interval", "reference", "verdict"}};
         for (size_t k = next; k < next + count; ++k) {
             const Row& row = rows[k];
             const unsigned d = static_cast<unsigned>(row.decoder);
             const bool exact = has_exact(d);
             const std::string verdict = row.outside.empty() ? "ok" : "OUTSIDE";
-            text += table_line(DECODERS[d].name, short_rate(row.word_rate), interval_text(row.word),
-                               exact ? short_rate(f.exact[d].word) : "bounds", short_rate(row.bit_rate),
-                               interval_text(row.bit), exact ? short_rate(f.exact[d].bit) : "bounds", verdict);
+            lines.push_back({DECODERS[d].name, short_rate(row.word_rate), interval_text(row.word),
+                             exact ? short_rate(f.exact[d].word) : "bounds", short_rate(row.bit_rate),
+                             interval_text(row.bit), exact ? short_rate(f.exact[d].bit) : "bounds", verdict});
             if (d == PROGRAM) {
-                text += table_line("detected", short_rate(row.detected_rate), interval_text(row.detected),
-                                   short_rate(f.exact[d].detected), "", "", "", "");
-                text += table_line("miscorr.", short_rate(row.miscorrected_rate), interval_text(row.miscorrected),
-                                   short_rate(f.exact[d].miscorrected), "", "", "", "");
+                lines.push_back({"detected", short_rate(row.detected_rate), interval_text(row.detected),
+                                 short_rate(f.exact[d].detected), "", "", "", ""});
+                lines.push_back({"miscorr.", short_rate(row.miscorrected_rate), interval_text(row.miscorrected),
+                                 short_rate(f.exact[d].miscorrected), "", "", "", ""});
             }
             if (!row.outside.empty()) {
                 std::string names;
@@ -315,6 +331,7 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
                 misses.push_back(point_label(f.point) + ", " + DECODERS[d].name + ": " + names);
             }
         }
+        text += table_text(lines);
         next += count;
         if (f.bounds) text += bounds_lines(f);
     }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -520,6 +521,7 @@ TEST_F(LabProgram, EveryLineWithinAHundredColumns) {
         "--exact --bsc 0.1,1e-300,0.123456789012345678 --awgn -12.5,0,4.75,50",
         "--bsc 0.05 --awgn 1 --max-fe 20 --max-frames 100000",
         "--method is --bsc 1e-5 --awgn 9 --max-frames 8192",
+        "--method is --bsc 1e-55,1e-300 --awgn 26 --max-frames 8192",
         "--bsc 0.5 --max-fe 1 --max-seconds 1000",
         "--awgn 1:2:3:4",
     };
@@ -531,6 +533,33 @@ TEST_F(LabProgram, EveryLineWithinAHundredColumns) {
                 EXPECT_LE(line.size(), 100u) << arguments << ": " << line;
         }
     }
+}
+
+// Rates with three-digit exponents keep their columns apart: in every
+// line of a measured table each word is a name, a rate, an interval or a
+// verdict, and the failing check says which rates missed.
+TEST_F(LabProgram, ThreeDigitExponentsKeepTheColumnsApart) {
+    LabRun run = this->run("--method is --bsc 1e-55,0.01 --awgn 24 --max-frames 8192 --quiet --check");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::regex rate("0|[1-9]\\.[0-9]{2}e[-+][0-9]{2,3}");
+    const std::regex cell("(0|[1-9]\\.[0-9]{2}e[-+][0-9]{2,3})(\\.\\.(0|[1-9]\\.[0-9]{2}e[-+][0-9]{2,3}))?|bounds|ok");
+    std::stringstream lines(run.output);
+    unsigned table_lines = 0, wide_rates = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::stringstream words(line);
+        std::string name;
+        if (line.compare(0, 2, "  ") != 0 || !(words >> name) ||
+            (name != "program" && name != "detected" && name != "miscorr." && name != "complete" && name != "ml" &&
+             name != "chase2" && name != "uncoded"))
+            continue;
+        ++table_lines;
+        for (std::string word; words >> word;) {
+            EXPECT_TRUE(std::regex_match(word, cell)) << "'" << word << "' in: " << line;
+            wide_rates += word.find("e-1") != std::string::npos && std::regex_match(word.substr(0, 9), rate);
+        }
+    }
+    EXPECT_EQ(table_lines, 2 * 5u + 7u);
+    EXPECT_GT(wide_rates, 0u);
 }
 
 // On a terminal the progress is one line rewritten in place, cut to the
