@@ -287,6 +287,20 @@ int run(lab::Team& team, int argc, char** argv) {
     static lab::ExactTables exact;
     static std::unique_ptr<const lab::LabCode> lab_code;
     const int setup_status = [&] {
+        // A system short of threads or of memory for their stacks runs the
+        // points on the threads it can start (every process of a team says so).
+        if (!exact_only && threads > 1) {
+            const unsigned started = lab::startable_threads(static_cast<unsigned>(threads));
+            if (started == 0) {
+                fprintf(stderr, "%s: cannot start any of the %llu threads asked for (--threads 1 needs none)\n", NAME,
+                        static_cast<unsigned long long>(threads));
+                return STATUS_FAILED;
+            }
+            if (started < threads)
+                fprintf(stderr, "%s: started %u of %llu threads; running on %u\n", NAME, started,
+                        static_cast<unsigned long long>(threads), started);
+            threads = started;
+        }
         if (speaks) {
             // Two outputs that are one file would keep only the last.
             if (!tsv_path.empty() && !svg_path.empty() && whole_output::same_file(tsv_path, svg_path))

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace lab {
@@ -223,6 +224,33 @@ uint64_t blocks_in(const Budget& budget) {
     return budget.max_frames / BLOCK_FRAMES + (budget.max_frames % BLOCK_FRAMES != 0);
 }
 
+unsigned start_threads(unsigned wanted, std::vector<std::thread>& threads, const std::function<void()>& work) {
+    unsigned started = 0;
+    try {
+        for (; started < wanted; ++started) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    return started;
+}
+
+unsigned startable_threads(unsigned wanted) {
+    std::mutex mutex;
+    std::condition_variable all_started;
+    bool released = false;
+    std::vector<std::thread> threads;
+    const unsigned started = start_threads(wanted, threads, [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        all_started.wait(lock, [&] { return released; });
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    all_started.notify_all();
+    for (std::thread& thread : threads) thread.join();
+    return started;
+}
+
 PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads,
                       Progress* progress) {
     using Clock = std::chrono::steady_clock;
@@ -233,7 +261,8 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
     PointResult result{PointCounts{}, StopReason::FRAME_CAP, 0.0};
     const uint64_t total_blocks = blocks_in(budget);
     if (total_blocks == 0) return result;
-    if (threads <= 1) {  // the blocks in this thread, one after the other
+    // The blocks in this thread, one after the other.
+    auto run_here = [&] {
         for (uint64_t block = 0;; ++block) {
             const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, budget.max_frames - block * BLOCK_FRAMES));
             PointCounts counts;
@@ -245,7 +274,8 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
         }
         result.seconds = seconds_since_start();
         return result;
-    }
+    };
+    if (threads <= 1) return run_here();
 
     // Blocks are worked out ahead of the merge by at most `window`; a block
     // beyond `last_useful` can no longer be merged and is abandoned. The
@@ -279,7 +309,8 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
         }
     };
     std::vector<std::thread> workers;
-    for (unsigned k = 0; k < threads; ++k) workers.emplace_back(work);
+    threads = start_threads(threads, workers, work);
+    if (threads == 0) return run_here();
 
     {
         std::unique_lock<std::mutex> lock(mutex);

@@ -535,6 +535,35 @@ TEST_F(LabProgram, EveryLineWithinAHundredColumns) {
     }
 }
 
+// A system that refuses threads (here too little memory for their stacks,
+// which any user, root too, can be given) gets a run on those that start,
+// said in one line, with the same counts; with none started, one line,
+// status 1 and no file.
+TEST_F(LabProgram, RunsOnTheThreadsItCanStart) {
+    const std::string measure = "--bsc 0.01 --max-fe 1000000 --max-frames 300000 --max-seconds 1000 --quiet --tsv lab.tsv";
+    ASSERT_EQ(run(measure + " --threads 2").status, 0);
+    const std::string counts = read_file(folder_ + "/lab.tsv");
+    LabRun some = run(measure + " --threads 1024", "", "ulimit -s 8192; ulimit -v 250000;");
+    EXPECT_EQ(some.status, 0) << some.errors;
+    std::smatch started;
+    ASSERT_TRUE(std::regex_match(some.errors, started,
+                                 std::regex("ecc16-lab: started ([0-9]+) of 1024 threads; running on \\1\n")))
+        << some.errors;
+    const int threads = std::stoi(started[1]);
+    EXPECT_GE(threads, 1);
+    EXPECT_LT(threads, 1024);
+    EXPECT_NE(some.output.find("Seed 1, " + std::to_string(threads) + " threads, Monte Carlo"), std::string::npos)
+        << some.output;
+    EXPECT_EQ(read_file(folder_ + "/lab.tsv"), counts);
+
+    ASSERT_EQ(unlink((folder_ + "/lab.tsv").c_str()), 0);
+    LabRun none = run(measure + " --threads 4", "", "ulimit -s 4000000; ulimit -v 2000000;");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.errors, "ecc16-lab: cannot start any of the 4 threads asked for (--threads 1 needs none)\n");
+    EXPECT_EQ(none.output, "");
+    EXPECT_TRUE(files().empty());
+}
+
 // Rates with three-digit exponents keep their columns apart: in every
 // line of a measured table each word is a name, a rate, an interval or a
 // verdict, and the failing check says which rates missed.
