@@ -25,6 +25,7 @@
 #include "decoders.h"
 #include "exact.h"
 #include "numbers.h"
+#include "platform/linux/shown_text.h"
 #include "progress.h"
 #include "report.h"
 #include "simulate.h"
@@ -87,7 +88,8 @@ const char* const NAME = lab::Team::program_name();
 bool speaks = true;
 
 int bad_command_line(const std::string& problem) {
-    if (speaks) fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", NAME, problem.c_str(), NAME);
+    if (speaks)
+        fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", NAME, shown_text(problem).c_str(), NAME);
     return STATUS_BAD_COMMAND_LINE;
 }
 
@@ -316,7 +318,7 @@ int run(lab::Team& team, int argc, char** argv) {
                 if (!tsv_path.empty()) tsv_output = outputs.open(tsv_path);
                 if (!svg_path.empty()) svg_output = outputs.open(svg_path);
             } catch (const whole_output::Error& error) {
-                fprintf(stderr, "%s: %s\n", NAME, error.what());
+                fprintf(stderr, "%s: %s\n", NAME, shown_text(error.what()).c_str());
                 return STATUS_FAILED;
             }
         }
@@ -433,7 +435,7 @@ int run(lab::Team& team, int argc, char** argv) {
                                                                                shannon_limit_db)));
         outputs.commit();
     } catch (const whole_output::Error& error) {
-        fprintf(stderr, "%s: %s\n", NAME, error.what());
+        fprintf(stderr, "%s: %s\n", NAME, shown_text(error.what()).c_str());
         return STATUS_FAILED;
     }
     if (report_wanted) {
