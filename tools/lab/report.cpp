@@ -306,7 +306,8 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
         const Row& first = rows[next];
         ++points;
         censored_points += first.censored;
-        text += "\n" + point_label(f.point) + ": " + grouped(first.frames) + " frames" +
+        text += "\n" + point_label(f.point) + ": " + grouped(first.frames) + " " +
+                plural(first.frames, "frame", "frames") +
                 (first.method == Method::IMPORTANCE_SAMPLING ? " for each decoder, importance sampling" : "") +
                 (first.censored ? ", censored" : "") + "\n" + hard_decisions_line(f.point);
         std::vector<TableLine> lines = {
@@ -339,10 +340,13 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
             "The references of soft decoders are the bounds: maximum likelihood within de Caen's and the union\n"
             "bound, Chase-2 above de Caen's and the sphere-packing bound.)\n";
     if (censored_points > 0)
-        text += wrapped(format("Censored: %u of the %u points stopped at a cap before every decoder had its word "
-                               "errors; their intervals hold all the same. --max-seconds and --max-frames count "
-                               "longer; --method is reaches rates below what counting can.",
-                               censored_points, points),
+        text += wrapped((points == 1 ? std::string("Censored: the point stopped at a cap before every decoder had "
+                                                   "its word errors; its intervals hold all the same.")
+                                     : format("Censored: %u of the %u points stopped at a cap before every decoder "
+                                              "had its word errors; their intervals hold all the same.",
+                                              censored_points, points)) +
+                            " --max-seconds and --max-frames count longer; --method is reaches rates below what "
+                            "counting can.",
                         100) +
                 "\n";
     for (const std::string& miss : misses) text += "OUTSIDE its interval: " + miss + "\n";

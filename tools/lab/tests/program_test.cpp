@@ -535,6 +535,32 @@ TEST_F(LabProgram, EveryLineWithinAHundredColumns) {
     }
 }
 
+// Counts of one take the singular wherever the lab counts: a point, a
+// frame, a thread, a word error; counts of two the plural.
+TEST_F(LabProgram, OneOfAThingIsSingular) {
+    const std::regex plural_of_one("(^|[^0-9,.])1 (points|frames|threads|word errors|intervals|processes)\\b");
+    for (const char* arguments : {"--bsc 0.3 --max-frames 1 --max-fe 1 --threads 1 --max-seconds 1000",
+                                  "--method is --bsc 0.3 --max-frames 1 --max-fe 1 --threads 1 --max-seconds 1000",
+                                  "--bsc 0.3 --max-frames 1 --max-fe 1 --max-seconds 1e-9"}) {
+        LabRun run = this->run(arguments);
+        EXPECT_EQ(run.status, 0) << arguments << ": " << run.errors;
+        for (const std::string* text : {&run.output, &run.errors})
+            EXPECT_FALSE(std::regex_search(*text, plural_of_one)) << arguments << ":\n" << *text;
+        std::string flat = run.output;  // the report's lines joined, as wrapping cuts anywhere
+        std::replace(flat.begin(), flat.end(), '\n', ' ');
+        EXPECT_NE(flat.find("1 word error (at most 1 frame or"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("bsc p=0.3: 1 frame"), std::string::npos) << run.output;
+    }
+    LabRun one = run("--bsc 0.3 --max-frames 1 --threads 1 --max-seconds 1000");
+    EXPECT_NE(one.errors.find("ecc16-lab: 1 point of up to 1000 s: this run"), std::string::npos) << one.errors;
+    EXPECT_NE(one.output.find("Seed 1, 1 thread, Monte Carlo"), std::string::npos) << one.output;
+    EXPECT_NE(one.output.find("Censored: the point stopped at a cap"), std::string::npos) << one.output;
+    LabRun two = run("--bsc 0.3,0.4 --max-frames 2 --max-fe 2 --threads 2 --max-seconds 1000");
+    std::replace(two.output.begin(), two.output.end(), '\n', ' ');
+    EXPECT_NE(two.output.find("2 word errors (at most 2 frames"), std::string::npos) << two.output;
+    EXPECT_NE(two.errors.find("2 points of up to 1000 s each"), std::string::npos) << two.errors;
+}
+
 // A system that refuses threads (here too little memory for their stacks,
 // which any user, root too, can be given) gets a run on those that start,
 // said in one line, with the same counts; with none started, one line,
