@@ -289,8 +289,8 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
     std::string text = wrapped(
         format("Measured beside exact figures and bounds. Intervals: Clopper-Pearson for counts of frames, "
                "from the frames by their count of wrong bits for bits, normal from the weighted spread under "
-               "importance sampling (from 0 where fewer than 10 frames fail); each at %.4f %%, so that all %u checked hold together with %.4g %% "
-               "confidence.",
+               "importance sampling (from 0 where fewer than 10 frames fail); each at %.4f %%, so that all %u "
+               "checked hold together with %.4g %% confidence.",
                100.0 * (1.0 - (1.0 - family_confidence) / (intervals == 0 ? 1 : intervals)), intervals,
                100.0 * family_confidence),
         100) + "\n";

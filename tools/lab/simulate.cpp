@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -227,8 +228,10 @@ uint64_t blocks_in(const Budget& budget) {
 unsigned start_threads(unsigned wanted, std::vector<std::thread>& threads, const std::function<void()>& work) {
     unsigned started = 0;
     try {
+        threads.reserve(threads.size() + wanted);
         for (; started < wanted; ++started) threads.emplace_back(work);
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
     return started;
 }
