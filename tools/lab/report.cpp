@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -28,10 +29,42 @@ double rate(uint64_t events, uint64_t frames, unsigned per_frame = 1) {
     return frames == 0 ? 0.0 : static_cast<double>(events) / (static_cast<double>(frames) * per_frame);
 }
 
-// A rate in 8 or 9 characters: "1.23e-04", or "0".
-std::string short_rate(double value) { return value == 0 ? "0" : format("%.2e", value); }
+// A rate in 8 or 9 characters: "1.23e-04", or "0" and "1" exactly.
+std::string short_rate(double value, int digits = 2) {
+    return value == 0 ? "0" : value == 1 ? "1" : format("%.*e", digits, value);
+}
+// Whether two printed rates read as the same number.
+bool read_alike(const std::string& a, const std::string& b) {
+    return strtod(a.c_str(), nullptr) == strtod(b.c_str(), nullptr);
+}
+
+// An interval as "1.23e-04..1.25e-04", or, where two different ends
+// would print alike, with the digits (up to 4) they need to differ: beside
+// an end of exactly 1 as "9.999e-01..1", else over the upper end's
+// exponent as "5.600..5.605e-163". So only a point looks like one, and no
+// interval takes more than 20 characters.
 std::string interval_text(const Interval& interval) {
-    return short_rate(interval.low) + ".." + short_rate(interval.high);
+    const std::string low = short_rate(interval.low), high = short_rate(interval.high);
+    if (!read_alike(low, high) || interval.low == interval.high || interval.low == 0) return low + ".." + high;
+    std::string text;
+    for (int digits = 3; digits <= 4; ++digits) {
+        if (interval.high == 1) {
+            const std::string low_digits = short_rate(interval.low, digits);
+            text = low_digits + "..1";
+            if (!read_alike(low_digits, "1")) break;
+            continue;
+        }
+        const std::string low_text = format("%.*e", digits, interval.low);
+        const std::string high_text = format("%.*e", digits, interval.high);
+        const size_t low_e = low_text.find('e'), high_e = high_text.find('e');
+        const int shift = atoi(low_text.c_str() + low_e + 1) - atoi(high_text.c_str() + high_e + 1);
+        const std::string low_mantissa =
+            format("%.*f", digits, strtod(low_text.substr(0, low_e).c_str(), nullptr) * pow(10.0, shift));
+        const std::string high_mantissa = high_text.substr(0, high_e);
+        text = low_mantissa + ".." + high_mantissa + high_text.substr(high_e);
+        if (low_mantissa != high_mantissa) break;
+    }
+    return text;
 }
 
 double word_error_value(Outcome o) { return o.word_error; }
@@ -248,8 +281,8 @@ namespace {
 using TableLine = std::array<std::string, 8>;
 
 // A point's lines, each column as wide as its widest cell and at least as
-// wide as a rate with a two-digit exponent needs, one space apart: at most
-// 100 columns with three-digit exponents too.
+// wide as usual, one space apart: at most 100 columns with three-digit
+// exponents too.
 std::string table_text(const std::vector<TableLine>& lines) {
     const size_t least_width[7] = {8, 8, 19, 9, 8, 19, 9};
     size_t width[7];

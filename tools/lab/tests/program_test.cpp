@@ -590,31 +590,51 @@ TEST_F(LabProgram, RunsOnTheThreadsItCanStart) {
     EXPECT_TRUE(files().empty());
 }
 
-// Rates with three-digit exponents keep their columns apart: in every
-// line of a measured table each word is a name, a rate, an interval or a
-// verdict, and the failing check says which rates missed.
-TEST_F(LabProgram, ThreeDigitExponentsKeepTheColumnsApart) {
-    LabRun run = this->run("--method is --bsc 1e-55,0.01 --awgn 24 --max-frames 8192 --quiet --check");
-    EXPECT_EQ(run.status, 0) << run.errors;
-    const std::regex rate("0|[1-9]\\.[0-9]{2}e[-+][0-9]{2,3}");
-    const std::regex cell("(0|[1-9]\\.[0-9]{2}e[-+][0-9]{2,3})(\\.\\.(0|[1-9]\\.[0-9]{2}e[-+][0-9]{2,3}))?|bounds|ok");
-    std::stringstream lines(run.output);
-    unsigned table_lines = 0, wide_rates = 0;
-    for (std::string line; std::getline(lines, line);) {
-        std::stringstream words(line);
-        std::string name;
-        if (line.compare(0, 2, "  ") != 0 || !(words >> name) ||
-            (name != "program" && name != "detected" && name != "miscorr." && name != "complete" && name != "ml" &&
-             name != "chase2" && name != "uncoded"))
-            continue;
-        ++table_lines;
-        for (std::string word; words >> word;) {
-            EXPECT_TRUE(std::regex_match(word, cell)) << "'" << word << "' in: " << line;
-            wide_rates += word.find("e-1") != std::string::npos && std::regex_match(word.substr(0, 9), rate);
+// Rates with three-digit exponents keep their columns apart, and no
+// interval that is not a point looks like one (near p = 1 an end has the
+// digits it needs beside an end of exactly 1): in every line of a measured
+// table each word is a name, a rate, an interval with its ends apart, or
+// a verdict, within 100 columns.
+TEST_F(LabProgram, TableCellsStayApartAndIntervalsLookLikeIntervals) {
+    const std::string rate = "(0|1|[1-9]\\.[0-9]{2,4}e[-+][0-9]{2,3})";
+    // Two rates, or two mantissas over one exponent ("9.978..9.980e-01").
+    const std::regex interval(rate + "\\.\\." + rate), cell(rate + "|bounds|ok");
+    const std::regex shared("([0-9]\\.[0-9]{3,4})\\.\\.([0-9]\\.[0-9]{3,4})(e[-+][0-9]{2,3})");
+    const char* const names[] = {"program", "detected", "miscorr.", "complete", "ml", "chase2", "uncoded"};
+    struct Case {
+        const char* arguments;
+        unsigned table_lines;
+    };
+    const Case cases[] = {{"--method is --bsc 1e-55,0.01 --awgn 24 --max-frames 8192", 2 * 5 + 7},
+                          {"--method is --bsc 0.8,0.9999 --max-frames 8192", 2 * 5},
+                          {"--bsc 0.9,0.999 --max-frames 70000", 2 * 5},
+                          {"--bsc 0.5 --max-fe 2000000 --max-frames 3000000 --max-seconds 1000", 5}};
+    for (const Case& c : cases) {
+        LabRun run = this->run(std::string(c.arguments) + " --quiet --check");
+        EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.errors;
+        std::stringstream lines(run.output);
+        unsigned table_lines = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::stringstream words(line);
+            std::string name;
+            if (line.compare(0, 2, "  ") != 0 || !(words >> name) ||
+                std::find(std::begin(names), std::end(names), name) == std::end(names))
+                continue;
+            ++table_lines;
+            EXPECT_LE(line.size(), 100u) << line;
+            for (std::string word; words >> word;) {
+                std::smatch ends;
+                if (std::regex_match(word, ends, interval))
+                    EXPECT_LT(std::stod(ends[1]), std::stod(ends[2])) << "'" << word << "' in: " << line;
+                else if (std::regex_match(word, ends, shared))
+                    EXPECT_LT(std::stod(ends[1].str() + ends[3].str()), std::stod(ends[2].str() + ends[3].str()))
+                        << "'" << word << "' in: " << line;
+                else
+                    EXPECT_TRUE(std::regex_match(word, cell)) << "'" << word << "' in: " << line;
+            }
         }
+        EXPECT_EQ(table_lines, c.table_lines) << c.arguments;
     }
-    EXPECT_EQ(table_lines, 2 * 5u + 7u);
-    EXPECT_GT(wide_rates, 0u);
 }
 
 // On a terminal the progress is one line rewritten in place, cut to the
