@@ -46,12 +46,10 @@ bool read_alike(const std::string& a, const std::string& b) {
 std::string interval_text(const Interval& interval) {
     const std::string low = short_rate(interval.low), high = short_rate(interval.high);
     if (!read_alike(low, high) || interval.low == interval.high || interval.low == 0) return low + ".." + high;
-    std::string text;
-    for (int digits = 3; digits <= 4; ++digits) {
+    for (int digits = 3;; ++digits) {
         if (interval.high == 1) {
             const std::string low_digits = short_rate(interval.low, digits);
-            text = low_digits + "..1";
-            if (!read_alike(low_digits, "1")) break;
+            if (!read_alike(low_digits, "1") || digits == 4) return low_digits + "..1";
             continue;
         }
         const std::string low_text = format("%.*e", digits, interval.low);
@@ -61,10 +59,9 @@ std::string interval_text(const Interval& interval) {
         const std::string low_mantissa =
             format("%.*f", digits, strtod(low_text.substr(0, low_e).c_str(), nullptr) * pow(10.0, shift));
         const std::string high_mantissa = high_text.substr(0, high_e);
-        text = low_mantissa + ".." + high_mantissa + high_text.substr(high_e);
-        if (low_mantissa != high_mantissa) break;
+        if (low_mantissa != high_mantissa || digits == 4)
+            return low_mantissa + ".." + high_mantissa + high_text.substr(high_e);
     }
-    return text;
 }
 
 double word_error_value(Outcome o) { return o.word_error; }
