@@ -10,6 +10,7 @@
 #include "platform/linux/displays.h"
 #include "platform/linux/files.h"
 #include "platform/linux/options.h"
+#include "platform/linux/shown_text.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/terminal.h"
 #include "platform/pc/display_owner.h"
@@ -52,7 +53,7 @@ int main(int argument_count, char** arguments) {
         break;
     }
     if (options.pictures_folder != nullptr && !files_take_pictures_from(options.pictures_folder)) {
-        fprintf(stderr, "ecc16: --pictures %s: %s\n", options.pictures_folder, strerror(errno));
+        fprintf(stderr, "ecc16: --pictures %s: %s\n", shown_text(options.pictures_folder).c_str(), strerror(errno));
         return STATUS_FAILED;
     }
     if (const char* problem = display_problem(options.display)) return report(stderr, problem, STATUS_FAILED);

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/linux/shown_text.h"
+
 const char HOST_USAGE[] =
     "Usage: ecc16 [OPTION]...\n"
     "A self-running demonstration of an error-correcting code: each data byte\n"
@@ -40,10 +42,11 @@ namespace {
 
 bool is(const char* argument, const char* option) { return strcmp(argument, option) == 0; }
 
-// The problem, format taking the two arguments named (as %s).
+// The problem, format taking the two arguments named (as %s), shown with
+// their control bytes written out.
 HostOptions mistaken(HostOptions options, const char* format, const char* first = "", const char* second = "") {
     options.action = HostOptions::BAD_COMMAND_LINE;
-    snprintf(options.problem, sizeof options.problem, format, first, second);
+    snprintf(options.problem, sizeof options.problem, format, shown_text(first).c_str(), shown_text(second).c_str());
     return options;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "explorer.h"
+#include "platform/linux/shown_text.h"
 #include "text_table.h"
 #include "whole_output.h"
 
@@ -57,7 +58,8 @@ const char USAGE[] =
     "command line is wrong. A file is written whole or not at all.\n";
 
 int bad_command_line(const std::string& problem) {
-    fprintf(stderr, "ecc16-explain: %s\nTry 'ecc16-explain --help' for more information.\n", problem.c_str());
+    fprintf(stderr, "ecc16-explain: %s\nTry 'ecc16-explain --help' for more information.\n",
+            shown_text(problem).c_str());
     return STATUS_BAD_COMMAND_LINE;
 }
 

@@ -12,7 +12,8 @@ double noise_sigma(double ebn0_db, double code_rate) {
 }
 
 ChannelSetup awgn_setup(double ebn0_db) {
-    return {ChannelKind::AWGN, 0, 0, noise_sigma(ebn0_db, CODE_RATE), noise_sigma(ebn0_db, 1.0)};
+    return {ChannelKind::AWGN, hard_decision_flip(ebn0_db, CODE_RATE), hard_decision_flip(ebn0_db, 1.0),
+            noise_sigma(ebn0_db, CODE_RATE), noise_sigma(ebn0_db, 1.0)};
 }
 
 double normal_upper_tail(double x) { return 0.5 * erfc(x / sqrt(2.0)); }

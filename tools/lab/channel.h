@@ -20,7 +20,7 @@ enum class ChannelKind { BSC, AWGN };
 // deviation is added, and the sign decides.
 struct ChannelSetup {
     ChannelKind kind;
-    double coded_flip, uncoded_flip;    // bsc
+    double coded_flip, uncoded_flip;    // bsc; awgn: of the hard decisions
     double coded_sigma, uncoded_sigma;  // awgn
 };
 constexpr double CODE_RATE = 0.5;

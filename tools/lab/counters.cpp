@@ -3,20 +3,32 @@
 
 #include <string.h>
 
+#include "bounds.h"
+
 namespace lab {
+
+void DecoderCounts::count(unsigned outcome, uint64_t frames, double log_weight) {
+    frames_by_outcome[outcome] += frames;
+    const double log_frames = log(static_cast<double>(frames));
+    log_weight_by_outcome[outcome] = log_sum(log_weight_by_outcome[outcome], log_frames + log_weight);
+    log_weight_squares_by_outcome[outcome] =
+        log_sum(log_weight_squares_by_outcome[outcome], log_frames + 2 * log_weight);
+}
 
 void DecoderCounts::add(const DecoderCounts& other) {
     for (unsigned k = 0; k < OUTCOMES; ++k) {
         frames_by_outcome[k] += other.frames_by_outcome[k];
-        weight_by_outcome[k] += other.weight_by_outcome[k];
-        weight_squares_by_outcome[k] += other.weight_squares_by_outcome[k];
+        log_weight_by_outcome[k] = log_sum(log_weight_by_outcome[k], other.log_weight_by_outcome[k]);
+        log_weight_squares_by_outcome[k] =
+            log_sum(log_weight_squares_by_outcome[k], other.log_weight_squares_by_outcome[k]);
     }
 }
 
 bool DecoderCounts::operator==(const DecoderCounts& other) const {
     for (unsigned k = 0; k < OUTCOMES; ++k)
-        if (frames_by_outcome[k] != other.frames_by_outcome[k] || weight_by_outcome[k] != other.weight_by_outcome[k] ||
-            weight_squares_by_outcome[k] != other.weight_squares_by_outcome[k])
+        if (frames_by_outcome[k] != other.frames_by_outcome[k] ||
+            log_weight_by_outcome[k] != other.log_weight_by_outcome[k] ||
+            log_weight_squares_by_outcome[k] != other.log_weight_squares_by_outcome[k])
             return false;
     return true;
 }
@@ -65,8 +77,8 @@ bool PointCounts::operator==(const PointCounts& other) const {
 namespace {
 
 // The frames, then one entry per outcome that occurred: its place among
-// the decoders' outcomes, its frames and, after a flag, its two sums of
-// weights (none under Monte Carlo).
+// the decoders' outcomes, its frames and, after a flag, the logarithms of
+// its two sums of weights (none under Monte Carlo).
 enum : uint8_t { NO_WEIGHTS = 0, WEIGHTS = 1 };
 
 template <typename Value>
@@ -87,7 +99,7 @@ std::string packed(const PointCounts& counts) {
     bool weighted = false;
     for (const DecoderCounts& tally : counts.decoder)
         for (unsigned k = 0; k < OUTCOMES; ++k)
-            weighted |= tally.weight_by_outcome[k] != 0 || tally.weight_squares_by_outcome[k] != 0;
+            weighted |= tally.log_weight_by_outcome[k] != -INFINITY || tally.log_weight_squares_by_outcome[k] != -INFINITY;
     std::string bytes;
     put(bytes, counts.frames);
     put(bytes, weighted ? WEIGHTS : NO_WEIGHTS);
@@ -95,13 +107,14 @@ std::string packed(const PointCounts& counts) {
         const DecoderCounts& tally = counts.decoder[d];
         for (unsigned k = 0; k < OUTCOMES; ++k) {
             const bool occurred = tally.frames_by_outcome[k] != 0 ||
-                                  (weighted && (tally.weight_by_outcome[k] != 0 || tally.weight_squares_by_outcome[k] != 0));
+                                  (weighted && (tally.log_weight_by_outcome[k] != -INFINITY ||
+                                                tally.log_weight_squares_by_outcome[k] != -INFINITY));
             if (!occurred) continue;
             put(bytes, static_cast<uint8_t>(d * OUTCOMES + k));
             put(bytes, tally.frames_by_outcome[k]);
             if (weighted) {
-                put(bytes, tally.weight_by_outcome[k]);
-                put(bytes, tally.weight_squares_by_outcome[k]);
+                put(bytes, tally.log_weight_by_outcome[k]);
+                put(bytes, tally.log_weight_squares_by_outcome[k]);
             }
         }
     }
@@ -122,7 +135,7 @@ bool unpack(std::string_view bytes, PointCounts& counts) {
         const unsigned k = place % OUTCOMES;
         if (!get(bytes, tally.frames_by_outcome[k])) return false;
         if (weighted == WEIGHTS &&
-            (!get(bytes, tally.weight_by_outcome[k]) || !get(bytes, tally.weight_squares_by_outcome[k])))
+            (!get(bytes, tally.log_weight_by_outcome[k]) || !get(bytes, tally.log_weight_squares_by_outcome[k])))
             return false;
     }
     return true;

@@ -1,13 +1,17 @@
 // What the lab counts, in one struct: for each decoder its frames by
 // outcome (how many data bits came out wrong, whether the word was wrong,
 // whether the decoder left it as received) and, under importance
-// sampling, the sums of the frames' likelihood ratios and of their squares
-// by outcome. Every rate, count and interval the lab reports comes from
+// sampling, the logarithms of the sums of the frames' likelihood ratios and
+// of their squares by outcome (ratios far below the smallest double, and
+// their squares, keep their digits). Every rate, count and interval the lab reports comes from
 // these. Plain arrays, trivially copyable: blocks are merged by adding, in
 // block order, whatever thread or process worked them out.
 #pragma once
 #include <stdint.h>
 
+#include <math.h>
+
+#include <array>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -36,17 +40,21 @@ inline unsigned outcome_of(const DecodedWord& decoded, uint16_t sent_codeword, u
                          decoded.codeword != sent_codeword, decoded.left_as_received);
 }
 
+using LogSums = std::array<double, OUTCOMES>;
+constexpr LogSums no_log_sums() {
+    LogSums sums{};
+    for (double& sum : sums) sum = -INFINITY;
+    return sums;
+}
+
 struct DecoderCounts {
     uint64_t frames_by_outcome[OUTCOMES] = {};
-    double weight_by_outcome[OUTCOMES] = {};          // importance sampling only
-    double weight_squares_by_outcome[OUTCOMES] = {};  // importance sampling only
+    LogSums log_weight_by_outcome = no_log_sums();          // importance sampling only
+    LogSums log_weight_squares_by_outcome = no_log_sums();  // importance sampling only
 
     void count(unsigned outcome) { ++frames_by_outcome[outcome]; }
-    void count(unsigned outcome, double weight) {
-        ++frames_by_outcome[outcome];
-        weight_by_outcome[outcome] += weight;
-        weight_squares_by_outcome[outcome] += weight * weight;
-    }
+    // `frames` frames of the outcome, each of likelihood ratio e^log_weight.
+    void count(unsigned outcome, uint64_t frames, double log_weight);
     void add(const DecoderCounts& other);
     bool operator==(const DecoderCounts& other) const;
 

@@ -25,6 +25,7 @@
 #include "decoders.h"
 #include "exact.h"
 #include "numbers.h"
+#include "platform/linux/shown_text.h"
 #include "progress.h"
 #include "report.h"
 #include "simulate.h"
@@ -89,7 +90,8 @@ bool speaks = true;
 lab::Team* team_of_run;
 
 int tell_bad_command_line(const std::string& problem) {
-    if (speaks) fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", NAME, problem.c_str(), NAME);
+    if (speaks)
+        fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", NAME, shown_text(problem).c_str(), NAME);
     return STATUS_BAD_COMMAND_LINE;
 }
 
@@ -162,9 +164,9 @@ public:
         const char* censored = result.stop == lab::StopReason::FRAME_CAP  ? ", censored at the frame cap"
                                : result.stop == lab::StopReason::TIME_CAP ? ", censored at the time cap"
                                                                           : "";
-        fprintf(stderr, "%s%s: point %u of %u, %s: %s frames in %.2f s%s\n", terminal_ ? "\r\033[K" : "", NAME,
-                number_, points_, label_.c_str(), lab::grouped(result.counts.frames).c_str(), result.seconds,
-                censored);
+        fprintf(stderr, "%s%s: point %u of %u, %s: %s %s in %.2f s%s\n", terminal_ ? "\r\033[K" : "", NAME,
+                number_, points_, label_.c_str(), lab::grouped(result.counts.frames).c_str(),
+                lab::plural(result.counts.frames, "frame", "frames"), result.seconds, censored);
     }
 
 private:
@@ -331,6 +333,20 @@ int run(lab::Team& team, int argc, char** argv) {
     static lab::ExactTables exact;
     static std::unique_ptr<const lab::LabCode> lab_code;
     const int setup_status = [&] {
+        // A system short of threads or of memory for their stacks runs the
+        // points on the threads it can start (every process of a team says so).
+        if (!exact_only && threads > 1) {
+            const unsigned started = lab::startable_threads(static_cast<unsigned>(threads));
+            if (started == 0) {
+                fprintf(stderr, "%s: cannot start any of the %llu threads asked for (--threads 1 needs none)\n", NAME,
+                        static_cast<unsigned long long>(threads));
+                return STATUS_FAILED;
+            }
+            if (started < threads)
+                fprintf(stderr, "%s: started %u of %llu threads; running on %u\n", NAME, started,
+                        static_cast<unsigned long long>(threads), started);
+            threads = started;
+        }
         if (speaks) {
             // Two outputs that are one file would keep only the last; one
             // that is the file of the report or of the messages, one of them.
@@ -349,7 +365,7 @@ int run(lab::Team& team, int argc, char** argv) {
                 if (!tsv_path.empty()) tsv_output = outputs.open(tsv_path);
                 if (!svg_path.empty()) svg_output = outputs.open(svg_path);
             } catch (const whole_output::Error& error) {
-                fprintf(stderr, "%s: %s\n", NAME, error.what());
+                fprintf(stderr, "%s: %s\n", NAME, shown_text(error.what()).c_str());
                 return STATUS_FAILED;
             }
         }
@@ -431,18 +447,22 @@ int run(lab::Team& team, int argc, char** argv) {
         const std::string processes =
             team.processes() > 1 ? " in " + std::to_string(team.processes()) + " processes" : std::string();
         snprintf(line, sizeof line,
-                 "Seed %llu, %llu threads%s, %s; each point runs until every decoder has %llu word errors "
-                 "(at most %s frames or %s s).",
+                 "Seed %llu, %llu %s%s, %s; each point runs until every decoder has %llu %s (at most %s %s or "
+                 "%s s).",
                  static_cast<unsigned long long>(seed), static_cast<unsigned long long>(all_threads),
-                 processes.c_str(), method == lab::Method::MONTE_CARLO ? "Monte Carlo" : "importance sampling",
-                 static_cast<unsigned long long>(budget.max_word_errors), lab::grouped(budget.max_frames).c_str(),
+                 lab::plural(all_threads, "thread", "threads"), processes.c_str(),
+                 method == lab::Method::MONTE_CARLO ? "Monte Carlo" : "importance sampling",
+                 static_cast<unsigned long long>(budget.max_word_errors),
+                 lab::plural(budget.max_word_errors, "word error", "word errors"),
+                 lab::grouped(budget.max_frames).c_str(), lab::plural(budget.max_frames, "frame", "frames"),
                  lab::shortest_decimal(budget.max_seconds).c_str());
         report += lab::wrapped(line, 100) + "\n";
         // A request whose caps allow more than a few minutes says so first.
         const double most_seconds = budget.max_seconds * static_cast<double>(points.size());
         if (!quiet && most_seconds > LONG_REQUEST_SECONDS)
-            fprintf(stderr, "%s: %zu points of up to %s s each: this run may take up to %s (--max-seconds)\n",
-                    NAME, points.size(), lab::shortest_decimal(budget.max_seconds).c_str(),
+            fprintf(stderr, "%s: %zu %s of up to %s s%s: this run may take up to %s (--max-seconds)\n", NAME,
+                    points.size(), lab::plural(points.size(), "point", "points"),
+                    lab::shortest_decimal(budget.max_seconds).c_str(), points.size() == 1 ? "" : " each",
                     lab::duration_text(most_seconds).c_str());
         ProgressLine progress(quiet, budget, static_cast<unsigned>(points.size()));
         std::vector<lab::Row> measured;
@@ -474,7 +494,7 @@ int run(lab::Team& team, int argc, char** argv) {
                                                                                limits)));
         outputs.commit();
     } catch (const whole_output::Error& error) {
-        fprintf(stderr, "%s: %s\n", NAME, error.what());
+        fprintf(stderr, "%s: %s\n", NAME, shown_text(error.what()).c_str());
         return STATUS_FAILED;
     }
     if (report_wanted) {
@@ -485,8 +505,9 @@ int run(lab::Team& team, int argc, char** argv) {
         }
     }
     if (check && outside > 0) {
-        fprintf(stderr, "%s: %u of the %u intervals checked miss their exact value or bounds\n", NAME, outside,
-                intervals);
+        fprintf(stderr, "%s: %u of the %u %s checked %s\n", NAME, outside, intervals,
+                lab::plural(intervals, "interval", "intervals"),
+                lab::plural(outside, "misses its exact value or bounds", "miss their exact value or bounds"));
         return STATUS_FAILED;
     }
     return 0;

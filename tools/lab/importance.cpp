@@ -12,7 +12,10 @@ namespace lab {
 ImportanceBias default_bias(unsigned decoder, const ChannelSetup& channel) {
     const double p = DECODERS[decoder].bare ? channel.uncoded_flip : channel.coded_flip;
     const double aimed = static_cast<double>(DECODERS[decoder].aim.weight) / bits_read(decoder);
-    const double flip = p > 0 && p < aimed ? aimed : p;  // p = 0: no error to find
+    // A BSC of p = 0 has no error to find; over AWGN a p below the smallest
+    // double is aimed at all the same, so that failing frames (of weight 0)
+    // end the point.
+    const double flip = (p > 0 || channel.kind == ChannelKind::AWGN) && p < aimed ? aimed : p;
     return {flip, flip, 1.0, 1.0};
 }
 
@@ -43,6 +46,9 @@ BscImportance::BscImportance(unsigned decoder, double p, const ImportanceBias& b
             log_weight_[k] = flipped + kept;
         }
     }
+    log_most_failing_weight_ = -INFINITY;
+    for (unsigned k = DECODERS[decoder].aim.weight; k <= bits; ++k)
+        log_most_failing_weight_ = fmax(log_most_failing_weight_, log_weight_[k]);
 }
 
 AwgnImportance::AwgnImportance(unsigned decoder, const ImportanceAims& aims, double sigma, const ImportanceBias& bias)

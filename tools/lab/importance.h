@@ -5,18 +5,22 @@
 // wrong for another while its own interval looks tight, so each decoder
 // has its own law and its own frames.
 //
-// Over the BSC the flips are drawn with a raised probability p' (the
-// decoder's least failing weight over its bits, 3/16 for the syndrome
-// decoders and 1/8 bare, or p itself when it is higher): frame weight
-// (p/p')^k ((1-p)/(1-p'))^(n-k) for k flips of n bits. Over AWGN the
-// noise comes from an equal mixture of normal laws, each moved onto the
-// decision boundary along one failure: every set of `weight` positions
-// (any three hard errors defeat the syndrome decoders; Chase-2 fails where
-// three errors lie outside its two least reliable positions, five in all;
-// one error the bare bits), or the support of every codeword of weight 5
-// to 7 (maximum likelihood, whose errors go to the nearest codewords),
-// each in proportion to its term of the union bound, Q(sqrt(w) / sigma),
-// so that at high Eb/N0 nearly every frame goes to the 24 nearest.
+// Over the BSC, and over AWGN for the decoders of hard decisions (which
+// see only those, each wrong with the probability p of a hard decision),
+// the flips are drawn with a raised probability p' (the decoder's least
+// failing weight over its bits, 3/16 for the syndrome decoders and 1/8
+// bare, or p itself when it is higher): frame weight
+// (p/p')^k ((1-p)/(1-p'))^(n-k) for k flips of n bits. (Noise moved onto
+// the boundary would weigh each frame by how far past it the noise fell,
+// a spread that grows without end with Eb/N0; the flips alone have none.)
+// For the soft decoders the noise comes from an equal mixture of normal
+// laws, each moved onto the decision boundary along one failure: every
+// set of `weight` positions (Chase-2 fails where three errors lie outside
+// its two least reliable positions, five in all), or the support of every
+// codeword of weight 5 to 7 (maximum likelihood, whose errors go to the
+// nearest codewords), each in proportion to its term of the union bound,
+// Q(sqrt(w) / sigma), so that at high Eb/N0 nearly every frame goes to the
+// 24 nearest.
 // With u_i = s_i n_i the noise toward the sign sent, a component moved by
 // -a on the set S has, against the true law, the ratio
 // exp((-a sum_{i in S} u_i - a^2 |S| / 2) / sigma^2); the weight is one
@@ -45,6 +49,18 @@ struct ImportanceBias {
     double shift, assumed_shift;
 };
 ImportanceBias default_bias(unsigned decoder, const ChannelSetup& channel);
+// Whether a decoder's frames are drawn as flips of the bits it reads: over
+// the BSC, and over AWGN for a decoder of hard decisions, which sees them
+// alone, each wrong with p = Q(sqrt(2 R Eb/N0)).
+inline bool draws_flips(ChannelKind kind, unsigned decoder) {
+    return kind == ChannelKind::BSC || !DECODERS[decoder].soft;
+}
+// Whether those flips are drawn with the channel's own p (p >= p'): every
+// weight is 1 and the frames are counted as by Monte Carlo, with its
+// intervals.
+inline bool drawn_from_the_channel(ChannelKind kind, unsigned decoder, const ImportanceBias& bias, double p) {
+    return draws_flips(kind, decoder) && bias.flip == p && bias.assumed_flip == p;
+}
 
 // The mixtures' components that are codeword supports, by decoder.
 struct ImportanceAims {
@@ -58,9 +74,13 @@ class BscImportance {
 public:
     BscImportance(unsigned decoder, double flip_probability, const ImportanceBias& bias);
     double log_weight(unsigned flips) const { return log_weight_[flips]; }
+    // The largest log weight of a pattern the decoder can fail on (of its
+    // least failing weight of flips or more).
+    double log_most_failing_weight() const { return log_most_failing_weight_; }
 
 private:
     double log_weight_[WORD_BITS + 1];
+    double log_most_failing_weight_;
 };
 
 // One decoder's frames over AWGN: draws the noise of a frame from the

@@ -37,4 +37,7 @@ RangeProblem range_points(const RangeText& range, unsigned most_points, std::vec
 // The decimal places a typed decimal carries: 0.25 has 2, 1e-3 has 3, 2.5e1 none.
 int decimal_places(const std::string& text);
 
+// The noun for a count: `one` for 1 ("1 point"), `many` for any other.
+inline const char* plural(uint64_t count, const char* one, const char* many) { return count == 1 ? one : many; }
+
 }  // namespace lab

@@ -43,10 +43,10 @@ std::string progress_text(const ProgressFigures& f, unsigned columns) {
     char text[512];
     const double rate = f.frames == 0 ? 0 : static_cast<double>(f.word_errors) / static_cast<double>(f.frames);
     std::string left = f.seconds_left < 0 ? "" : ", " + duration_text(f.seconds_left) + " left";
-    snprintf(text, sizeof text, "point %u/%u, %s: %.2g frames, %s %llu/%llu word errors (%.2g)%s", f.point, f.points,
-             f.label.c_str(), static_cast<double>(f.frames), DECODERS[f.decoder].name,
-             static_cast<unsigned long long>(f.word_errors), static_cast<unsigned long long>(f.goal), rate,
-             left.c_str());
+    snprintf(text, sizeof text, "point %u/%u, %s: %.2g %s, %s %llu/%llu %s (%.2g)%s", f.point, f.points,
+             f.label.c_str(), static_cast<double>(f.frames), plural(f.frames, "frame", "frames"),
+             DECODERS[f.decoder].name, static_cast<unsigned long long>(f.word_errors),
+             static_cast<unsigned long long>(f.goal), plural(f.goal, "word error", "word errors"), rate, left.c_str());
     std::string line = text;
     if (line.size() > columns) line.resize(columns);
     return line;

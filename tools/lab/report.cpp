@@ -4,8 +4,10 @@
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 
 #include "numbers.h"
 
@@ -27,10 +29,39 @@ double rate(uint64_t events, uint64_t frames, unsigned per_frame = 1) {
     return frames == 0 ? 0.0 : static_cast<double>(events) / (static_cast<double>(frames) * per_frame);
 }
 
-// A rate in 8 or 9 characters: "1.23e-04", or "0".
-std::string short_rate(double value) { return value == 0 ? "0" : format("%.2e", value); }
+// A rate in 8 or 9 characters: "1.23e-04", or "0" and "1" exactly.
+std::string short_rate(double value, int digits = 2) {
+    return value == 0 ? "0" : value == 1 ? "1" : format("%.*e", digits, value);
+}
+// Whether two printed rates read as the same number.
+bool read_alike(const std::string& a, const std::string& b) {
+    return strtod(a.c_str(), nullptr) == strtod(b.c_str(), nullptr);
+}
+
+// An interval as "1.23e-04..1.25e-04", or, where two different ends
+// would print alike, with the digits (up to 4) they need to differ: beside
+// an end of exactly 1 as "9.999e-01..1", else over the upper end's
+// exponent as "5.600..5.605e-163". So only a point looks like one, and no
+// interval takes more than 20 characters.
 std::string interval_text(const Interval& interval) {
-    return short_rate(interval.low) + ".." + short_rate(interval.high);
+    const std::string low = short_rate(interval.low), high = short_rate(interval.high);
+    if (!read_alike(low, high) || interval.low == interval.high || interval.low == 0) return low + ".." + high;
+    for (int digits = 3;; ++digits) {
+        if (interval.high == 1) {
+            const std::string low_digits = short_rate(interval.low, digits);
+            if (!read_alike(low_digits, "1") || digits == 4) return low_digits + "..1";
+            continue;
+        }
+        const std::string low_text = format("%.*e", digits, interval.low);
+        const std::string high_text = format("%.*e", digits, interval.high);
+        const size_t low_e = low_text.find('e'), high_e = high_text.find('e');
+        const int shift = atoi(low_text.c_str() + low_e + 1) - atoi(high_text.c_str() + high_e + 1);
+        const std::string low_mantissa =
+            format("%.*f", digits, strtod(low_text.substr(0, low_e).c_str(), nullptr) * pow(10.0, shift));
+        const std::string high_mantissa = high_text.substr(0, high_e);
+        if (low_mantissa != high_mantissa || digits == 4)
+            return low_mantissa + ".." + high_mantissa + high_text.substr(high_e);
+    }
 }
 
 double word_error_value(Outcome o) { return o.word_error; }
@@ -153,7 +184,9 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
     row.counts = result.counts.decoder[decoder];
     const DecoderCounts& c = row.counts;
     const uint64_t n = row.frames;
-    if (method == Method::MONTE_CARLO) {
+    const ChannelSetup channel = channel_of(figures.point);
+    const ImportanceBias bias = default_bias(decoder, channel);
+    if (method == Method::MONTE_CARLO || drawn_from_the_channel(channel.kind, decoder, bias, row.p)) {
         row.word_rate = rate(c.word_errors(), n);
         row.byte_rate = rate(c.byte_errors(), n);
         row.bit_rate = rate(c.bit_errors(), n, DATA_BITS);
@@ -173,6 +206,10 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
             Interval* interval;
             double (*value)(Outcome);
         };
+        // The largest weight of a failing frame bounds the mean where few fail.
+        const double log_most_weight = draws_flips(channel.kind, decoder)
+                                           ? BscImportance(decoder, row.p, bias).log_most_failing_weight()
+                                           : INFINITY;
         Interval detected_byte{};
         const Weighted rates[] = {{&row.word_rate, &row.word, word_error_value},
                                   {&row.byte_rate, &row.byte, byte_error_value},
@@ -181,7 +218,7 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
                                   {&row.detected_byte_rate, &detected_byte, detected_byte_value},
                                   {&row.miscorrected_rate, &row.miscorrected, miscorrected_value}};
         for (const Weighted& weighted : rates) {
-            Estimate estimate = weighted_estimate(c, weighted.value, alpha);
+            Estimate estimate = weighted_estimate(c, weighted.value, alpha, log_most_weight);
             *weighted.rate = estimate.value;
             *weighted.interval = estimate.interval;
         }
@@ -237,16 +274,30 @@ std::string wrapped(const std::string& text, unsigned columns) {
 
 namespace {
 
-// A measured row's line: decoder, word rate, interval, reference, the same
-// for bits, verdict.
-std::string table_line(const std::string& name, const std::string& word, const std::string& word_interval,
-                       const std::string& word_reference, const std::string& bit, const std::string& bit_interval,
-                       const std::string& bit_reference, const std::string& verdict) {
-    std::string line = format("  %-9s %-9s%-19s %-9s %-9s%-19s %-9s %s", name.c_str(), word.c_str(),
-                              word_interval.c_str(), word_reference.c_str(), bit.c_str(), bit_interval.c_str(),
-                              bit_reference.c_str(), verdict.c_str());
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line + "\n";
+// A measured row's cells: decoder, word rate, interval, reference, the
+// same for bits, verdict.
+using TableLine = std::array<std::string, 8>;
+
+// A point's lines, each column as wide as its widest cell and at least as
+// wide as usual, one space apart: at most 100 columns with three-digit
+// exponents too.
+std::string table_text(const std::vector<TableLine>& lines) {
+    const size_t least_width[7] = {8, 8, 19, 9, 8, 19, 9};
+    size_t width[7];
+    for (size_t column = 0; column < 7; ++column) {
+        width[column] = least_width[column];
+        for (const TableLine& line : lines) width[column] = std::max(width[column], line[column].size());
+    }
+    std::string text;
+    for (const TableLine& line : lines) {
+        std::string row = "  ";
+        for (size_t column = 0; column < 7; ++column)
+            row += line[column] + std::string(width[column] - line[column].size() + 1, ' ');
+        row += line[7];
+        while (row.back() == ' ') row.pop_back();
+        text += row + "\n";
+    }
+    return text;
 }
 
 // The hard decisions' flip probabilities at an AWGN point.
@@ -269,8 +320,8 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
     std::string text = wrapped(
         format("Measured beside exact figures and bounds. Intervals: Clopper-Pearson for counts of frames, "
                "from the frames by their count of wrong bits for bits, normal from the weighted spread under "
-               "importance sampling; each at %.4f %%, so that all %u checked hold together with %.4g %% "
-               "confidence.",
+               "importance sampling (from 0 where fewer than 10 frames fail); each at %.4f %%, so that all %u "
+               "checked hold together with %.4g %% confidence.",
                100.0 * (1.0 - (1.0 - family_confidence) / (intervals == 0 ? 1 : intervals)), intervals,
                100.0 * family_confidence),
         100) + "\n";
@@ -286,23 +337,25 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
         const Row& first = rows[next];
         ++points;
         censored_points += first.censored;
-        text += "\n" + point_label(f.point) + ": " + grouped(first.frames) + " frames" +
+        text += "\n" + point_label(f.point) + ": " + grouped(first.frames) + " " +
+                plural(first.frames, "frame", "frames") +
                 (first.method == Method::IMPORTANCE_SAMPLING ? " for each decoder, importance sampling" : "") +
                 (first.censored ? ", censored" : "") + "\n" + hard_decisions_line(f.point);
-        text += table_line("decoder", "word", "interval", "reference", "bit", "interval", "reference", "verdict");
+        std::vector<TableLine> lines = {
+            {"decoder", "word", "interval", "reference", "bit", "interval", "reference", "verdict"}};
         for (size_t k = next; k < next + count; ++k) {
             const Row& row = rows[k];
             const unsigned d = static_cast<unsigned>(row.decoder);
             const bool exact = has_exact(d);
             const std::string verdict = row.outside.empty() ? "ok" : "OUTSIDE";
-            text += table_line(DECODERS[d].name, short_rate(row.word_rate), interval_text(row.word),
-                               exact ? short_rate(f.exact[d].word) : "bounds", short_rate(row.bit_rate),
-                               interval_text(row.bit), exact ? short_rate(f.exact[d].bit) : "bounds", verdict);
+            lines.push_back({DECODERS[d].name, short_rate(row.word_rate), interval_text(row.word),
+                             exact ? short_rate(f.exact[d].word) : "bounds", short_rate(row.bit_rate),
+                             interval_text(row.bit), exact ? short_rate(f.exact[d].bit) : "bounds", verdict});
             if (d == PROGRAM) {
-                text += table_line("detected", short_rate(row.detected_rate), interval_text(row.detected),
-                                   short_rate(f.exact[d].detected), "", "", "", "");
-                text += table_line("miscorr.", short_rate(row.miscorrected_rate), interval_text(row.miscorrected),
-                                   short_rate(f.exact[d].miscorrected + f.exact[d].undetected), "", "", "", "");
+                lines.push_back({"detected", short_rate(row.detected_rate), interval_text(row.detected),
+                                 short_rate(f.exact[d].detected), "", "", "", ""});
+                lines.push_back({"miscorr.", short_rate(row.miscorrected_rate), interval_text(row.miscorrected),
+                                 short_rate(f.exact[d].miscorrected + f.exact[d].undetected), "", "", "", ""});
             }
             if (!row.outside.empty()) {
                 std::string names;
@@ -310,6 +363,7 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
                 misses.push_back(point_label(f.point) + ", " + DECODERS[d].name + ": " + names);
             }
         }
+        text += table_text(lines);
         next += count;
         if (f.bounds) text += bounds_lines(f);
     }
@@ -318,10 +372,13 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
             "The references of soft decoders are the bounds: maximum likelihood within de Caen's and the union\n"
             "bound, Chase-2 above de Caen's and the sphere-packing bound.)\n";
     if (censored_points > 0)
-        text += wrapped(format("Censored: %u of the %u points stopped at a cap before every decoder had its word "
-                               "errors; their intervals hold all the same. --max-seconds and --max-frames count "
-                               "longer; --method is reaches rates below what counting can.",
-                               censored_points, points),
+        text += wrapped((points == 1 ? std::string("Censored: the point stopped at a cap before every decoder had "
+                                                   "its word errors; its intervals hold all the same.")
+                                     : format("Censored: %u of the %u points stopped at a cap before every decoder "
+                                              "had its word errors; their intervals hold all the same.",
+                                              censored_points, points)) +
+                            " --max-seconds and --max-frames count longer; --method is reaches rates below what "
+                            "counting can.",
                         100) +
                 "\n";
     for (const std::string& miss : misses) text += "OUTSIDE its interval: " + miss + "\n";

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace lab {
@@ -92,13 +94,14 @@ bool run_importance_frames(const LabCode& code, const PointPlan& plan, uint64_t 
         RandomBits random(plan.seed, plan.point_key, block, IMPORTANCE_STREAM + d);
         DecoderCounts& tally = counts.decoder[d];
         const bool bare = DECODERS[d].bare;
-        if (plan.channel.kind == ChannelKind::BSC) {
+        if (draws_flips(plan.channel.kind, d)) {
             const double p = bare ? plan.channel.uncoded_flip : plan.channel.coded_flip;
             const BscImportance weights(d, p, plan.bias[d]);
             const uint8_t* outcome = code.outcome_of_pattern[d].data();
-            auto count_pattern = [&](uint32_t pattern) {
-                tally.count(outcome[pattern], exp(weights.log_weight(bit_count(pattern))));
-            };
+            // A pattern's weight depends on its flips alone: frames are
+            // counted by outcome and flips, and weighted once.
+            uint32_t frames_by_flips[OUTCOMES][WORD_BITS + 1] = {};
+            auto count_pattern = [&](uint32_t pattern) { ++frames_by_flips[outcome[pattern]][bit_count(pattern)]; };
             uint32_t patterns[CHUNK_FRAMES];
             if (bare) {
                 FlipStream<DATA_BITS> flips(plan.bias[d].flip, random);
@@ -117,6 +120,10 @@ bool run_importance_frames(const LabCode& code, const PointPlan& plan, uint64_t 
                     for (uint32_t k = 0; k < chunk; ++k) count_pattern(patterns[k]);
                 }
             }
+            for (unsigned o = 0; o < OUTCOMES; ++o)
+                for (unsigned flips = 0; flips <= WORD_BITS; ++flips)
+                    if (frames_by_flips[o][flips] != 0)
+                        tally.count(o, frames_by_flips[o][flips], weights.log_weight(flips));
             continue;
         }
         const double sigma = bare ? plan.channel.uncoded_sigma : plan.channel.coded_sigma;
@@ -129,7 +136,7 @@ bool run_importance_frames(const LabCode& code, const PointPlan& plan, uint64_t 
             const uint16_t sent = bare ? data : code.tables.codeword[data];
             double log_weight;
             const uint32_t hard = law.draw(sent, random, noise, soft, log_weight);
-            tally.count(outcome_of(decoder.decode({hard, soft}), sent, data), exp(log_weight));
+            tally.count(outcome_of(decoder.decode({hard, soft}), sent, data), 1, log_weight);
         }
     }
     return true;
@@ -218,6 +225,35 @@ uint64_t blocks_in(const Budget& budget) {
     return budget.max_frames / BLOCK_FRAMES + (budget.max_frames % BLOCK_FRAMES != 0);
 }
 
+unsigned start_threads(unsigned wanted, std::vector<std::thread>& threads, const std::function<void()>& work) {
+    unsigned started = 0;
+    try {
+        threads.reserve(threads.size() + wanted);
+        for (; started < wanted; ++started) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return started;
+}
+
+unsigned startable_threads(unsigned wanted) {
+    std::mutex mutex;
+    std::condition_variable all_started;
+    bool released = false;
+    std::vector<std::thread> threads;
+    const unsigned started = start_threads(wanted, threads, [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        all_started.wait(lock, [&] { return released; });
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    all_started.notify_all();
+    for (std::thread& thread : threads) thread.join();
+    return started;
+}
+
 PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads,
                       Progress* progress) {
     using Clock = std::chrono::steady_clock;
@@ -228,7 +264,8 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
     PointResult result{PointCounts{}, StopReason::FRAME_CAP, 0.0};
     const uint64_t total_blocks = blocks_in(budget);
     if (total_blocks == 0) return result;
-    if (threads <= 1) {  // the blocks in this thread, one after the other
+    // The blocks in this thread, one after the other.
+    auto run_here = [&] {
         for (uint64_t block = 0;; ++block) {
             const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, budget.max_frames - block * BLOCK_FRAMES));
             PointCounts counts;
@@ -240,7 +277,8 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
         }
         result.seconds = seconds_since_start();
         return result;
-    }
+    };
+    if (threads <= 1) return run_here();
 
     // Blocks are worked out ahead of the merge by at most `window`; a block
     // beyond `last_useful` can no longer be merged and is abandoned. The
@@ -274,7 +312,8 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
         }
     };
     std::vector<std::thread> workers;
-    for (unsigned k = 0; k < threads; ++k) workers.emplace_back(work);
+    threads = start_threads(threads, workers, work);
+    if (threads == 0) return run_here();
 
     {
         std::unique_lock<std::mutex> lock(mutex);

@@ -19,6 +19,8 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "channel.h"
@@ -96,7 +98,16 @@ struct Progress {
     virtual ~Progress() = default;
 };
 
-// The point on `threads` threads. The first block is always merged, even
+// Starts threads running `work` until `wanted` run or the system refuses
+// one (too many threads for the user, too little memory for a stack);
+// returns how many started, each in `threads`.
+unsigned start_threads(unsigned wanted, std::vector<std::thread>& threads, const std::function<void()>& work);
+// How many of `wanted` threads this process can start now: each is started
+// and waits until all are, then ends.
+unsigned startable_threads(unsigned wanted);
+
+// The point on `threads` threads (on those that start; in the calling
+// thread if none does). The first block is always merged, even
 // after the time cap (then alone); blocks that can no longer count are
 // abandoned, so the cap holds however many threads share the processors.
 PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "bounds.h"
 #include "channel.h"
 
 namespace lab {
@@ -142,19 +143,36 @@ Interval per_frame_count_interval(const uint64_t* frames_by_count, unsigned most
     return {std::max(0.0, low), std::min(1.0, high)};
 }
 
-Estimate weighted_estimate(const DecoderCounts& counts, double (*value)(Outcome), double alpha) {
-    const double frames = static_cast<double>(counts.frames());
+Estimate weighted_estimate(const DecoderCounts& counts, double (*value)(Outcome), double alpha,
+                           double log_most_weight) {
+    const uint64_t frames = counts.frames();
     if (frames < 2) return {0.0, {0.0, 1.0}};
-    double sum = 0, squares = 0;
+    double log_sum_of_values = -INFINITY, log_sum_of_squares = -INFINITY;
+    uint64_t valued = 0;  // frames of value above 0
     for (unsigned k = 0; k < OUTCOMES; ++k) {
         const double v = value(outcome_at(k));
-        sum += v * counts.weight_by_outcome[k];
-        squares += v * v * counts.weight_squares_by_outcome[k];
+        if (v == 0 || counts.frames_by_outcome[k] == 0) continue;
+        valued += counts.frames_by_outcome[k];
+        log_sum_of_values = log_sum(log_sum_of_values, log(v) + counts.log_weight_by_outcome[k]);
+        log_sum_of_squares = log_sum(log_sum_of_squares, 2 * log(v) + counts.log_weight_squares_by_outcome[k]);
     }
-    const double mean = sum / frames;
-    const double variance = fmax(0.0, (squares - sum * mean) / (frames - 1));
-    const double half_width = normal_quantile_upper(alpha / 2) * sqrt(variance / frames);
-    return {mean, {fmax(0.0, mean - half_width), fmin(1.0, mean + half_width)}};
+    const double n = static_cast<double>(frames), log_mean = log_sum_of_values - log(n);
+    // The mean's variance, (squares - sum^2 / n) / ((n - 1) n), and z times
+    // its root; none where the two differ by no more than their rounding.
+    const double log_square_of_sum = 2 * log_sum_of_values - log(n);
+    double log_half_width = -INFINITY;
+    if (log_sum_of_squares - log_square_of_sum > 1e-9) {
+        const double log_variance = log_sum_of_squares + log1p(-exp(log_square_of_sum - log_sum_of_squares)) -
+                                    log(n - 1) - log(n);
+        log_half_width = log(normal_quantile_upper(alpha / 2)) + 0.5 * log_variance;
+    }
+    if (valued < FEWEST_DEVIATING_FRAMES || log_half_width == -INFINITY) {
+        const double share_high = clopper_pearson(valued, frames, alpha).high;
+        return {exp(log_mean), {0.0, fmin(1.0, exp(log(share_high) + log_most_weight))}};
+    }
+    const double low =
+        log_half_width < log_mean ? exp(log_mean + log1p(-exp(log_half_width - log_mean))) : 0.0;
+    return {exp(log_mean), {low, fmin(1.0, exp(log_sum(log_mean, log_half_width)))}};
 }
 
 }  // namespace lab

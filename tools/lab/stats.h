@@ -41,14 +41,21 @@ Interval per_frame_count_interval(const uint64_t* frames_by_count, unsigned most
 
 // Importance sampling: the estimate of the mean of value(outcome) under
 // the true law, sum over frames of weight x value / frames, and its
-// interval of confidence about 1 - alpha, the normal one from the spread
-// of the weighted values (honest once many frames fail, which a law aimed
-// at the failures gives).
+// interval of confidence about 1 - alpha, worked out in logarithms (the
+// weights and their squares may lie far below the smallest double). With
+// FEWEST_DEVIATING_FRAMES frames of value above 0 or more, the normal
+// interval from the spread of the weighted values (honest once many frames
+// fail, which a law aimed at the failures gives); with fewer, or no spread,
+// the always-true 0 <= mean <= (frames of value above 0, at their
+// Clopper-Pearson upper end) x e^log_most_weight, the largest weight such a
+// frame can have (+infinity where none is known: then up to 1). So the
+// interval never shrinks to a point.
 struct Estimate {
     double value;
     Interval interval;
 };
-Estimate weighted_estimate(const DecoderCounts& counts, double (*value)(Outcome), double alpha);
+Estimate weighted_estimate(const DecoderCounts& counts, double (*value)(Outcome), double alpha,
+                           double log_most_weight);
 
 // The confidence each of `intervals` intervals needs for all of them to
 // hold together with confidence 1 - family_alpha (Bonferroni).

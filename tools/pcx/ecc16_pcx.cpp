@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "platform/linux/shown_text.h"
 #include "whole_output.h"
 
 namespace {
@@ -51,7 +52,7 @@ const char USAGE[] =
     "converted, 1 if it could not be, 2 if the command line is wrong.\n";
 
 int bad_command_line(const std::string& problem) {
-    std::fprintf(stderr, "ecc16-pcx: %s\nTry 'ecc16-pcx --help' for more information.\n", problem.c_str());
+    std::fprintf(stderr, "ecc16-pcx: %s\nTry 'ecc16-pcx --help' for more information.\n", shown_text(problem).c_str());
     return STATUS_BAD_COMMAND_LINE;
 }
 
@@ -134,21 +135,21 @@ int main(int argc, char** argv) {
     if (output == "-" && isatty(STDOUT_FILENO)) return bad_command_line("a PCX file is not written to a terminal");
     const std::string extension = other_picture_extension(output);
     if (!extension.empty())
-        std::fprintf(stderr, "ecc16-pcx: warning: %s is written as a PCX file, not as %s\n", output.c_str(),
-                     extension.c_str());
+        std::fprintf(stderr, "ecc16-pcx: warning: %s is written as a PCX file, not as %s\n",
+                     shown_text(output).c_str(), shown_text(extension).c_str());
     quantise_on_one_thread();
     const std::string name = input == "-" ? "standard input" : input;
     try {
         whole_output::write_whole(output, ecc16pcx::convert_to_pcx(ecc16pcx::read_input(input), name, options),
                                   whole_output::Terminal::REFUSED);
     } catch (const ecc16pcx::ConversionError& error) {
-        std::fprintf(stderr, "ecc16-pcx: %s\n", error.what());
+        std::fprintf(stderr, "ecc16-pcx: %s\n", shown_text(error.what()).c_str());
         return STATUS_FAILED;
     } catch (const whole_output::Error& error) {
-        std::fprintf(stderr, "ecc16-pcx: %s\n", error.what());
+        std::fprintf(stderr, "ecc16-pcx: %s\n", shown_text(error.what()).c_str());
         return STATUS_FAILED;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ecc16-pcx: %s: not enough memory to convert this picture\n", name.c_str());
+        std::fprintf(stderr, "ecc16-pcx: %s: not enough memory to convert this picture\n", shown_text(name).c_str());
         return STATUS_FAILED;
     }
     return 0;

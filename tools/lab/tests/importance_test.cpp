@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "exact.h"
 #include "importance.h"
@@ -25,8 +27,9 @@ constexpr double ALPHA = 1e-6;
 struct Importance : LabTables {
     // The measured rows of the decoders asked for at one point.
     static std::vector<lab::Row> measure(const lab::Point& point, unsigned decoders, uint64_t frames,
-                                         double assumed_flip_factor = 1, double assumed_shift = 1) {
-        lab::PointPlan plan = lab::point_plan(lab::channel_of(point), lab::Method::IMPORTANCE_SAMPLING, 21,
+                                         double assumed_flip_factor = 1, double assumed_shift = 1,
+                                         uint64_t seed = 21, double alpha = ALPHA) {
+        lab::PointPlan plan = lab::point_plan(lab::channel_of(point), lab::Method::IMPORTANCE_SAMPLING, seed,
                                               lab::point_key(point));
         plan.decoders = decoders;
         for (lab::ImportanceBias& bias : plan.bias) {
@@ -36,12 +39,12 @@ struct Importance : LabTables {
         lab::Budget budget;
         budget.max_word_errors = UINT64_MAX;
         budget.max_frames = frames;
-        const lab::PointResult result = lab::run_point(*code, plan, budget, 2);
+        const lab::PointResult result = lab::run_point(*code, plan, budget, 1);
         const lab::PointFigures figures = lab::point_figures(point, tables, exact, *bounds);
         std::vector<lab::Row> rows;
         for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
             if (lab::measures(decoders, d))
-                rows.push_back(lab::measured_row(figures, d, lab::Method::IMPORTANCE_SAMPLING, result, ALPHA));
+                rows.push_back(lab::measured_row(figures, d, lab::Method::IMPORTANCE_SAMPLING, result, alpha));
         return rows;
     }
 };
@@ -82,15 +85,71 @@ TEST_F(Importance, SoftMaximumLikelihoodLiesBetweenItsBounds) {
     }
 }
 
+// Over many seeds each interval misses its exact value about as often as
+// its confidence says, wherever the weights fall: near p = 1, where the
+// flips are drawn with the channel's own p and nearly every frame is alike
+// (counted as by Monte Carlo); at 10^-60 and over AWGN at 22 dB, where the
+// weights' squares lie far below the smallest double; at 10^-4. Intervals
+// of 90 % each; a count of misses is failed beyond what a binomial of 10 %
+// reaches once in 10^7, or, for the normal intervals of weighted frames,
+// below what it falls to once in 10^7. And no interval is a point unless
+// its exact value is that point.
+TEST_F(Importance, IntervalsMissAsOftenAsTheirConfidenceSaysOverSeeds) {
+    const double interval_alpha = 0.1;
+    const unsigned seeds = 500;
+    const unsigned most = binomial_upper_limit(seeds, interval_alpha, 1e-7);
+    const int fewest = binomial_lower_limit(seeds, interval_alpha, 1e-7);
+    struct Case {
+        lab::Point point;
+        bool weighted;
+    };
+    const Case cases[] = {{lab::bsc_point(0.8), false},
+                          {lab::bsc_point(0.9999), false},
+                          {lab::bsc_point(1e-60), true},
+                          {lab::bsc_point(1e-4), true},
+                          {lab::awgn_point(22), true}};
+    for (const Case& c : cases) {
+        const std::string where = lab::point_label(c.point);
+        const lab::PointFigures figures = lab::point_figures(c.point, tables, exact, *bounds);
+        std::map<std::string, unsigned> misses;
+        for (unsigned seed = 1; seed <= seeds; ++seed) {
+            for (const lab::Row& row : measure(c.point, HARD, 4096, 1, 1, seed, interval_alpha)) {
+                const char* name = lab::DECODERS[row.decoder].name;
+                const lab::ExactRates& truth = figures.exact[row.decoder];
+                const std::pair<const lab::Interval*, double> intervals[] = {{&row.word, truth.word},
+                                                                             {&row.byte, truth.byte},
+                                                                             {&row.bit, truth.bit},
+                                                                             {&row.detected, truth.detected},
+                                                                             {&row.miscorrected, truth.miscorrected}};
+                for (const auto& [interval, value] : intervals)
+                    EXPECT_TRUE(interval->high > interval->low || (interval->low == value && interval->high == value))
+                        << where << ", " << name << ", seed " << seed << ": a point " << interval->low << " beside "
+                        << value;
+                for (const char* checked : {"word", "bit", "byte", "detected", "miscorrected"})
+                    if (row.decoder == lab::PROGRAM || checked == std::string("word") || checked == std::string("bit"))
+                        misses[std::string(name) + " " + checked] += 0;
+                for (const std::string& miss : row.outside) ++misses[std::string(name) + " " + miss];
+            }
+        }
+        for (const auto& [name, count] : misses) {
+            EXPECT_LT(count, most) << where << ", " << name;
+            if (c.weighted)
+                EXPECT_GT(static_cast<int>(count), fewest) << where << ", " << name;
+        }
+    }
+}
+
 TEST_F(Importance, AWrongWeightFailsEachCheck) {
     // Flips drawn with p' but weighted as if with p' / 2. (Near p' the
     // weight hardly depends on it: p' is the likeliest for the flips seen.)
     for (const lab::Row& row : measure(lab::bsc_point(1e-5), HARD, lab::BLOCK_FRAMES, 0.5))
         EXPECT_FALSE(row.outside.empty()) << lab::DECODERS[row.decoder].name;
-    // Noise moved all the way onto the boundary, weighted as if by half.
-    for (const lab::Row& row : measure(lab::awgn_point(10), 1u << lab::PROGRAM | 1u << lab::MAXIMUM_LIKELIHOOD,
-                                       lab::BLOCK_FRAMES / 4, 1, 0.5))
+    // Noise moved all the way onto the boundary, weighted as if by half;
+    // over AWGN the hard decisions' flips, as if drawn with p' / 2.
+    for (const lab::Row& row : measure(lab::awgn_point(10), 1u << lab::MAXIMUM_LIKELIHOOD, lab::BLOCK_FRAMES / 4, 1, 0.5))
         EXPECT_FALSE(row.outside.empty()) << lab::DECODERS[row.decoder].name;
+    for (const lab::Row& row : measure(lab::awgn_point(10), HARD, lab::BLOCK_FRAMES / 4, 0.5))
+        EXPECT_FALSE(row.outside.empty()) << lab::DECODERS[row.decoder].name << " over AWGN";
 }
 
 }  // namespace

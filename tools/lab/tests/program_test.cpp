@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -597,6 +598,7 @@ TEST_F(LabProgram, EveryLineWithinAHundredColumns) {
         "--exact --bsc 0.1,1e-300,0.123456789012345678 --awgn -12.5,0,4.75,50",
         "--bsc 0.05 --awgn 1 --max-fe 20 --max-frames 100000",
         "--method is --bsc 1e-5 --awgn 9 --max-frames 8192",
+        "--method is --bsc 1e-55,1e-300 --awgn 26 --max-frames 8192",
         "--bsc 0.5 --max-fe 1 --max-seconds 1000",
         "--awgn 1:2:3:4",
     };
@@ -607,6 +609,108 @@ TEST_F(LabProgram, EveryLineWithinAHundredColumns) {
             for (std::string line; std::getline(lines, line);)
                 EXPECT_LE(line.size(), 100u) << arguments << ": " << line;
         }
+    }
+}
+
+// Counts of one take the singular wherever the lab counts: a point, a
+// frame, a thread, a word error; counts of two the plural.
+TEST_F(LabProgram, OneOfAThingIsSingular) {
+    const std::regex plural_of_one("(^|[^0-9,.])1 (points|frames|threads|word errors|intervals|processes)\\b");
+    for (const char* arguments : {"--bsc 0.3 --max-frames 1 --max-fe 1 --threads 1 --max-seconds 1000",
+                                  "--method is --bsc 0.3 --max-frames 1 --max-fe 1 --threads 1 --max-seconds 1000",
+                                  "--bsc 0.3 --max-frames 1 --max-fe 1 --max-seconds 1e-9"}) {
+        LabRun run = this->run(arguments);
+        EXPECT_EQ(run.status, 0) << arguments << ": " << run.errors;
+        for (const std::string* text : {&run.output, &run.errors})
+            EXPECT_FALSE(std::regex_search(*text, plural_of_one)) << arguments << ":\n" << *text;
+        std::string flat = run.output;  // the report's lines joined, as wrapping cuts anywhere
+        std::replace(flat.begin(), flat.end(), '\n', ' ');
+        EXPECT_NE(flat.find("1 word error (at most 1 frame or"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("bsc p=0.3: 1 frame"), std::string::npos) << run.output;
+    }
+    LabRun one = run("--bsc 0.3 --max-frames 1 --threads 1 --max-seconds 1000");
+    EXPECT_NE(one.errors.find("ecc16-lab: 1 point of up to 1000 s: this run"), std::string::npos) << one.errors;
+    EXPECT_NE(one.output.find("Seed 1, 1 thread, Monte Carlo"), std::string::npos) << one.output;
+    EXPECT_NE(one.output.find("Censored: the point stopped at a cap"), std::string::npos) << one.output;
+    LabRun two = run("--bsc 0.3,0.4 --max-frames 2 --max-fe 2 --threads 2 --max-seconds 1000");
+    std::replace(two.output.begin(), two.output.end(), '\n', ' ');
+    EXPECT_NE(two.output.find("2 word errors (at most 2 frames"), std::string::npos) << two.output;
+    EXPECT_NE(two.errors.find("2 points of up to 1000 s each"), std::string::npos) << two.errors;
+}
+
+// A system that refuses threads (here too little memory for their stacks,
+// which any user, root too, can be given) gets a run on those that start,
+// said in one line, with the same counts; with none started, one line,
+// status 1 and no file.
+TEST_F(LabProgram, RunsOnTheThreadsItCanStart) {
+    const std::string measure = "--bsc 0.01 --max-fe 1000000 --max-frames 300000 --max-seconds 1000 --quiet --tsv lab.tsv";
+    ASSERT_EQ(run(measure + " --threads 2").status, 0);
+    const std::string counts = read_file(folder_ + "/lab.tsv");
+    LabRun some = run(measure + " --threads 1024", "", "ulimit -s 8192; ulimit -v 250000;");
+    EXPECT_EQ(some.status, 0) << some.errors;
+    std::smatch started;
+    ASSERT_TRUE(std::regex_match(some.errors, started,
+                                 std::regex("ecc16-lab: started ([0-9]+) of 1024 threads; running on \\1\n")))
+        << some.errors;
+    const int threads = std::stoi(started[1]);
+    EXPECT_GE(threads, 1);
+    EXPECT_LT(threads, 1024);
+    EXPECT_NE(some.output.find("Seed 1, " + std::to_string(threads) + " threads, Monte Carlo"), std::string::npos)
+        << some.output;
+    EXPECT_EQ(read_file(folder_ + "/lab.tsv"), counts);
+
+    ASSERT_EQ(unlink((folder_ + "/lab.tsv").c_str()), 0);
+    LabRun none = run(measure + " --threads 4", "", "ulimit -s 4000000; ulimit -v 2000000;");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.errors, "ecc16-lab: cannot start any of the 4 threads asked for (--threads 1 needs none)\n");
+    EXPECT_EQ(none.output, "");
+    EXPECT_TRUE(files().empty());
+}
+
+// Rates with three-digit exponents keep their columns apart, and no
+// interval that is not a point looks like one (near p = 1 an end has the
+// digits it needs beside an end of exactly 1): in every line of a measured
+// table each word is a name, a rate, an interval with its ends apart, or
+// a verdict, within 100 columns.
+TEST_F(LabProgram, TableCellsStayApartAndIntervalsLookLikeIntervals) {
+    const std::string rate = "(0|1|[1-9]\\.[0-9]{2,4}e[-+][0-9]{2,3})";
+    // Two rates, or two mantissas over one exponent ("9.978..9.980e-01").
+    const std::regex interval(rate + "\\.\\." + rate), cell(rate + "|bounds|ok");
+    const std::regex shared("([0-9]\\.[0-9]{3,4})\\.\\.([0-9]\\.[0-9]{3,4})(e[-+][0-9]{2,3})");
+    const char* const names[] = {"program", "detected", "miscorr.", "complete", "ml", "chase2", "uncoded"};
+    struct Case {
+        const char* arguments;
+        unsigned table_lines;
+    };
+    const Case cases[] = {{"--method is --bsc 1e-55,0.01 --awgn 24 --max-frames 8192", 2 * 5 + 7},
+                          {"--method is --bsc 0.8,0.9999 --max-frames 8192", 2 * 5},
+                          {"--bsc 0.9,0.999 --max-frames 70000", 2 * 5},
+                          {"--bsc 0.5 --max-fe 2000000 --max-frames 3000000 --max-seconds 1000", 5}};
+    for (const Case& c : cases) {
+        LabRun run = this->run(std::string(c.arguments) + " --quiet --check");
+        EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.errors;
+        std::stringstream lines(run.output);
+        unsigned table_lines = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::stringstream words(line);
+            std::string name;
+            if (line.compare(0, 2, "  ") != 0 || !(words >> name) ||
+                std::find(std::begin(names), std::end(names), name) == std::end(names))
+                continue;
+            ++table_lines;
+            EXPECT_LE(line.size(), 100u) << line;
+            for (std::string word; words >> word;) {
+                std::smatch ends;
+                if (std::regex_match(word, ends, interval))
+                    EXPECT_LT(std::stod(ends[1]), std::stod(ends[2])) << "'" << word << "' in: " << line;
+                else if (std::regex_match(word, ends, shared))
+                    EXPECT_LT(std::stod(ends[1].str() + ends[3].str()), std::stod(ends[2].str() + ends[3].str()))
+                        << "'" << word << "' in: " << line;
+                else
+                    EXPECT_TRUE(std::regex_match(word, cell)) << "'" << word << "' in: " << line;
+            }
+        }
+        EXPECT_EQ(table_lines, c.table_lines) << c.arguments;
     }
 }
 

@@ -200,16 +200,6 @@ TEST_F(Measurement, CheckPassesForTheTrueChainAndFailsForBrokenOnes) {
     EXPECT_FALSE(contains(stronger, "uncoded bit"));
 }
 
-// The least L with P(X >= L) below `tail` for X binomial(n, q).
-unsigned binomial_upper_limit(unsigned n, double q, double tail) {
-    double above = 1.0;  // P(X >= L)
-    for (unsigned L = 0; L <= n; ++L) {
-        if (above < tail) return L;
-        above -= exp(lgamma(n + 1.0) - lgamma(L + 1.0) - lgamma(n - L + 1.0) + L * log(q) + (n - L) * log1p(-q));
-    }
-    return n + 1;
-}
-
 // Over many seeds every interval misses its exact value about as often as
 // its confidence says, wherever the frames fall: near p = 0 (nearly every
 // frame right), at 1/2 (spread), and near 1 (nearly every frame alike: the

@@ -1,7 +1,10 @@
 // Interval arithmetic against published values and exact identities.
 #include <gtest/gtest.h>
+#include <float.h>
 #include <math.h>
 
+#include "channel.h"
+#include "counters.h"
 #include "exact.h"
 #include "stats.h"
 
@@ -100,6 +103,83 @@ TEST(PerFrameCountInterval, FewFramesAwayTakeTheAlwaysTrueBounds) {
     lab::Interval frames = lab::clopper_pearson(3, 1000, 0.05);
     EXPECT_DOUBLE_EQ(interval.low, frames.low / 8);
     EXPECT_DOUBLE_EQ(interval.high, frames.high);
+}
+
+// Weights whose squares lie far below the smallest double, summed in
+// logarithms, block by block and merged, against the same sums in long
+// double, whose range holds the squares; and the weighted interval against
+// the normal one worked out there.
+TEST(WeightedEstimate, LogarithmicSumsMatchLongDouble) {
+    static_assert(LDBL_MIN_10_EXP < -800, "long double holds the squares of weights near 1e-200");
+    const unsigned failed = lab::outcome_index(3, true, false), right = lab::outcome_index(0, false, false);
+    lab::RandomBits random(3, 1, 4, 1);
+    lab::DecoderCounts merged;
+    long double sum = 0, squares = 0;
+    uint64_t frames = 0;
+    for (unsigned block = 0; block < 4; ++block) {
+        lab::DecoderCounts counts;
+        for (unsigned k = 0; k < 5000; ++k) {
+            const double log_weight = -575.0 + 115.0 * random.uniform_open_closed();  // 1e-250 to 1e-200
+            const uint64_t same = 1 + random.below(3);                             // frames of that weight
+            counts.count(failed, same, log_weight);
+            sum += same * expl(log_weight);
+            squares += same * expl(2.0L * log_weight);
+            frames += same;
+        }
+        counts.count(right, 20000, 0.0);  // weight 1, value 0
+        frames += 20000;
+        merged.add(counts);
+    }
+    EXPECT_NEAR(merged.log_weight_by_outcome[failed], static_cast<double>(logl(sum)), 1e-12 * 500);
+    EXPECT_NEAR(merged.log_weight_squares_by_outcome[failed], static_cast<double>(logl(squares)), 1e-12 * 1000);
+    EXPECT_EQ(exp(merged.log_weight_squares_by_outcome[failed]), 0);  // beyond the doubles
+
+    const double alpha = 1e-3;
+    const lab::Estimate estimate =
+        lab::weighted_estimate(merged, [](lab::Outcome o) { return o.word_error ? 1.0 : 0.0; }, alpha, INFINITY);
+    const long double n = frames, mean = sum / n;
+    const long double half_width =
+        lab::normal_quantile_upper(alpha / 2) * sqrtl((squares - sum * mean) / (n - 1) / n);
+    EXPECT_NEAR(estimate.value / static_cast<double>(mean), 1, 1e-12);
+    EXPECT_NEAR(estimate.interval.low / static_cast<double>(mean - half_width), 1, 1e-10);
+    EXPECT_NEAR(estimate.interval.high / static_cast<double>(mean + half_width), 1, 1e-10);
+}
+
+// Where the frames' spread says nothing (no frame fails, fewer than ten
+// do, every failing frame has the same weight), the interval is the
+// always-true one from 0 to the failing frames' Clopper-Pearson share of
+// the largest weight one can have: never a point.
+TEST(WeightedEstimate, FewFailingFramesTakeTheAlwaysTrueBound) {
+    const unsigned failed = lab::outcome_index(8, true, false), right = lab::outcome_index(0, false, false);
+    auto word = [](lab::Outcome o) { return o.word_error ? 1.0 : 0.0; };
+    struct Case {
+        const char* name;
+        uint64_t failing;
+        double log_weight, log_most_weight;  // of the failing frames
+    };
+    const Case cases[] = {
+        {"none fails", 0, 0, log(1e-9)},
+        {"nine fail", 9, log(1e-12), log(1e-9)},
+        {"no bound known", 3, log(1e-12), INFINITY},
+        {"none fails, weights beyond the doubles", 0, 0, -1000},
+    };
+    for (const Case& c : cases) {
+        lab::DecoderCounts counts;
+        counts.count(right, 65536 - c.failing, 0.0);
+        if (c.failing > 0) counts.count(failed, c.failing, c.log_weight);
+        const lab::Estimate estimate = lab::weighted_estimate(counts, word, 1e-3, c.log_most_weight);
+        const double bound = fmin(1.0, lab::clopper_pearson(c.failing, 65536, 1e-3).high * exp(c.log_most_weight));
+        EXPECT_EQ(estimate.interval.low, 0) << c.name;
+        EXPECT_NEAR(estimate.interval.high, bound, 1e-13 * bound) << c.name;
+        EXPECT_GE(estimate.interval.high, estimate.value) << c.name;
+        if (c.log_most_weight > -700) EXPECT_GT(estimate.interval.high, 0) << c.name;
+    }
+    // Every one of a few thousand frames failing with one weight: no spread.
+    lab::DecoderCounts alike;
+    alike.count(failed, 4096, log(1e-20));
+    const lab::Estimate estimate = lab::weighted_estimate(alike, word, 1e-3, log(1e-20));
+    EXPECT_EQ(estimate.interval.low, 0);
+    EXPECT_NEAR(estimate.interval.high, 1e-20, 1e-33);
 }
 
 TEST(Bonferroni, EachIntervalGetsItsShare) {
