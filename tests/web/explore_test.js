@@ -317,3 +317,67 @@ test('a phone, a projector, and the links between the two pages', async () => {
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+// What a hostile user pastes or types: a text of any length refused by the
+// model's own message before it reaches the module (no abort, no hang, and
+// the page works on), a NUL and a lone surrogate named, never cut or read
+// as another character; the number fields quoted as typed; and "Send
+// again" on a seed the model refuses leaves it, with the message.
+test('a text too long, a NUL, a lone surrogate and bad numbers are refused by name', async () => {
+  const { page, errors } = await openExplorer();
+  const setText = (text) => page.evaluate((value) => {
+    const input = document.getElementById('explore-text');
+    input.value = value;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
+  const shown = () => page.evaluate(() => [document.getElementById('explore-message').textContent,
+    document.querySelectorAll('#explore-table tbody tr').length]);
+  for (const length of [198, 1310624, 1310630, 8000000]) {
+    await page.evaluate((count) => {
+      const input = document.getElementById('explore-text');
+      input.value = 'a'.repeat(count);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    }, length);
+    assert.deepEqual(await shown(), [`the text has ${length} characters; the demonstration's line takes 197 at most`, 7],
+      `${length} characters: refused, the table as it was`);
+  }
+  for (const [text, said] of [['A\u0000B', 'character 1 is NUL (U+0000), which the explorer does not take'],
+    ['AB\ud800B', 'character 2 is a lone surrogate (U+D800), half of a pair: no character'],
+    ['\udfff', 'character 0 is a lone surrogate (U+DFFF), half of a pair: no character'],
+    ['A\ud83d\ude00', "'\u{1f600}' is not a character the demonstration's line takes (code page 437)"],
+    ['', 'the text is empty: give 1 to 197 characters']]) {
+    await setText(text);
+    assert.deepEqual(await shown(), [said, 7], JSON.stringify(text));
+  }
+  await setText('\u00e9t\u00e9');
+  assert.deepEqual(await shown(), ['', 3], 'the page works on');
+  await assertSameRows(page, '--', '\u00e9t\u00e9');
+
+  for (const [selector, typedText, said] of [['#explore-flips', '1e', "'1e' is not a number of bits from 0 to 16"],
+    ['#explore-flips', '-', "'-' is not a number of bits from 0 to 16"],
+    ['#explore-seed', 'abc', "'abc' is not a seed from 0 to 4294967295"],
+    ['#explore-seed', ' 5', "' 5' is not a seed from 0 to 4294967295"]]) {
+    await fill(page, selector, typedText);
+    assert.equal((await shown())[0], said, `${selector} ${typedText}`);
+    await fill(page, selector, '2');
+  }
+  await page.select('#explore-noise', 'bsc');
+  for (const [typedText, said] of [['0x1p-4', "'0x1p-4' is not a probability from 0 to 1"],
+    ['1e', "'1e' is not a probability from 0 to 1"]]) {
+    await fill(page, '#explore-p', typedText);
+    assert.equal((await shown())[0], said);
+  }
+  await fill(page, '#explore-p', '0.1');
+  for (const seed of ['1e3', 'abc']) {
+    await fill(page, '#explore-seed', seed);
+    await page.click('#explore-send');
+    assert.equal(await page.$eval('#explore-seed', (input) => input.value), seed, 'a refused seed stays as typed');
+    assert.equal((await shown())[0], `'${seed}' is not a seed from 0 to 4294967295`);
+  }
+  await fill(page, '#explore-seed', '4294967295');
+  await page.click('#explore-send');
+  assert.equal(await page.$eval('#explore-seed', (input) => input.value), '0', 'after the last seed, 0');
+  await assertSameRows(page, '--p', '0.1', '--seed', '0', '--', '\u00e9t\u00e9');
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -174,11 +174,8 @@ int main(int argc, char** argv) {
     }
 
     const explain::Table table = explain::explore(settings);
+    // The file first, so that a reader of the table gone early costs it nothing.
     int status = 0;
-    if (tsv_path != "-") {
-        const bool colour = explain::colour_wanted(isatty(STDOUT_FILENO) == 1, getenv("TERM"), getenv("NO_COLOR"));
-        status = print_and_exit(explain::text_table(settings, table, colour), "the standard output");
-    }
     if (!tsv_path.empty()) {
         try {
             whole_output::write_whole(tsv_path, explain::tsv_table(table));
@@ -186,6 +183,11 @@ int main(int argc, char** argv) {
             fprintf(stderr, "ecc16-explain: %s\n", error.what());
             status = STATUS_FAILED;
         }
+    }
+    if (tsv_path != "-") {
+        const bool colour = explain::colour_wanted(isatty(STDOUT_FILENO) == 1, getenv("TERM"), getenv("NO_COLOR"));
+        if (print_and_exit(explain::text_table(settings, table, colour), "the standard output") != 0)
+            status = STATUS_FAILED;
     }
     return status;
 }

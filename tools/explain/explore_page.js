@@ -48,7 +48,7 @@
     table: null,
   };
   window.ecc16Explorer = state;
-  let explore = null;
+  let module = null;  // the model's calls, once it is loaded
 
   function element(tag, attributes = {}, ...children) {
     const made = document.createElement(tag);
@@ -172,18 +172,77 @@
     noiseNote.textContent = NOISE_NOTES[noise] || '';
   }
 
+  // The text's characters counted, then its UTF-8 written into the
+  // module's own buffer, a lone surrogate as its three bytes (which the
+  // model names) and a NUL as a NUL: a text too long never reaches the
+  // module. Gives the bytes' count, or the model's refusal.
+  function passText(text) {
+    let characters = 0;
+    for (let k = 0; k < text.length; k += 1, characters += 1) {
+      const unit = text.charCodeAt(k);
+      if (unit >= 0xd800 && unit < 0xdc00 && k + 1 < text.length) {
+        const next = text.charCodeAt(k + 1);
+        if (next >= 0xdc00 && next < 0xe000) k += 1;
+      }
+    }
+    const refusal = module.lengthRefusal(characters);
+    if (refusal !== '') return { refusal: JSON.parse(refusal) };
+    const heap = module.instance.HEAPU8;
+    const start = module.textBuffer;
+    let at = start;
+    const put = (...bytes) => {
+      for (const byte of bytes) heap[at++] = byte;
+    };
+    for (let k = 0; k < text.length; k += 1) {
+      let point = text.charCodeAt(k);
+      if (point >= 0xd800 && point < 0xdc00 && k + 1 < text.length) {
+        const next = text.charCodeAt(k + 1);
+        if (next >= 0xdc00 && next < 0xe000) {
+          point = 0x10000 + ((point - 0xd800) << 10) + (next - 0xdc00);
+          k += 1;
+        }
+      }
+      if (point < 0x80) put(point);
+      else if (point < 0x800) put(0xc0 | (point >> 6), 0x80 | (point & 0x3f));
+      else if (point < 0x10000) put(0xe0 | (point >> 12), 0x80 | ((point >> 6) & 0x3f), 0x80 | (point & 0x3f));
+      else put(0xf0 | (point >> 18), 0x80 | ((point >> 12) & 0x3f), 0x80 | ((point >> 6) & 0x3f), 0x80 | (point & 0x3f));
+    }
+    return { length: at - start };
+  }
+
+  // A number field as typed, blanks included (the command line's syntax);
+  // beyond its 64 characters (more than the field
+  // takes from the keyboard) cut, with an ellipsis that no number has.
+  const typed = (input) => (input.value.length > 64 ? `${input.value.slice(0, 64)}\u2026` : input.value);
+
+  function ask() {
+    const text = passText(textInput.value);
+    if (text.refusal) return text.refusal;
+    return JSON.parse(module.explore(text.length, noiseSelect.value, typed(flipsInput),
+      typed(probabilityInput), typed(seedInput), state.handFlips.join(',')));
+  }
+
+  // Draws the table for the fields, or names what is wrong with them; gives
+  // the model's answer. Should the module ever fail, it is started afresh.
   function draw() {
-    if (!explore) return;
+    if (!module) return null;
     showNoiseControls();
     const keep = focusedBit();
-    const answer = JSON.parse(explore(textInput.value, noiseSelect.value, flipsInput.value.trim(),
-      probabilityInput.value.trim(), seedInput.value.trim(), state.handFlips.join(',')));
+    let answer;
+    try {
+      answer = ask();
+    } catch (error) {
+      module = null;
+      message.textContent = `The explorer's module failed (${error.message}); it is started again.`;
+      startModule();
+      return null;
+    }
     for (const input of Object.values(fieldsOf)) input.removeAttribute('aria-invalid');
     if (!answer.ok) {
       message.textContent = answer.message;
       fieldsOf[answer.field].setAttribute('aria-invalid', 'true');
       state.draws += 1;
-      return;
+      return answer;
     }
     message.textContent = '';
     if (!state.table) drawMatrices(answer);
@@ -199,6 +258,7 @@
     clearButton.disabled = state.handFlips.length === 0;
     if (keep) focusBit(keep.index, keep.bit);
     state.draws += 1;
+    return answer;
   }
 
   function toggleHandFlip(index, bit) {
@@ -213,9 +273,12 @@
   for (const input of [textInput, flipsInput, probabilityInput, seedInput]) input.addEventListener('input', draw);
   noiseSelect.addEventListener('change', draw);
   field('form').addEventListener('submit', (event) => event.preventDefault());
+  // The next seed after the one the model read; a seed it refuses stays
+  // as typed, with the model's message.
   sendButton.addEventListener('click', () => {
-    const seed = Number(seedInput.value);
-    seedInput.value = String(Number.isInteger(seed) && seed >= 0 && seed < 4294967295 ? seed + 1 : 0);
+    const answer = draw();
+    if (!answer || !answer.ok) return;
+    seedInput.value = String(answer.seed === 4294967295 ? 0 : answer.seed + 1);
     draw();
   });
 
@@ -264,9 +327,18 @@
     focusBit(...moves[event.key]);
   });
 
-  createEcc16Explorer().then((module) => {
-    explore = module.cwrap('ecc16_explore', 'string', ['string', 'string', 'string', 'string', 'string', 'string']);
-    draw();
-    state.ready = true;
-  });
+  function startModule() {
+    createEcc16Explorer().then((instance) => {
+      module = {
+        instance,
+        explore: instance.cwrap('ecc16_explore', 'string', ['number', 'string', 'string', 'string', 'string', 'string']),
+        lengthRefusal: instance.cwrap('ecc16_explore_length_refusal', 'string', ['number']),
+        textBuffer: instance._ecc16_explore_text_buffer(),
+      };
+      message.textContent = '';
+      draw();
+      state.ready = true;
+    });
+  }
+  startModule();
 })();

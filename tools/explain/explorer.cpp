@@ -8,6 +8,7 @@
 
 #include "CODE/code.h"
 #include "channel.h"  // the lab's random streams
+#include "decimal_text.h"
 #include "main/main.h"
 #include "platform/pc/cp437.h"
 
@@ -97,8 +98,9 @@ void append_utf8(std::string& out, uint32_t code_point) {
     }
 }
 
-// The next code point of well-formed UTF-8 at `place`, which it moves past;
-// -1 for anything else (overlong, a surrogate, beyond U+10FFFF, cut short).
+// The next code point of UTF-8 at `place`, which it moves past: a
+// surrogate's three bytes give the surrogate (read_text names it); -1 for
+// what is not UTF-8 (overlong, beyond U+10FFFF, cut short).
 long next_code_point(const std::string& text, size_t& place) {
     const unsigned char lead = static_cast<unsigned char>(text[place++]);
     if (lead < 0x80) return lead;
@@ -113,8 +115,7 @@ long next_code_point(const std::string& text, size_t& place) {
         code_point = (code_point << 6) | (next & 0x3F);
     }
     static const long LEAST[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code_point < LEAST[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point < 0xE000))
-        return -1;
+    if (code_point < LEAST[length] || code_point > 0x10FFFF) return -1;
     return code_point;
 }
 
@@ -216,17 +217,29 @@ std::string read_text(const std::string& utf8, std::vector<uint8_t>& text) {
         const size_t start = place;
         const long code_point = next_code_point(utf8, place);
         if (code_point < 0) return "the text is not well-formed UTF-8";
+        const std::string character = "character " + std::to_string(bytes.size());
+        if (code_point == 0) return character + " is NUL (U+0000), which the explorer does not take";
+        if (code_point >= 0xD800 && code_point < 0xE000) {
+            char name[8];
+            snprintf(name, sizeof name, "U+%04lX", code_point);
+            return character + " is a lone surrogate (" + name + "), half of a pair: no character";
+        }
         const int byte = cp437_typed_byte(static_cast<uint32_t>(code_point));
         if (byte < 0)
             return quoted(utf8.substr(start, place - start)) +
                    " is not a character the demonstration's line takes (code page 437)";
         bytes.push_back(static_cast<uint8_t>(byte));
     }
-    if (bytes.empty()) return "the text is empty: give 1 to " + std::to_string(most_characters()) + " characters";
-    if (bytes.size() > most_characters())
-        return "the text has " + std::to_string(bytes.size()) + " characters; the demonstration's line takes " +
+    const std::string problem = text_length_problem(bytes.size());
+    if (problem.empty()) text = bytes;
+    return problem;
+}
+
+std::string text_length_problem(size_t characters) {
+    if (characters == 0) return "the text is empty: give 1 to " + std::to_string(most_characters()) + " characters";
+    if (characters > most_characters())
+        return "the text has " + std::to_string(characters) + " characters; the demonstration's line takes " +
                std::to_string(most_characters()) + " at most";
-    text = bytes;
     return "";
 }
 
@@ -248,10 +261,8 @@ std::string read_flips(const std::string& text, unsigned& flips) {
 }
 
 std::string read_probability(const std::string& text, double& probability) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = text.empty() || text[0] == ' ' ? NAN : strtod(text.c_str(), &end);
-    if (errno != 0 || end == nullptr || *end != '\0' || !(value >= 0 && value <= 1))
+    double value;
+    if (!decimal_text::parse_decimal(text, value) || !(value >= 0 && value <= 1))
         return quoted(text) + " is not a probability from 0 to 1";
     probability = value;
     return "";

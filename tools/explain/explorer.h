@@ -88,6 +88,9 @@ CodeRows code_rows();
 // The readers of the settings: each returns an empty string when the text
 // is good and sets the value, or says what is wrong and leaves it alone.
 std::string read_text(const std::string& utf8, std::vector<uint8_t>& text);
+// What is wrong with a text of this many characters, or "" when the line
+// takes that many (so that a text too long is refused before it is read).
+std::string text_length_problem(size_t characters);
 std::string read_noise(const std::string& text, Noise& noise);
 std::string read_flips(const std::string& text, unsigned& flips);
 std::string read_probability(const std::string& text, double& probability);

@@ -1,6 +1,8 @@
 // The explorer's model for the page explore.html, compiled to WebAssembly:
 // one call takes the page's fields as they are typed and gives the whole
-// table as JSON, which the page's script only draws. The settings are read
+// table as JSON, which the page's script only draws. The text comes through
+// a buffer of the module's own, its length counted by the page first: a
+// text of any length is refused before it reaches the module's stack. The settings are read
 // by the readers the command line uses, so the page and ecc16-explain give
 // the same rows. Flips by hand beyond the text (it got shorter) are left
 // out and the list kept is given back.
@@ -139,17 +141,35 @@ std::string table_json(const Settings& settings, const Table& table) {
 
 std::string answer;
 
+// The text's UTF-8 (a lone surrogate as its three bytes), which the page
+// writes here itself: at most four bytes a character, NULs included.
+enum : unsigned { TEXT_CAPACITY = 4 * 256 };
+char text_bytes[TEXT_CAPACITY];
+
 }  // namespace
 
-// The fields as the page holds them: text, noise, N, p, seed, and the flips
-// by hand as "I:B,I:B" (empty for none). Gives JSON, valid until the next
-// call: {"ok":false,"field":...,"message":...} or the table.
-extern "C" const char* ecc16_explore(const char* text, const char* noise, const char* flips, const char* probability,
-                                     const char* seed, const char* hand_flips) {
+// Where the page writes the text's bytes.
+extern "C" char* ecc16_explore_text_buffer() { return text_bytes; }
+
+// The refusal of a text of this many characters, counted by the page before
+// any byte of it reaches the module; "" when the line takes that many.
+extern "C" const char* ecc16_explore_length_refusal(unsigned characters) {
+    const std::string problem = text_length_problem(characters);
+    answer = problem.empty() ? "" : refusal("text", problem);
+    return answer.c_str();
+}
+
+// The fields as the page holds them: the text (text_length bytes in the
+// text buffer), noise, N, p, seed, and the flips by hand as "I:B,I:B"
+// (empty for none). Gives JSON, valid until the next call:
+// {"ok":false,"field":...,"message":...} or the table.
+extern "C" const char* ecc16_explore(unsigned text_length, const char* noise, const char* flips,
+                                     const char* probability, const char* seed, const char* hand_flips) {
     Settings settings;
     std::string problem = read_noise(noise, settings.noise);
     if (!problem.empty()) return (answer = refusal("noise", problem)).c_str();
-    problem = read_text(text, settings.text);
+    if (text_length > TEXT_CAPACITY) text_length = TEXT_CAPACITY;
+    problem = read_text(std::string(text_bytes, text_length), settings.text);
     if (!problem.empty()) return (answer = refusal("text", problem)).c_str();
     if (settings.noise == Noise::FLIPS && !(problem = read_flips(flips, settings.flips)).empty())
         return (answer = refusal("flips", problem)).c_str();

@@ -7,6 +7,7 @@
 // noise always corrected. Then its noises, its matrices against the
 // start-up report, its readers and its two texts (the table, the TSV).
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <set>
 #include <string>
@@ -316,7 +317,7 @@ TEST(ExplorerReaders, GoodAndBadValues) {
         {"flips", "2.0", false}, {"flips", "", false}, {"flips", "99999999999999999999999", false},
         {"p", "0", true}, {"p", "1", true}, {"p", "0.5", true}, {"p", "1e-3", true}, {"p", "1.01", false},
         {"p", "-0.1", false}, {"p", "nan", false}, {"p", "inf", false}, {"p", " 0.1", false}, {"p", "0.1x", false},
-        {"p", "", false}, {"seed", "0", true}, {"seed", "4294967295", true}, {"seed", "4294967296", false},
+        {"p", "", false}, {"p", "0x1p-4", false}, {"p", "\t0.1", false}, {"p", "0.1\n", false}, {"p", "1e-400", false}, {"seed", "0", true}, {"seed", "4294967295", true}, {"seed", "4294967296", false},
         {"seed", "-1", false}, {"seed", "+1", false}, {"seed", "", false},
     };
     for (const Case& c : cases) {
@@ -331,6 +332,10 @@ TEST(ExplorerReaders, GoodAndBadValues) {
                                                       : explain::read_seed(c.text, seed);
         EXPECT_EQ(problem.empty(), c.good) << what << " '" << c.text << "': " << problem;
     }
+    double p = -1;
+    EXPECT_EQ(explain::read_probability("-0", p), "");
+    EXPECT_FALSE(signbit(p)) << "-0 is read as 0, as the lab reads it";
+    EXPECT_EQ(explain::probability_text(p), "0");
     uint32_t seed = 7;
     EXPECT_NE(explain::read_seed("12x", seed), "");
     EXPECT_EQ(seed, 7u) << "a bad value leaves the setting alone";
@@ -354,6 +359,23 @@ TEST(ExplorerReaders, TheTextIsWhatTheLineTakes) {
     }
     EXPECT_NE(explain::read_text("\xE2\x82\xAC", text).find("'\xE2\x82\xAC'"), std::string::npos)
         << "the message names the character";
+    // What the page's field can hold and no command line can: a NUL, a
+    // lone surrogate (its three bytes as a UTF-16 text gives them), each
+    // named with its place, never cut short or read as another character.
+    struct Named {
+        std::string text;
+        const char* message;
+    };
+    const Named named[] = {
+        {std::string("A\0B", 3), "character 1 is NUL (U+0000), which the explorer does not take"},
+        {"AB\xED\xA0\x80" "B", "character 2 is a lone surrogate (U+D800), half of a pair: no character"},
+        {"\xED\xBF\xBF", "character 0 is a lone surrogate (U+DFFF), half of a pair: no character"},
+    };
+    for (const Named& c : named) {
+        text = {'x'};
+        EXPECT_EQ(explain::read_text(c.text, text), c.message);
+        EXPECT_EQ(text, (std::vector<uint8_t>{'x'}));
+    }
 }
 
 TEST(ExplorerReaders, FlipsByHand) {

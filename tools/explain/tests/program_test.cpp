@@ -3,7 +3,11 @@
 // terminal (a tmux pane: colour, and none for NO_COLOR or TERM=dumb), and
 // every wrong command line refused with one message and status 2.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -152,6 +156,33 @@ TEST_F(ExplainFiles, TheTsvFileIsWrittenWholeOrNotAtAll) {
     }
     EXPECT_EQ(read_file(path), model_tsv("Ab", explain::Noise::NONE, 2, 0.1, 1));
     EXPECT_EQ(command_output("ls -A '" + folder_ + "'"), "link.tsv\nrows.tsv\n");
+}
+
+// A reader gone before the table is written (a pipe with no reader): the
+// file is written first, so it is there whatever becomes of the table.
+TEST_F(ExplainFiles, TheFileIsWrittenBeforeStandardOutput) {
+    const std::string path = folder_ + "/rows.tsv";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const char* arguments[] = {ECC16_PROGRAM, "--tsv", path.c_str(), "--flips", "3", "Bonjour", nullptr};
+    pid_t child;
+    ASSERT_EQ(posix_spawn(&child, ECC16_PROGRAM, &actions, &attributes, const_cast<char**>(arguments), environ), 0);
+    close(ends[1]);
+    int status;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the table was lost";
+    EXPECT_EQ(read_file(path), model_tsv("Bonjour", explain::Noise::FLIPS, 3, 0.1, 1));
 }
 
 TEST(ExplainProgram, AFailedWriteOfStandardOutputIsStatusOne) {
