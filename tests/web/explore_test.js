@@ -90,7 +90,8 @@ function pageRows(page) {
 function toolRows(...args) {
   const tsv = execFileSync(path.join(nativeBuild, 'ecc16-explain'), ['--tsv', '-', ...args], { encoding: 'utf8' });
   const [header, ...lines] = tsv.trimEnd().split('\n');
-  assert.equal(header, 'index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome');
+  assert.equal(header, 'index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome'
+    + '\tnearest_distance\tnearest_count\tdifference\tdifference_weight');
   return lines.map((line) => line.split('\t'));
 }
 

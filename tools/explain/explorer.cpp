@@ -155,6 +155,33 @@ Outcome outcome_of(uint16_t sent, uint16_t received, uint8_t syndrome, uint16_t 
     return decoded == sent ? Outcome::CORRECTED : Outcome::MISCORRECTED;
 }
 
+namespace {
+
+// The 256 codewords, ENCODEBYTE's.
+const Codeword* all_codewords() {
+    static Codeword codewords[256];
+    static bool made = false;
+    if (!made) {
+        make_code_ready();
+        for (unsigned data = 0; data < 256; ++data) codewords[data] = ENCODEBYTE(MATCODE, static_cast<uint8_t>(data));
+        made = true;
+    }
+    return codewords;
+}
+
+void find_nearest(Row& row) {
+    const Codeword* codewords = all_codewords();
+    row.nearest_distance = WORD_BITS + 1;
+    row.nearest_count = 0;
+    for (unsigned data = 0; data < 256; ++data) {
+        const uint8_t distance = GETWORDWEIGHT(static_cast<uint16_t>(codewords[data] ^ row.received));
+        if (distance < row.nearest_distance) row.nearest_distance = distance, row.nearest_count = 0;
+        if (distance == row.nearest_distance) ++row.nearest_count;
+    }
+}
+
+}  // namespace
+
 Table explore(const Settings& settings) {
     make_code_ready();
     const unsigned count = static_cast<unsigned>(settings.text.size());
@@ -191,6 +218,7 @@ Table explore(const Settings& settings) {
         row.pattern = GETSYNDANT(row.syndrome);
         row.decoded = DECODEBYTE(row.received);
         row.outcome = outcome_of(row.sent, row.received, row.syndrome, row.pattern, row.decoded);
+        find_nearest(row);
         summary.bits_flipped += GETWORDWEIGHT(row.flipped());
         ++summary.words[static_cast<unsigned>(row.outcome)];
         if (static_cast<uint8_t>(row.decoded) == row.character) ++summary.characters_right;
@@ -209,6 +237,55 @@ CodeRows code_rows() {
             if ((syndrome >> (7 - k)) & 1) rows.parity_check[k] = static_cast<uint16_t>(rows.parity_check[k] | (1u << bit));
     }
     return rows;
+}
+
+uint8_t check_column(unsigned bit) {
+    make_code_ready();
+    return GETSYND(static_cast<uint16_t>(1u << bit));
+}
+
+const CodeCard& code_card() {
+    static CodeCard card;
+    if (card.n != 0) return card;
+    const Codeword* codewords = all_codewords();
+    card.n = WORD_BITS;
+    card.k = 8;
+    card.d = WORD_BITS + 1;
+    for (unsigned data = 0; data < 256; ++data) {
+        const unsigned weight = GETWORDWEIGHT(codewords[data]);
+        ++card.codewords_of_weight[weight];
+        if (data != 0 && weight < card.d) card.d = weight;
+    }
+    card.t = (card.d - 1) / 2;
+    // Every word once: as an error on the word of data byte 0, and as a
+    // member of its syndrome's coset.
+    uint8_t lightest[256];
+    for (unsigned syndrome = 0; syndrome < 256; ++syndrome) lightest[syndrome] = WORD_BITS + 1;
+    const uint16_t sent = codewords[0];
+    for (uint32_t word = 0; word < 65536; ++word) {
+        const uint16_t error = static_cast<uint16_t>(word);
+        const uint8_t weight = GETWORDWEIGHT(error);
+        const uint16_t received = static_cast<uint16_t>(sent ^ error);
+        const uint8_t syndrome = GETSYND(received);
+        const uint16_t pattern = GETSYNDANT(syndrome);
+        if (weight < lightest[syndrome]) lightest[syndrome] = weight;
+        if (pattern == SYNDROME_NOT_FOUND) ++card.left_detected;
+        else ++card.within_spheres;
+        ErrorsOfWeight& errors = card.errors[weight];
+        ++errors.patterns;
+        switch (outcome_of(sent, received, syndrome, pattern, DECODEBYTE(received))) {
+            case Outcome::CLEAN:
+            case Outcome::CORRECTED: ++errors.corrected; break;
+            case Outcome::DETECTED: ++errors.detected; break;
+            case Outcome::MISCORRECTED: ++errors.miscorrected; break;
+            case Outcome::UNDETECTED: ++errors.undetected; break;
+        }
+    }
+    for (unsigned syndrome = 0; syndrome < 256; ++syndrome) {
+        ++card.cosets_of_leader_weight[lightest[syndrome]];
+        if (GETSYNDANT(static_cast<uint8_t>(syndrome)) != SYNDROME_NOT_FOUND) ++card.held_of_leader_weight[lightest[syndrome]];
+    }
+    return card;
 }
 
 std::string read_text(const std::string& utf8, std::vector<uint8_t>& text) {
@@ -272,6 +349,16 @@ std::string read_seed(const std::string& text, uint32_t& seed) {
     unsigned long long value;
     if (!read_whole_number(text, UINT32_MAX, value)) return quoted(text) + " is not a seed from 0 to 4294967295";
     seed = static_cast<uint32_t>(value);
+    return "";
+}
+
+std::string read_character_index(const std::string& text, unsigned characters, unsigned& index) {
+    unsigned long long value;
+    if (!read_whole_number(text, UINT32_MAX, value)) return quoted(text) + " is not a character's index (from 0)";
+    if (value >= characters)
+        return quoted(text) + ": the text has " + std::to_string(characters) + " characters, 0 to " +
+               std::to_string(characters - 1);
+    index = static_cast<unsigned>(value);
     return "";
 }
 

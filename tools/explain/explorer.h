@@ -54,7 +54,16 @@ struct Row {
     uint16_t pattern;    // GETSYNDANT(syndrome): SYNDROME_NOT_FOUND when none
     uint16_t decoded;    // DECODEBYTE(received)
     Outcome outcome;
+    // The distance from the received word to the codewords nearest to it,
+    // and how many lie at that distance (a tie when more than one).
+    uint8_t nearest_distance;
+    uint16_t nearest_count;
     uint16_t flipped() const { return static_cast<uint16_t>(sent ^ received); }
+    // sent ^ decoded: 0 when decoded right; a codeword when decoded to
+    // another codeword; the flips left when detected.
+    uint16_t difference() const { return static_cast<uint16_t>(sent ^ decoded); }
+    // The bits the decoder flipped: decoded ^ received.
+    uint16_t repaired() const { return static_cast<uint16_t>(decoded ^ received); }
     bool pattern_found() const;
 };
 
@@ -85,6 +94,35 @@ struct CodeRows {
 };
 CodeRows code_rows();
 
+// H's column for a bit of the codeword: the syndrome of that bit alone
+// (GETSYND), so that the syndrome of any word is the XOR of the columns of
+// its 1 bits.
+uint8_t check_column(unsigned bit);
+
+// The code's card: its figures counted over every word through the core's
+// functions (ENCODEBYTE, GETSYND, GETSYNDANT over TABSYND, DECODEBYTE).
+struct ErrorsOfWeight {
+    unsigned patterns = 0;  // the errors of this weight: 16 choose w
+    // What the decoder makes of each (the outcome of an error does not
+    // depend on the word sent: the syndrome is that of the error alone).
+    // The error of weight 0 is counted corrected: the word sent, decoded
+    // as itself.
+    unsigned corrected = 0, detected = 0, miscorrected = 0, undetected = 0;
+};
+struct CodeCard {
+    unsigned n = 0, k = 0, d = 0, t = 0;   // length, data bits, distance, bits always corrected
+    unsigned codewords_of_weight[WORD_BITS + 1] = {};
+    // Of the 256 syndromes (cosets), how many have their lightest words of
+    // each weight (the coset leaders), and how many of those the syndrome
+    // table holds an error for.
+    unsigned cosets_of_leader_weight[WORD_BITS + 1] = {};
+    unsigned held_of_leader_weight[WORD_BITS + 1] = {};
+    unsigned within_spheres = 0;  // words the decoder turns into a codeword
+    unsigned left_detected = 0;   // words whose syndrome the table does not hold
+    ErrorsOfWeight errors[WORD_BITS + 1];
+};
+const CodeCard& code_card();
+
 // The readers of the settings: each returns an empty string when the text
 // is good and sets the value, or says what is wrong and leaves it alone.
 std::string read_text(const std::string& utf8, std::vector<uint8_t>& text);
@@ -95,6 +133,8 @@ std::string read_noise(const std::string& text, Noise& noise);
 std::string read_flips(const std::string& text, unsigned& flips);
 std::string read_probability(const std::string& text, double& probability);
 std::string read_seed(const std::string& text, uint32_t& seed);
+// A character's index, from 0, in a text of `characters` characters.
+std::string read_character_index(const std::string& text, unsigned characters, unsigned& index);
 // "I:B[,I:B...]" for a text of `characters` characters, appended.
 std::string read_hand_flips(const std::string& text, unsigned characters, std::vector<HandFlip>& flips);
 
