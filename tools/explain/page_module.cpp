@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "CODE/code.h"
 #include "explorer.h"
 
 namespace {
@@ -95,18 +96,13 @@ std::string table_json(const Settings& settings, const Table& table) {
     Json json;
     json.open('{').key("ok").boolean(true);
     const CodeRows code = code_rows();
+    // Both matrices in the table's order: bits 15 to 0.
     json.key("generator").open('[');
-    for (unsigned k = 0; k < 8; ++k) {
-        json.open('{').key("bit").number(7 - k);
-        json.key("data").string(bits8(static_cast<uint8_t>(code.generator[k])));
-        json.key("parity").string(bits8(static_cast<uint8_t>(code.generator[k] >> 8))).close('}');
-    }
+    for (unsigned k = 0; k < 8; ++k)
+        json.open('{').key("bit").number(7 - k).key("bits").string(bits16(code.generator[k])).close('}');
     json.close(']').key("checks").open('[');
-    for (unsigned k = 0; k < 8; ++k) {
-        json.open('{').key("bit").number(7 - k);
-        json.key("parity").string(bits8(static_cast<uint8_t>(code.parity_check[k] >> 8)));
-        json.key("data").string(bits8(static_cast<uint8_t>(code.parity_check[k]))).close('}');
-    }
+    for (unsigned k = 0; k < 8; ++k)
+        json.open('{').key("bit").number(7 - k).key("bits").string(bits16(code.parity_check[k])).close('}');
     json.close(']').key("rows").open('[');
     for (const Row& row : table.rows) {
         json.open('{').key("index").number(row.index).key("char").string(hex2(row.character));
@@ -122,7 +118,27 @@ std::string table_json(const Settings& settings, const Table& table) {
         json.key("decoded").string(hex4(row.decoded)).key("decodedBits").string(bits16(row.decoded));
         json.key("decodedGlyph").string(glyph(static_cast<uint8_t>(row.decoded)));
         json.key("characterRight").boolean(static_cast<uint8_t>(row.decoded) == row.character);
-        json.key("outcome").string(outcome_name(row.outcome)).close('}');
+        json.key("outcome").string(outcome_name(row.outcome));
+        json.key("decodedControl").boolean(static_cast<uint8_t>(row.decoded) < 0x20 || static_cast<uint8_t>(row.decoded) == 0x7F);
+        json.key("decodedChar").string(hex2(static_cast<uint8_t>(row.decoded)));
+        json.key("repairedBits").string(bits16(row.repaired()));
+        json.key("nearestDistance").number(row.nearest_distance).key("nearestCount").number(row.nearest_count);
+        json.key("difference").string(hex4(row.difference())).key("differenceWeight").number(GETWORDWEIGHT(row.difference()));
+        json.key("differenceRows").bit_list(static_cast<uint8_t>(row.difference()));
+        json.key("flippedWeight").number(GETWORDWEIGHT(row.flipped()));
+        json.key("repairedWeight").number(GETWORDWEIGHT(row.repaired()));
+        // The syndrome worked out: H's column of each flipped bit, and
+        // their XOR.
+        json.key("columns").open('[');
+        uint8_t sum = 0;
+        for (int bit = 15; bit >= 0; --bit) {
+            if (!((row.flipped() >> bit) & 1)) continue;
+            const uint8_t column = check_column(static_cast<unsigned>(bit));
+            sum = static_cast<uint8_t>(sum ^ column);
+            json.open('{').key("bit").number(static_cast<unsigned>(bit)).key("column").string(bits8(column)).close('}');
+        }
+        json.close(']').key("columnsXor").string(hex2(sum)).key("columnsXorBits").string(bits8(sum));
+        json.key("syndromeBits").string(bits8(row.syndrome)).close('}');
     }
     json.close(']');
     const Summary& summary = table.summary;
@@ -139,6 +155,26 @@ std::string table_json(const Settings& settings, const Table& table) {
     return json.close('}').text();
 }
 
+std::string card_json() {
+    const CodeCard& card = code_card();
+    Json json;
+    json.open('{').key("n").number(card.n).key("k").number(card.k).key("d").number(card.d).key("t").number(card.t);
+    const auto list = [&json](const char* name, const unsigned* values) {
+        json.key(name).open('[');
+        for (unsigned w = 0; w <= WORD_BITS; ++w) json.number(values[w]);
+        json.close(']');
+    };
+    list("codewordsOfWeight", card.codewords_of_weight);
+    list("cosetsOfLeaderWeight", card.cosets_of_leader_weight);
+    list("heldOfLeaderWeight", card.held_of_leader_weight);
+    json.key("withinSpheres").number(card.within_spheres).key("leftDetected").number(card.left_detected);
+    json.key("errors").open('[');
+    for (const ErrorsOfWeight& e : card.errors)
+        json.open('{').key("patterns").number(e.patterns).key("corrected").number(e.corrected).key("detected").number(e.detected)
+            .key("miscorrected").number(e.miscorrected).key("undetected").number(e.undetected).close('}');
+    return json.close(']').close('}').text();
+}
+
 std::string answer;
 
 // The text's UTF-8 (a lone surrogate as its three bytes), which the page
@@ -147,6 +183,12 @@ enum : unsigned { TEXT_CAPACITY = 4 * 256 };
 char text_bytes[TEXT_CAPACITY];
 
 }  // namespace
+
+// The code's card (explorer.h's code_card()) as JSON.
+extern "C" const char* ecc16_explore_card() {
+    answer = card_json();
+    return answer.c_str();
+}
 
 // Where the page writes the text's bytes.
 extern "C" char* ecc16_explore_text_buffer() { return text_bytes; }
