@@ -415,7 +415,7 @@ function commandRows(page) {
 test('the code\'s card is the tool\'s, and a row\'s syndrome is worked out', async () => {
   const { page, errors } = await openLink(EVERY_OUTCOME);
   assert.match(await page.$eval('#explore-code summary', (summary) => summary.textContent),
-    /^The code: \(n, k, d\) = \(16, 8, 5\), t = 2, rate 8\/16/);
+    /^The code: \(n, k, d\) = \(16, 8, 5\), t = 2, rate 8\/16 = 1\/2: /);
   await page.click('#explore-code summary');
   const card = await page.$$eval('#explore-code table', (tables) => tables.map((table) => [...table.querySelectorAll('tbody tr')]
     .map((tr) => [...tr.children].map((cell) => cell.textContent))));
@@ -458,7 +458,8 @@ test('the code\'s card is the tool\'s, and a row\'s syndrome is worked out', asy
   await page.keyboard.press('ArrowDown');
   assert.match(await page.$eval('#explore-why h2', (title) => title.textContent), /^Why row 2, A \(detected\)/);
   assert.match(await page.$eval('#explore-why', (section) => section.textContent), /No entry of the table holds 65/);
-  await page.screenshot({ path: path.join(screenshots, 'explore-why.png') });
+  await page.setViewport({ width: 1920, height: 1080 });
+  await (await page.$('#explore-lesson')).screenshot({ path: path.join(screenshots, 'explore-why.png') });
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -106,7 +106,8 @@
       element('thead', {}, element('tr', {}, ...head.map((name) => element('th', { scope: 'col' }, name)))),
       element('tbody', {}, ...rows.map((cells) => element('tr', {},
         element('th', { scope: 'row' }, String(cells[0])), ...cells.slice(1).map((cell) => element('td', {}, String(cell)))))));
-    const rate = `${card.k}/${card.n}`;
+    const divisor = (a, b) => (b === 0 ? a : divisor(b, a % b));
+    const rate = `${card.k}/${card.n} = ${card.k / divisor(card.n, card.k)}/${card.n / divisor(card.n, card.k)}`;
     document.getElementById('explore-code-summary').textContent = `The code: (n, k, d) = (${card.n}, ${card.k}, ${card.d}), `
       + `t = ${card.t}, rate ${rate}: every error of ${card.t} bits or fewer is corrected`;
     const box = codeFold.querySelector('.card');
@@ -289,7 +290,7 @@
       element('div', { className: 'bit-line' }, element('span', { className: 'line-label' }, 'recv'), receivedBits,
         ' ', element('span', { className: 'mono' }, row.received)),
     ];
-    const notes = [count(row.flippedWeight, 'bit flipped', 'bits flipped')];
+    const notes = [row.flippedWeight === 0 ? 'nothing flipped' : `${row.flippedWeight} flipped`];
     if (!hidden) {
       const decodedBits = byteGroups((bit, place) => element('span', {
         className: row.repairedBits[place] === '1' ? 'bit repaired' : 'bit',
@@ -297,9 +298,9 @@
       }, row.decodedBits[place]));
       lines.push(element('div', { className: 'bit-line decoded-bits' }, element('span', { className: 'line-label' }, 'dec'),
         decodedBits, ' ', element('span', { className: 'mono' }, row.decoded)));
-      notes.push(`${count(row.repairedWeight, 'bit', 'bits')} flipped back by the decoder`);
-      notes.push(`nearest codeword${row.nearestCount === 1 ? '' : 's'}: ${row.nearestDistance} away`
-        + `${row.nearestCount === 1 ? '' : `, ${row.nearestCount} tie`}`);
+      if (row.repairedWeight > 0) notes.push(`${row.repairedWeight} flipped back by the decoder`);
+      notes.push(row.nearestCount === 1 ? `nearest codeword ${row.nearestDistance} away`
+        : `nearest codewords ${row.nearestDistance} away, ${row.nearestCount} tie`);
     }
     const checks = row.checksFailed.length === 0 ? 'no check failed' : `${list('s', row.checksFailed)} failed`;
     const cells = [
