@@ -573,15 +573,20 @@ void expect_anatomy(const std::string& tsv, std::set<std::string>& outcomes_seen
     }
 }
 
-TEST(ExplorerAnatomy, TheNewColumnsOnHandMadeAndRandomRows) {
-    // By hand: one row of each outcome (A: clean, one flip, three flips
-    // detected and miscorrected, a weight-5 codeword added), and every error
-    // of three and four bits on another character.
+// A five times, one row of each outcome by hand: clean, one flip, three
+// flips detected, three miscorrected, the codeword of 01h added.
+explain::Settings every_outcome() {
     explain::Settings settings = copies('A', 5);
     settings.hand_flips = {{1, 4}, {2, 0}, {2, 1}, {2, 2}, {3, 8}, {3, 9}, {3, 10}};
     for (unsigned bit = 0; bit < 16; ++bit)
         if ((independent_codeword(1) >> bit) & 1) settings.hand_flips.push_back({4, bit});
-    const explain::Table table = explain::explore(settings);
+    return settings;
+}
+
+TEST(ExplorerAnatomy, TheNewColumnsOnHandMadeAndRandomRows) {
+    // By hand: one row of each outcome, and every error of three and four
+    // bits on another character.
+    const explain::Table table = explain::explore(every_outcome());
     std::vector<Outcome> outcomes;
     for (const explain::Row& row : table.rows) outcomes.push_back(row.outcome);
     EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::CLEAN, Outcome::CORRECTED, Outcome::DETECTED,
@@ -615,11 +620,7 @@ TEST(ExplorerAnatomy, TheNewColumnsOnHandMadeAndRandomRows) {
 // The worked syndrome: the XOR of the flipped bits' columns is the
 // syndrome of the word received, and the table's entry is the row's.
 TEST(ExplorerWhy, TheColumnsXorToTheSyndrome) {
-    explain::Settings settings = copies('A', 5);
-    settings.hand_flips = {{1, 4}, {2, 0}, {2, 1}, {2, 2}, {3, 8}, {3, 9}, {3, 10}};
-    for (unsigned bit = 0; bit < 16; ++bit)
-        if ((independent_codeword(1) >> bit) & 1) settings.hand_flips.push_back({4, bit});
-    const explain::Table table = explain::explore(settings);
+    const explain::Table table = explain::explore(every_outcome());
     for (const explain::Row& row : table.rows) {
         const std::string why = explain::why_text(row);
         uint8_t sum = 0;
