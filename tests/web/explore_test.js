@@ -436,7 +436,7 @@ test('the code\'s card is the tool\'s, and a row\'s syndrome is worked out', asy
   const worked = await page.$eval('#explore-why', (section) => ({
     title: section.querySelector('h2').textContent,
     columns: [...section.querySelectorAll('tr')].map((tr) => [...tr.children].map((cell) => cell.textContent)),
-    text: section.textContent,
+    text: section.textContent.replaceAll('\u00a0', ' '),
   }));
   const shown = await page.$eval('#explore-command', (code) => code.textContent);
   const why = execFileSync('/bin/sh', ['-c', `cd "$1" && ./ecc16-explain --why 3 ${shown.slice(14)}`, 'sh', nativeBuild],
@@ -449,9 +449,9 @@ test('the code\'s card is the tool\'s, and a row\'s syndrome is worked out', asy
   assert.match(worked.text, /is 07: the same, for H·r = H·c ⊕ H·e = H·e/);
   assert.match(worked.text, /the error 1001, so d541 XOR 1001 = c540, another codeword than the one sent\./);
   assert.match(await page.$eval('tr[data-index="3"] td[data-outcome]', (cell) => cell.textContent),
-    /chose c540: 2 from the word received, the word sent 3; sent ⊕ decoded = 1701, a codeword of weight 5 \(= d0\)/);
+    /chose c540: 2 from what was received, the word sent 3; sent XOR decoded 1701, a codeword of weight 5 = d0/);
   assert.match(await page.$eval('tr[data-index="4"] td[data-outcome]', (cell) => cell.textContent),
-    /the flips 1701 are a codeword of weight 5 \(= d0\)/);
+    /the flips 1701: a codeword of weight 5 = d0/);
   // From the keyboard: the focus on a bit of row 2 works out row 2.
   await page.focus('#explore-table tr[data-index="0"] button[data-bit="15"]');
   await page.keyboard.press('ArrowDown');

@@ -171,28 +171,15 @@
       why.replaceChildren(...parts);
       return;
     }
-    if (row.columns.length === 0) {
-      parts.push(element('p', {}, 'No bit flipped: the word received is the codeword sent, and every check passes (syndrome 00).'));
-    } else {
-      const table = element('table', { className: 'mono' },
+    if (row.columns.length > 0) {
+      parts.push(element('table', { className: 'mono' },
         element('caption', { className: 'note' }, 'H\'s column of each flipped bit (checks s7 to s0)'),
         ...row.columns.map((column) => element('tr', {}, element('th', { scope: 'row' }, `bit ${column.bit}`),
           element('td', {}, column.column))),
         element('tr', { className: 'sum' }, element('th', { scope: 'row' }, 'XOR'),
-          element('td', {}, `${row.columnsXorBits} = ${row.columnsXor}`)));
-      parts.push(table, element('p', {}, `The syndrome of the word received, ${row.received}, is ${row.syndrome}: `
-        + `${row.columnsXor === row.syndrome ? 'the same' : 'NOT the same'}, for H\u00b7r = H\u00b7c \u2295 H\u00b7e = H\u00b7e `
-        + '(c, the codeword sent, passes every check).'));
+          element('td', {}, `${row.columnsXorBits} = ${row.columnsXor}`))));
     }
-    if (row.pattern === null) {
-      parts.push(element('p', {}, `No entry of the table holds ${row.syndrome}: no error of one or two bits gives it, `
-        + 'and the word is left as received (detected).'));
-    } else {
-      const end = row.outcome === 'miscorrected' ? ', another codeword than the one sent.'
-        : row.outcome === 'undetected' ? ': the word received, another codeword.' : ', the word sent.';
-      parts.push(element('p', {}, `The table's entry for ${row.syndrome}: the error ${row.pattern}, so `
-        + `${row.received} XOR ${row.pattern} = ${row.decoded}${end}`));
-    }
+    parts.push(element('p', {}, row.whySyndrome), element('p', {}, row.whyEntry));
     why.replaceChildren(...parts);
   }
 
@@ -222,18 +209,6 @@
     return [element('span', { className: 'mono' }, row.pattern), element('span', { className: 'note' }, bits)];
   }
 
-  // Why an outcome is what it is, beyond the table's entry.
-  function anatomy(row) {
-    if (row.outcome === 'miscorrected') {
-      return `chose ${row.decoded}: ${row.repairedWeight} from the word received, the word sent ${row.flippedWeight}; `
-        + `sent \u2295 decoded = ${row.difference}, a codeword of weight ${row.differenceWeight} (${rowsSum(row.differenceRows)})`;
-    }
-    if (row.outcome === 'undetected') {
-      return `the flips ${row.flipped} are a codeword of weight ${row.differenceWeight} (${rowsSum(row.differenceRows)})`;
-    }
-    return null;
-  }
-
   const predicting = () => predictBox.checked;
   const opened = (row) => {
     const guess = state.guesses.get(row.index);
@@ -259,8 +234,7 @@
       cell.append(element('span', { className: 'verdict', 'data-verdict': right ? 'right' : 'wrong' },
         right ? 'right' : `wrong: you said ${guess.guess}`));
     }
-    const why = anatomy(row);
-    if (why) cell.append(element('span', { className: 'note' }, why));
+    if (row.anatomy.length) cell.append(element('span', { className: 'note' }, row.anatomy.join('; ')));
     return cell;
   }
 

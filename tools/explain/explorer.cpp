@@ -244,6 +244,51 @@ uint8_t check_column(unsigned bit) {
     return GETSYND(static_cast<uint16_t>(1u << bit));
 }
 
+std::string rows_added(uint8_t data) {
+    if (data == 0) return "= 0 (no row)";
+    std::string out = "=";
+    for (int bit = 7; bit >= 0; --bit)
+        if ((data >> bit) & 1) out += (out.size() == 1 ? " d" : "+d") + std::to_string(bit);
+    return out;
+}
+
+Why why_of(const Row& row) {
+    Why why;
+    for (int bit = 15; bit >= 0; --bit) {
+        if (!((row.flipped() >> bit) & 1)) continue;
+        const uint8_t column = check_column(static_cast<unsigned>(bit));
+        why.columns.push_back({static_cast<unsigned>(bit), column});
+        why.columns_xor = static_cast<uint8_t>(why.columns_xor ^ column);
+    }
+    // H·r = H·c ⊕ H·e = H·e, its blanks unbreakable.
+    const std::string equation = "H\u00B7r\u00A0=\u00A0H\u00B7c\u00A0\u2295\u00A0H\u00B7e\u00A0=\u00A0H\u00B7e";
+    why.syndrome = why.columns.empty()
+                       ? "No bit flipped: the word received is the codeword sent, and every check passes (syndrome 00)."
+                       : "GETSYND(" + hex4(row.received) + "), the syndrome of the word received, is " +
+                             hex2(row.syndrome) + (why.columns_xor == row.syndrome ? ": the same" : ": NOT the same") +
+                             ", for " + equation + " (c, the codeword sent, passes every check).";
+    if (row.pattern_found())
+        why.entry = "The table's entry for " + hex2(row.syndrome) + ": the error " + hex4(row.pattern) + ", so " +
+                    hex4(row.received) + " XOR " + hex4(row.pattern) + " = " + hex4(row.decoded) +
+                    (row.outcome == Outcome::MISCORRECTED ? ", another codeword than the one sent."
+                     : row.outcome == Outcome::UNDETECTED ? ": the word received, another codeword."
+                                                          : ", the word sent.");
+    else
+        why.entry = "No entry of the table holds " + hex2(row.syndrome) +
+                    ": no error of one or two bits gives it, and the word is left as received (detected).";
+    const std::string flipped_weight = std::to_string(GETWORDWEIGHT(row.flipped()));
+    if (row.outcome == Outcome::MISCORRECTED)
+        why.anatomy = {"chose " + hex4(row.decoded) + ": " + std::to_string(GETWORDWEIGHT(row.repaired())) +
+                           " from what was received, the word sent " + flipped_weight,
+                       "sent XOR decoded " + hex4(row.difference()) + ", a codeword of weight " +
+                           std::to_string(GETWORDWEIGHT(row.difference())) + " " +
+                           rows_added(static_cast<uint8_t>(row.difference()))};
+    if (row.outcome == Outcome::UNDETECTED)
+        why.anatomy = {"the flips " + hex4(row.flipped()) + ": a codeword of weight " + flipped_weight + " " +
+                       rows_added(static_cast<uint8_t>(row.flipped()))};
+    return why;
+}
+
 const CodeCard& code_card() {
     static CodeCard card;
     if (card.n != 0) return card;

@@ -99,6 +99,27 @@ CodeRows code_rows();
 // its 1 bits.
 uint8_t check_column(unsigned bit);
 
+// Why a row is what it is, in the sentences that the terminal and the page
+// both show: H's column of each flipped bit (highest first) and their XOR;
+// that it is the syndrome of the word received (or that nothing was
+// flipped); the table's entry for it, or none; and for a word miscorrected
+// or undetected, the codeword at fault (one or two lines of at most 72
+// columns).
+struct Why {
+    struct Column {
+        unsigned bit;
+        uint8_t column;
+    };
+    std::vector<Column> columns;
+    uint8_t columns_xor = 0;
+    std::string syndrome, entry;
+    std::vector<std::string> anatomy;
+};
+Why why_of(const Row& row);
+
+// The generator rows that a data byte's 1 bits add: "= d6+d1".
+std::string rows_added(uint8_t data);
+
 // The code's card: its figures counted over every word through the core's
 // functions (ENCODEBYTE, GETSYND, GETSYNDANT over TABSYND, DECODEBYTE).
 struct ErrorsOfWeight {

@@ -124,20 +124,17 @@ std::string table_json(const Settings& settings, const Table& table) {
         json.key("repairedBits").string(bits16(row.repaired()));
         json.key("nearestDistance").number(row.nearest_distance).key("nearestCount").number(row.nearest_count);
         json.key("difference").string(hex4(row.difference())).key("differenceWeight").number(GETWORDWEIGHT(row.difference()));
-        json.key("differenceRows").bit_list(static_cast<uint8_t>(row.difference()));
         json.key("flippedWeight").number(GETWORDWEIGHT(row.flipped()));
         json.key("repairedWeight").number(GETWORDWEIGHT(row.repaired()));
-        // The syndrome worked out: H's column of each flipped bit, and
-        // their XOR.
+        // Why: the syndrome worked out, the table's entry, the anatomy.
+        const Why why = why_of(row);
         json.key("columns").open('[');
-        uint8_t sum = 0;
-        for (int bit = 15; bit >= 0; --bit) {
-            if (!((row.flipped() >> bit) & 1)) continue;
-            const uint8_t column = check_column(static_cast<unsigned>(bit));
-            sum = static_cast<uint8_t>(sum ^ column);
-            json.open('{').key("bit").number(static_cast<unsigned>(bit)).key("column").string(bits8(column)).close('}');
-        }
-        json.close(']').key("columnsXor").string(hex2(sum)).key("columnsXorBits").string(bits8(sum));
+        for (const Why::Column& column : why.columns)
+            json.open('{').key("bit").number(column.bit).key("column").string(bits8(column.column)).close('}');
+        json.close(']').key("columnsXor").string(hex2(why.columns_xor)).key("columnsXorBits").string(bits8(why.columns_xor));
+        json.key("whySyndrome").string(why.syndrome).key("whyEntry").string(why.entry).key("anatomy").open('[');
+        for (const std::string& line : why.anatomy) json.string(line);
+        json.close(']');
         json.key("syndromeBits").string(bits8(row.syndrome)).close('}');
     }
     json.close(']');

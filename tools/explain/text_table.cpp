@@ -134,36 +134,10 @@ std::string matrices(const Table& table, bool colour) {
     return out;
 }
 
-// The generator rows that the data byte's 1 bits add: "= d6+d1".
-std::string rows_added(uint8_t character) {
-    if (character == 0) return "= 0 (no row)";
-    std::string out = "=";
-    for (int bit = 7; bit >= 0; --bit)
-        if ((character >> bit) & 1) out += (out.size() == 1 ? " d" : "+d") + std::to_string(bit);
-    return out;
-}
-
 // How far the received word is from the codewords nearest to it.
 std::string nearest_text(const Row& row) {
-    return "nearest " + std::to_string(row.nearest_distance) + " away: " +
-           std::to_string(row.nearest_count) + (row.nearest_count == 1 ? " word" : " tie");
-}
-
-// For a word decoded to another codeword, or received as one, why.
-std::vector<std::string> anatomy_lines(const Row& row) {
-    const unsigned from_received = GETWORDWEIGHT(row.repaired()), from_sent = GETWORDWEIGHT(row.flipped());
-    const unsigned weight = GETWORDWEIGHT(row.difference());
-    switch (row.outcome) {
-        case Outcome::MISCORRECTED:
-            return {"chose " + hex4(row.decoded) + ": " + std::to_string(from_received) +
-                        " from what was received, the word sent " + std::to_string(from_sent),
-                    "sent^decoded " + hex4(row.difference()) + ", a codeword of weight " + std::to_string(weight) + " " +
-                        rows_added(static_cast<uint8_t>(row.difference()))};
-        case Outcome::UNDETECTED:
-            return {"the flips " + hex4(row.flipped()) + ": a codeword of weight " + std::to_string(from_sent) + " " +
-                    rows_added(static_cast<uint8_t>(row.flipped()))};
-        default: return {};
-    }
+    return "nearest " + std::to_string(row.nearest_distance) + " away" +
+           (row.nearest_count == 1 ? "" : ", " + std::to_string(row.nearest_count) + " tie");
 }
 
 std::string character_rows(const Row& row, bool colour) {
@@ -194,7 +168,7 @@ std::string character_rows(const Row& row, bool colour) {
     decoded.to_column(WORD_COLUMN).add(hex4(row.decoded)).to_column(SYNDROME_COLUMN).add(nearest_text(row));
     decoded.to_column(FLIPPED_COLUMN).add("repaired " + hex4(row.repaired()));
     std::string out = sent.end() + received.end() + decoded.end();
-    for (const std::string& line : anatomy_lines(row)) out += Line(colour).to_column(WHICH_COLUMN).add(line).end();
+    for (const std::string& line : why_of(row).anatomy) out += Line(colour).to_column(WHICH_COLUMN).add(line).end();
     return out;
 }
 
@@ -252,9 +226,6 @@ std::string tsv_table(const Table& table) {
 
 namespace {
 
-// H·r = H·c ⊕ H·e = H·e, in UTF-8.
-const char* const H_EQUATION = "H\u00B7r\u00A0=\u00A0H\u00B7c\u00A0\u2295\u00A0H\u00B7e\u00A0=\u00A0H\u00B7e";
-
 // A sentence cut at blanks into lines of at most TABLE_COLUMNS, indented.
 std::string paragraph(const std::string& sentence) {
     std::vector<std::string> words;
@@ -278,38 +249,17 @@ std::string paragraph(const std::string& sentence) {
 }  // namespace
 
 std::string why_text(const Row& row) {
+    const Why why = why_of(row);
     std::string out = "Why row " + std::to_string(row.index) + " (" + glyph(row.character) + ", " +
                       outcome_name(row.outcome) + "): the syndrome worked out.\n";
-    const uint16_t flipped = row.flipped();
-    uint8_t sum = 0;
-    if (flipped == 0) {
-        out += "  No bit flipped: the word received is the codeword sent, and every check\n"
-               "  passes (syndrome 00).\n";
-    } else {
+    if (!why.columns.empty()) {
         out += "  H's column of each flipped bit (its syndrome alone, checks s7 to s0):\n";
-        for (int bit = 15; bit >= 0; --bit) {
-            if (!((flipped >> bit) & 1)) continue;
-            const uint8_t column = check_column(static_cast<unsigned>(bit));
-            sum = static_cast<uint8_t>(sum ^ column);
-            out += std::string("    bit ") + (bit < 10 ? " " : "") + std::to_string(bit) + "  " + bits8(column) + "\n";
-        }
-        out += "    XOR     " + bits8(sum) + " = " + hex2(sum) + "\n";
-        out += paragraph("GETSYND(" + hex4(row.received) + "), the syndrome of the word received, is " +
-                         hex2(row.syndrome) + (sum == row.syndrome ? ": the same" : ": NOT the same") +
-                         ", for " + H_EQUATION + " "
-                         "(c, the codeword sent, passes every check).");
+        for (const Why::Column& column : why.columns)
+            out += std::string("    bit ") + (column.bit < 10 ? " " : "") + std::to_string(column.bit) + "  " +
+                   bits8(column.column) + "\n";
+        out += "    XOR     " + bits8(why.columns_xor) + " = " + hex2(why.columns_xor) + "\n";
     }
-    if (row.pattern_found()) {
-        out += paragraph("The table's entry for " + hex2(row.syndrome) + ": the error " + hex4(row.pattern) + ", so " +
-                         hex4(row.received) + " XOR " + hex4(row.pattern) + " = " + hex4(row.decoded) +
-                         (row.outcome == Outcome::MISCORRECTED   ? ", another codeword than the one sent."
-                          : row.outcome == Outcome::UNDETECTED ? ": the word received, another codeword."
-                                                               : ", the word sent."));
-    } else {
-        out += paragraph("No entry of the table holds " + hex2(row.syndrome) +
-                         ": no error of one or two bits gives it, and the word is left as received (detected).");
-    }
-    return out;
+    return out + paragraph(why.syndrome) + paragraph(why.entry);
 }
 
 std::string card_text() {
