@@ -556,6 +556,12 @@ test('a lesson\'s layout: the first row on a projector\'s first screen, labels o
   assert.equal(labels.length, 15);
   assert.ok(labels.every(([, width]) => width > 10), `the labels shown at 390 px: ${JSON.stringify(labels.slice(0, 3))}`);
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390), 'no sideways scrolling');
+  const spill = await page.$$eval('#explore-table tr', (rows) => rows.flatMap((row) => {
+    const edge = row.getBoundingClientRect().right;
+    return [...row.querySelectorAll('.bit-line > *')].filter((part) => part.getBoundingClientRect().right > edge)
+      .map((part) => `${row.dataset.index}: ${part.textContent}`);
+  }));
+  assert.deepEqual(spill, [], 'every bit line within its card');
   assert.deepEqual(errors, []);
   await page.close();
 
