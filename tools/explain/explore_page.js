@@ -262,7 +262,7 @@
     const lines = [
       element('div', { className: 'bit-line' }, element('span', { className: 'line-label' }, 'sent'), sentBits),
       element('div', { className: 'bit-line' }, element('span', { className: 'line-label' }, 'recv'), receivedBits,
-        ' ', element('span', { className: 'mono' }, row.received)),
+        ' ', element('span', { className: 'mono word' }, row.received)),
     ];
     const notes = [row.flippedWeight === 0 ? 'nothing flipped' : `${row.flippedWeight} flipped`];
     if (!hidden) {
@@ -271,7 +271,7 @@
         title: row.repairedBits[place] === '1' ? 'flipped by the decoder' : '',
       }, row.decodedBits[place]));
       lines.push(element('div', { className: 'bit-line decoded-bits' }, element('span', { className: 'line-label' }, 'dec'),
-        decodedBits, ' ', element('span', { className: 'mono' }, row.decoded)));
+        decodedBits, ' ', element('span', { className: 'mono word' }, row.decoded)));
       if (row.repairedWeight > 0) notes.push(`${row.repairedWeight} flipped back by the decoder`);
       notes.push(row.nearestCount === 1 ? `nearest codeword ${row.nearestDistance} away`
         : `nearest codewords ${row.nearestDistance} away, ${row.nearestCount} tie`);
