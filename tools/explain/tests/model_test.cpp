@@ -458,6 +458,7 @@ TEST(ExplorerCard, EveryFigureIsAnIndependentCount) {
     EXPECT_EQ(std::vector<unsigned>({card.n, card.k, card.d, card.t}), std::vector<unsigned>({16, 8, lightest, (lightest - 1) / 2}));
     EXPECT_EQ(lightest, 5u);
     unsigned words_at_distance[17] = {}, within = 0;
+    std::set<std::pair<unsigned, unsigned>> ties;  // of the words left detected: distance, nearest codewords
     unsigned patterns[17] = {}, corrected[17] = {}, detected[17] = {}, miscorrected[17] = {}, undetected[17] = {};
     const uint16_t sent = independent_codeword(0x5A);
     for (uint32_t word = 0; word < 65536; ++word) {
@@ -465,6 +466,7 @@ TEST(ExplorerCard, EveryFigureIsAnIndependentCount) {
         const std::vector<uint16_t> nearest = nearest_codewords(static_cast<uint16_t>(word), distance);
         ++words_at_distance[distance];
         if (distance <= 2) ++within;
+        else ties.insert({distance, static_cast<unsigned>(nearest.size())});
         // The same word as an error on a codeword.
         const unsigned w = weight(word);
         const uint16_t received = static_cast<uint16_t>(sent ^ word);
@@ -476,6 +478,8 @@ TEST(ExplorerCard, EveryFigureIsAnIndependentCount) {
         else ++miscorrected[w];
     }
     EXPECT_EQ(within, 256u * (1 + 16 + 120)) << "the decoding spheres do not overlap";
+    EXPECT_EQ(ties, (std::set<std::pair<unsigned, unsigned>>{{3, 2}, {3, 3}, {3, 4}, {4, 10}}))
+        << "a word detected lies 3 from two to four codewords, or 4 from ten (as docs/explain.md says)";
     EXPECT_EQ(card.within_spheres, within);
     EXPECT_EQ(card.left_detected, 65536u - within);
     unsigned binomial = 1;
