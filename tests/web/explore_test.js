@@ -38,7 +38,7 @@ after(async () => {
   if (server) server.close();
 });
 
-async function openExplorer(viewport = { width: 1280, height: 800 }) {
+async function openExplorer(viewport = { width: 1280, height: 800 }, fragment = '') {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   const errors = [];
@@ -49,7 +49,7 @@ async function openExplorer(viewport = { width: 1280, height: 800 }) {
   page.on('response', (response) => {
     if (response.status() >= 400) errors.push(`${response.status()} ${response.url()}`);
   });
-  await page.goto(`${base}/explore.html`);
+  await page.goto(`${base}/explore.html${fragment}`);
   await page.waitForFunction(() => window.ecc16Explorer && window.ecc16Explorer.ready, { timeout: LIMIT_MS });
   return { page, errors };
 }
@@ -90,7 +90,8 @@ function pageRows(page) {
 function toolRows(...args) {
   const tsv = execFileSync(path.join(nativeBuild, 'ecc16-explain'), ['--tsv', '-', ...args], { encoding: 'utf8' });
   const [header, ...lines] = tsv.trimEnd().split('\n');
-  assert.equal(header, 'index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome');
+  assert.equal(header, 'index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome'
+    + '\tnearest_distance\tnearest_count\tdifference\tdifference_weight');
   return lines.map((line) => line.split('\t'));
 }
 
@@ -164,11 +165,19 @@ test('the rows of the page are those of ecc16-explain for the same input', async
   await clickBit(page, 4, 9);
   rows = await assertSameRows(page, '--noise', 'none', '--flip', '0:15,0:3,4:9', '--', text);
   assert.equal(rows[0].flipped, 0x8008);
-  // The flips stay when the noise changes, and those beyond a shorter text go.
+  // The flips stay when the noise changes; an edit of the text undoes them
+  // (a new text does not inherit them), and the page says so.
   await page.select('#explore-noise', 'flips');
   await assertSameRows(page, '--flips', '3', '--seed', '4294967295', '--flip', '0:15,0:3,4:9', '--', text);
+  await page.focus('#explore-text');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Backspace');
+  assert.equal(await page.$eval('#explore-hand-note', (note) => note.textContent),
+    'The text changed: its 3 flips by hand were undone.');
+  await assertSameRows(page, '--flips', '3', '--seed', '4294967295', '--', text.slice(0, -1));
   await fill(page, '#explore-text', 'Hé');
-  await assertSameRows(page, '--flips', '3', '--seed', '4294967295', '--flip', '0:15,0:3', 'Hé');
+  await assertSameRows(page, '--flips', '3', '--seed', '4294967295', 'Hé');
+  assert.equal(await page.$eval('#explore-clear', (button) => button.disabled), true);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -216,7 +225,7 @@ test('the picture of a word detected and one miscorrected', async () => {
   };
   await thirdFlip(1, 'detected');
   await thirdFlip(4, 'miscorrected');
-  await page.hover('#explore-table tr[data-index="4"] td[data-outcome]');
+  await page.click('#explore-table tr[data-index="4"] td[data-outcome]');
   await page.screenshot({ path: path.join(screenshots, 'explore-page.png'), fullPage: true });
   assert.deepEqual(errors, []);
   await page.close();
@@ -226,17 +235,19 @@ test('the keyboard reaches every control and flips bits', async () => {
   const { page, errors } = await openExplorer();
   await page.focus('#explore-text');
   // Tab from the text: the noise, N, the seed (p is for bsc alone), send,
-  // then the table's bits, one Tab stop.
+  // predict mode, the two folds, then the table's bits, one Tab stop.
   const visited = [];
-  for (let k = 0; k < 6; k += 1) {
+  for (let k = 0; k < 9; k += 1) {
     await page.keyboard.press('Tab');
     visited.push(await page.evaluate(() => {
       const active = document.activeElement;
-      return active.dataset.bit !== undefined ? `bit ${active.closest('tr').dataset.index}:${active.dataset.bit}` : active.id;
+      if (active.dataset.bit !== undefined) return `bit ${active.closest('tr').dataset.index}:${active.dataset.bit}`;
+      return active.id || `${active.tagName.toLowerCase()} of ${active.parentElement.id}`;
     }));
   }
-  assert.deepEqual(visited.slice(0, 5), ['explore-noise', 'explore-flips', 'explore-seed', 'explore-send', 'bit 0:15']);
-  assert.ok(!visited[5].startsWith('bit'), `one Tab stop for the bits, then ${visited[5]}`);
+  assert.deepEqual(visited.slice(0, 8), ['explore-noise', 'explore-flips', 'explore-seed', 'explore-send', 'explore-predict',
+    'explore-code-summary', 'summary of explore-matrices', 'bit 0:15']);
+  assert.ok(!visited[8].startsWith('bit'), `one Tab stop for the bits, then ${visited[8]}`);
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
@@ -275,7 +286,8 @@ test('the keyboard reaches every control and flips bits', async () => {
   assert.equal(await page.$eval('#explore-text', (input) => input.hasAttribute('aria-invalid')), false);
   await fill(page, '#explore-flips', '17');
   assert.match(await page.$eval('#explore-message', (message) => message.textContent), /'17' is not a number of bits/);
-  assert.equal(page.url(), `${base}/explore.html`);
+  // No form sent (no query, no other page): the fields live in the fragment.
+  assert.equal(page.url().split('#')[0], `${base}/explore.html`);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -312,8 +324,304 @@ test('a phone, a projector, and the links between the two pages', async () => {
   await Promise.all([page.waitForNavigation(), page.click('a[href="index.html"]')]);
   assert.equal(page.url(), `${base}/index.html`);
   await Promise.all([page.waitForNavigation(), page.click('a[href="explore.html"]')]);
-  assert.equal(page.url(), `${base}/explore.html`);
+  assert.equal(page.url().split('#')[0], `${base}/explore.html`);
   await page.waitForFunction(() => window.ecc16Explorer && window.ecc16Explorer.ready, { timeout: LIMIT_MS });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// What a hostile user pastes or types: a text of any length refused by the
+// model's own message before it reaches the module (no abort, no hang, and
+// the page works on), a NUL and a lone surrogate named, never cut or read
+// as another character; the number fields quoted as typed; and "Send
+// again" on a seed the model refuses leaves it, with the message.
+test('a text too long, a NUL, a lone surrogate and bad numbers are refused by name', async () => {
+  const { page, errors } = await openExplorer();
+  const setText = (text) => page.evaluate((value) => {
+    const input = document.getElementById('explore-text');
+    input.value = value;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
+  const shown = () => page.evaluate(() => [document.getElementById('explore-message').textContent,
+    document.querySelectorAll('#explore-table tbody tr').length]);
+  for (const length of [198, 1310624, 1310630, 8000000]) {
+    await page.evaluate((count) => {
+      const input = document.getElementById('explore-text');
+      input.value = 'a'.repeat(count);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    }, length);
+    assert.deepEqual(await shown(), [`the text has ${length} characters; the demonstration's line takes 197 at most`, 7],
+      `${length} characters: refused, the table as it was`);
+  }
+  for (const [text, said] of [['A\u0000B', 'character 1 is NUL (U+0000), which the explorer does not take'],
+    ['AB\ud800B', 'character 2 is a lone surrogate (U+D800), half of a pair: no character'],
+    ['\udfff', 'character 0 is a lone surrogate (U+DFFF), half of a pair: no character'],
+    ['A\ud83d\ude00', "'\u{1f600}' is not a character the demonstration's line takes (code page 437)"],
+    ['', 'the text is empty: give 1 to 197 characters']]) {
+    await setText(text);
+    assert.deepEqual(await shown(), [said, 7], JSON.stringify(text));
+  }
+  await setText('\u00e9t\u00e9');
+  assert.deepEqual(await shown(), ['', 3], 'the page works on');
+  await assertSameRows(page, '--', '\u00e9t\u00e9');
+
+  for (const [selector, typedText, said] of [['#explore-flips', '1e', "'1e' is not a number of bits from 0 to 16"],
+    ['#explore-flips', '-', "'-' is not a number of bits from 0 to 16"],
+    ['#explore-seed', 'abc', "'abc' is not a seed from 0 to 4294967295"],
+    ['#explore-seed', ' 5', "' 5' is not a seed from 0 to 4294967295"]]) {
+    await fill(page, selector, typedText);
+    assert.equal((await shown())[0], said, `${selector} ${typedText}`);
+    await fill(page, selector, '2');
+  }
+  await page.select('#explore-noise', 'bsc');
+  for (const [typedText, said] of [['0x1p-4', "'0x1p-4' is not a probability from 0 to 1"],
+    ['1e', "'1e' is not a probability from 0 to 1"]]) {
+    await fill(page, '#explore-p', typedText);
+    assert.equal((await shown())[0], said);
+  }
+  await fill(page, '#explore-p', '0.1');
+  for (const seed of ['1e3', 'abc']) {
+    await fill(page, '#explore-seed', seed);
+    await page.click('#explore-send');
+    assert.equal(await page.$eval('#explore-seed', (input) => input.value), seed, 'a refused seed stays as typed');
+    assert.equal((await shown())[0], `'${seed}' is not a seed from 0 to 4294967295`);
+  }
+  await fill(page, '#explore-seed', '4294967295');
+  await page.click('#explore-send');
+  assert.equal(await page.$eval('#explore-seed', (input) => input.value), '0', 'after the last seed, 0');
+  await assertSameRows(page, '--p', '0.1', '--seed', '0', '--', '\u00e9t\u00e9');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// A word of each outcome, by hand, as a link: A five times, no noise; one
+// flip, three (detected), three (miscorrected), and the codeword of 01h
+// (bits 12, 10, 9, 8, 0) added.
+const EVERY_OUTCOME = '#text=AAAAA&noise=none&n=2&p=0.1&seed=1&flips=1:4,2:0,2:1,2:2,3:8,3:9,3:10,4:0,4:8,4:9,4:10,4:12';
+
+// A new page opened at a link.
+const openLink = (fragment, viewport = undefined) => openExplorer(viewport, fragment);
+
+// The rows of the command the page shows under its table, run as shown.
+function commandRows(page) {
+  return page.$eval('#explore-command', (code) => code.textContent).then((shown) => {
+    assert.match(shown, /^ecc16-explain /);
+    const tsv = execFileSync('/bin/sh', ['-c', `cd "$1" && ./ecc16-explain --tsv - ${shown.slice(14)}`, 'sh', nativeBuild],
+      { encoding: 'utf8' });
+    return tsv.trimEnd().split('\n').slice(1).map((line) => line.split('\t'));
+  });
+}
+
+test('the code\'s card is the tool\'s, and a row\'s syndrome is worked out', async () => {
+  const { page, errors } = await openLink(EVERY_OUTCOME);
+  assert.match(await page.$eval('#explore-code summary', (summary) => summary.textContent),
+    /^The code: \(n, k, d\) = \(16, 8, 5\), t = 2, rate 8\/16 = 1\/2: /);
+  await page.click('#explore-code summary');
+  const card = await page.$$eval('#explore-code table', (tables) => tables.map((table) => [...table.querySelectorAll('tbody tr')]
+    .map((tr) => [...tr.children].map((cell) => cell.textContent))));
+  const tool = execFileSync(path.join(nativeBuild, 'ecc16-explain'), ['--card', '--tsv', '-'], { encoding: 'utf8' })
+    .trimEnd().split('\n').slice(1).map((line) => line.split('\t'));
+  assert.deepEqual(card[2], tool, 'every error weight, as ecc16-explain --card --tsv - counts it');
+  assert.deepEqual(card[0], [['0', '1'], ['5', '24'], ['6', '44'], ['7', '40'], ['8', '45'], ['9', '40'], ['10', '28'],
+    ['11', '24'], ['12', '10']]);
+  const text = execFileSync(path.join(nativeBuild, 'ecc16-explain'), ['--card'], { encoding: 'utf8' });
+  for (const [weight, syndromes, held] of card[1]) {
+    assert.match(text, new RegExp(`\\n +${weight} +${syndromes} +${held.replace(': detected', '')}`), `leaders of weight ${weight}`);
+  }
+  await page.screenshot({ path: path.join(screenshots, 'explore-card.png') });
+  assert.equal(page.url().split('#')[1].includes('code=open'), true, 'the card open, in the link');
+
+  // Row 3, miscorrected: its worked syndrome against ecc16-explain --why 3.
+  await page.click('#explore-table tr[data-index="3"] td.sent');
+  const worked = await page.$eval('#explore-why', (section) => ({
+    title: section.querySelector('h2').textContent,
+    columns: [...section.querySelectorAll('tr')].map((tr) => [...tr.children].map((cell) => cell.textContent)),
+    text: section.textContent.replaceAll('\u00a0', ' '),
+  }));
+  const shown = await page.$eval('#explore-command', (code) => code.textContent);
+  const why = execFileSync('/bin/sh', ['-c', `cd "$1" && ./ecc16-explain --why 3 ${shown.slice(14)}`, 'sh', nativeBuild],
+    { encoding: 'utf8' });
+  const toolColumns = [...why.matchAll(/^ {4}bit +(\d+) {2}([01]{8})$/gm)].map((match) => [`bit ${match[1]}`, match[2]]);
+  assert.deepEqual(worked.columns.slice(0, -1), toolColumns);
+  assert.deepEqual(toolColumns.map(([bit]) => bit), ['bit 10', 'bit 9', 'bit 8']);
+  assert.deepEqual(worked.columns.at(-1), ['XOR', '00000111 = 07']);
+  assert.equal(worked.title, 'Why row 3, A (miscorrected): the syndrome worked out');
+  assert.match(worked.text, /is 07: the same, for H·r = H·c ⊕ H·e = H·e/);
+  assert.match(worked.text, /the error 1001, so d541 XOR 1001 = c540, another codeword than the one sent\./);
+  assert.match(await page.$eval('tr[data-index="3"] td[data-outcome]', (cell) => cell.textContent),
+    /chose c540: 2 from what was received, the word sent 3; sent XOR decoded 1701, a codeword of weight 5 = d0/);
+  assert.match(await page.$eval('tr[data-index="4"] td[data-outcome]', (cell) => cell.textContent),
+    /the flips 1701: a codeword of weight 5 = d0/);
+  // From the keyboard: the focus on a bit of row 2 works out row 2.
+  await page.focus('#explore-table tr[data-index="0"] button[data-bit="15"]');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.match(await page.$eval('#explore-why h2', (title) => title.textContent), /^Why row 2, A \(detected\)/);
+  assert.match(await page.$eval('#explore-why', (section) => section.textContent), /No entry of the table holds 65/);
+  await page.setViewport({ width: 1920, height: 1080 });
+  await (await page.$('#explore-lesson')).screenshot({ path: path.join(screenshots, 'explore-why.png') });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('predict mode: a wrong guess and a right one, the score, and flips by hand meanwhile', async () => {
+  const { page, errors } = await openLink(EVERY_OUTCOME);
+  await page.click('#explore-predict');
+  const hidden = await page.$$eval('#explore-table tbody tr', (rows) => rows.map((row) => [
+    row.querySelectorAll('td[data-outcome], td[data-syndrome], td[data-decoded]').length,
+    row.querySelectorAll('button[data-guess]').length, row.querySelectorAll('.decoded-bits').length]));
+  assert.deepEqual(hidden, Array(5).fill([0, 5, 0]), 'no syndrome, decoded word or outcome before a guess');
+  assert.equal(await page.$eval('#explore-score', (score) => score.textContent), 'Predictions: none yet. Pick an outcome for a row.');
+  await page.click('tr[data-index="2"] button[data-guess="corrected"]');
+  assert.deepEqual(await page.$eval('tr[data-index="2"] td[data-outcome]', (cell) => [cell.dataset.outcome,
+    cell.querySelector('.verdict').dataset.verdict, cell.querySelector('.verdict').textContent]),
+  ['detected', 'wrong', 'wrong: you said corrected']);
+  await page.click('tr[data-index="3"] button[data-guess="miscorrected"]');
+  assert.equal(await page.$eval('tr[data-index="3"] .verdict', (verdict) => verdict.dataset.verdict), 'right');
+  assert.equal(await page.$eval('#explore-score', (score) => score.textContent), 'Predictions: 1 right of 2.');
+  assert.match(page.url(), /predict=1/);
+  await page.screenshot({ path: path.join(screenshots, 'explore-predict.png') });
+  // A flip by hand on an opened row makes a new word to predict; the rest
+  // stay open; the rows are still the tool's.
+  await clickBit(page, 3, 10);
+  assert.equal(await page.$$eval('tr[data-index="3"] button[data-guess]', (buttons) => buttons.length), 5);
+  assert.equal(await page.$$eval('tr[data-index="2"] td[data-outcome]', (cells) => cells.length), 1);
+  await page.click('tr[data-index="3"] button[data-guess="corrected"]');
+  assert.equal(await page.$eval('tr[data-index="3"] .verdict', (verdict) => verdict.dataset.verdict), 'right');
+  assert.equal(await page.$eval('#explore-score', (score) => score.textContent), 'Predictions: 2 right of 3.');
+  // A new seed keeps working: noise of two flips, its rows to predict anew.
+  await page.select('#explore-noise', 'flips');
+  await page.click('#explore-send');
+  assert.equal(await page.$eval('#explore-seed', (input) => input.value), '2');
+  for (let index = 0; index < 5; index += 1) await page.click(`tr[data-index="${index}"] button[data-guess="detected"]`);
+  const expected = await commandRows(page);
+  assert.deepEqual(await page.$$eval('td[data-outcome]', (cells) => cells.map((cell) => cell.dataset.outcome)),
+    expected.map((row) => row[8]));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a link opens the same rows, and its command gives them', async () => {
+  let { page, errors } = await openExplorer();
+  await fill(page, '#explore-text', 'Le lien, l\'été');
+  await page.select('#explore-noise', 'bsc');
+  await fill(page, '#explore-p', '0.15');
+  await fill(page, '#explore-seed', '42');
+  await clickBit(page, 2, 7);
+  await clickBit(page, 5, 12);
+  await page.click('#explore-matrices summary');
+  await page.click('#explore-predict');
+  await page.click('tr[data-index="1"] button[data-guess="corrected"]');
+  const link = page.url();
+  assert.match(link, /#text=Le\+lien%2C\+l%27%C3%A9t%C3%A9&noise=bsc&n=2&p=0\.15&seed=42&flips=2%3A7%2C5%3A12&predict=1&matrices=folded$/);
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  ({ page, errors } = await openLink(link.slice(link.indexOf('#'))));
+  assert.deepEqual(await page.evaluate(() => ['text', 'noise', 'flips', 'p', 'seed']
+    .map((name) => document.getElementById(`explore-${name}`).value)), ['Le lien, l\'été', 'bsc', '2', '0.15', '42']);
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('explore-predict').checked,
+    document.getElementById('explore-matrices').open, document.getElementById('explore-code').open]), [true, false, false]);
+  assert.equal(await page.$eval('#explore-command', (code) => code.textContent),
+    'ecc16-explain --noise bsc --p 0.15 --seed 42 --flip 2:7,5:12 \'Le lien, l\'\\\'\'été\'');
+  // Open every row, then the rows are those of the command shown.
+  for (let index = 0; index < 14; index += 1) await page.click(`tr[data-index="${index}"] button[data-guess="clean"]`);
+  const expected = await commandRows(page);
+  await assertSameRows(page, '--noise', 'bsc', '--p', '0.15', '--seed', '42', '--flip', '2:7,5:12', '--', 'Le lien, l\'été');
+  assert.equal(expected.length, 14);
+  // A link pasted into the same page (a new fragment, no reload) is read;
+  // flips by hand beyond the text, or not I:B, are left out.
+  await page.goto(`${base}/explore.html#text=Ab&noise=none&flips=1:3,9:1,x:2,1:99,0:0`);
+  await page.waitForFunction(() => document.querySelectorAll('#explore-table tbody tr').length === 2);
+  assert.equal(await page.$eval('#explore-predict', (box) => box.checked), false);
+  await assertSameRows(page, '--noise', 'none', '--flip', '1:3,0:0', 'Ab');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a lesson\'s layout: the first row on a projector\'s first screen, labels on a phone, a control character, a handout', async () => {
+  let { page, errors } = await openExplorer({ width: 1920, height: 1080 });
+  const boxes = await page.evaluate(() => {
+    const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
+    return { row: box('#explore-table tbody tr'), table: box('#explore-table'), legend: box('#explore-legend'), height: innerHeight };
+  });
+  assert.ok(boxes.row.bottom <= boxes.height, `the first row ends at ${boxes.row.bottom} px of ${boxes.height}`);
+  assert.ok(boxes.legend.left >= boxes.table.right && boxes.legend.top < boxes.row.bottom, 'the legend beside the table');
+  await page.screenshot({ path: path.join(screenshots, 'explore-projector.png') });
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  ({ page, errors } = await openLink(EVERY_OUTCOME, { width: 390, height: 844, isMobile: true, hasTouch: true }));
+  const labels = await page.$$eval('.line-label', (spans) => spans.map((span) => [span.textContent, span.getBoundingClientRect().width]));
+  assert.equal(labels.length, 15);
+  assert.ok(labels.every(([, width]) => width > 10), `the labels shown at 390 px: ${JSON.stringify(labels.slice(0, 3))}`);
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390), 'no sideways scrolling');
+  const spill = await page.$$eval('#explore-table tr', (rows) => rows.flatMap((row) => {
+    const edge = row.getBoundingClientRect().right;
+    return [...row.querySelectorAll('.bit-line > *')].filter((part) => part.getBoundingClientRect().right > edge)
+      .map((part) => `${row.dataset.index}: ${part.textContent}`);
+  }));
+  assert.deepEqual(spill, [], 'every bit line within its card');
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  // J (4Ah) with data bit 6 and two parity bits flipped: detected, left as
+  // received, its data byte 0Ah: a control character, shown as its glyph
+  // with its hex, not in a fault's colour.
+  ({ page, errors } = await openLink('#text=J&noise=none&flips=0:6,0:8,0:9'));
+  const control = await page.$eval('td[data-decoded]', (cell) => {
+    const glyph = cell.querySelector('.glyph');
+    return [cell.textContent, glyph.className, getComputedStyle(glyph).color, getComputedStyle(glyph).borderColor];
+  });
+  assert.match(control[0], /◙ 0a$/);
+  assert.equal(control[1], 'glyph control');
+  const fault = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--flipped').trim());
+  assert.equal(fault, '#c00000');
+  assert.ok(!control.slice(2).includes('rgb(192, 0, 0)'), `no fault colour: ${control.slice(2)}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  // Printed without colour or backgrounds: every outcome, the flipped bits
+  // and the bits repaired told apart by what greyscale keeps.
+  ({ page, errors } = await openLink(EVERY_OUTCOME));
+  await page.emulateMediaType('print');
+  const looks = await page.evaluate(() => {
+    const look = (node) => {
+      const style = getComputedStyle(node);
+      const before = getComputedStyle(node, '::before').content;
+      return [style.borderTopStyle, style.borderTopWidth, style.fontWeight, style.fontStyle, style.textDecorationLine, before].join(' ');
+    };
+    const grey = (node) => {
+      const style = getComputedStyle(node);
+      return [style.color, style.borderTopColor].every((colour) => {
+        const [r, g, b] = colour.match(/\d+/g).map(Number);
+        return r === g && g === b;
+      }) && ['rgba(0, 0, 0, 0)', 'rgb(255, 255, 255)'].includes(style.backgroundColor);
+    };
+    const coloured = (node) => !grey(node);
+    const badges = [...document.querySelectorAll('#explore-table .outcome')];
+    const flipped = document.querySelector('button.bit[aria-pressed="true"]');
+    const plain = document.querySelector('button.bit[aria-pressed="false"]');
+    const repaired = document.querySelector('.bit.repaired');
+    return {
+      outcomes: badges.map((badge) => badge.textContent),
+      badges: badges.map(look),
+      bits: [look(flipped), look(plain), look(repaired)],
+      grey: [...badges, flipped, plain, repaired].filter(coloured).map((node) => {
+        const style = getComputedStyle(node);
+        return `${node.className}: ${style.color} ${style.borderTopColor} ${style.backgroundColor}`;
+      }),
+    };
+  });
+  assert.deepEqual(looks.outcomes, ['clean', 'corrected', 'detected', 'miscorrected', 'undetected']);
+  assert.equal(new Set(looks.badges).size, 5, `five looks in greyscale: ${looks.badges.join(' | ')}`);
+  assert.equal(new Set(looks.bits).size, 3, `flipped, plain and repaired bits: ${looks.bits.join(' | ')}`);
+  assert.deepEqual(looks.grey, [], 'nothing printed relies on a colour or a background');
+  await page.pdf({ path: path.join(screenshots, 'explore-print.pdf'), format: 'A4', printBackground: false });
+  assert.equal(fs.readFileSync(path.join(screenshots, 'explore-print.pdf')).subarray(0, 5).toString(), '%PDF-');
+  await page.evaluate(() => { document.documentElement.style.filter = 'grayscale(1)'; });
+  await page.setViewport({ width: 794, height: 1123 });
+  await page.screenshot({ path: path.join(screenshots, 'explore-print.png') });
   assert.deepEqual(errors, []);
   await page.close();
 });

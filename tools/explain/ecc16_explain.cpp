@@ -39,8 +39,15 @@ const char USAGE[] =
     "  --seed S            seed of the positions of flips and bsc, 0 to 4294967295\n"
     "                      (default 1)\n"
     "  --flip I:B[,I:B...] also flip bit B (0 to 15) of character I (from 0)\n"
-    "  --tsv FILE          write the rows as tab-separated values to FILE, or to\n"
-    "                      standard output (instead of the table) for -\n"
+    "  --why I             after the table, the syndrome of character I worked out:\n"
+    "                      H's column of each flipped bit, their XOR, and the\n"
+    "                      table's entry for it (several --why allowed)\n"
+    "  --card              show the code itself instead: (n, k, d), t and rate, the\n"
+    "                      codewords' weights, the coset leaders and what the\n"
+    "                      syndrome table holds, and every error weight's outcomes\n"
+    "  --tsv FILE          write the rows (with --card, the outcomes by error\n"
+    "                      weight) as tab-separated values to FILE, or to standard\n"
+    "                      output (instead of the table) for -\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
     "\n"
@@ -89,13 +96,30 @@ int print_and_exit(const std::string& text, const char* what) {
     return STATUS_FAILED;
 }
 
+// The TSV file first, so that a reader of the table gone early costs it
+// nothing; then the text, unless the TSV takes standard output.
+int write_outputs(const std::string& text, const std::string& tsv, const std::string& tsv_path) {
+    int status = 0;
+    if (!tsv_path.empty()) {
+        try {
+            whole_output::write_whole(tsv_path, tsv);
+        } catch (const whole_output::Error& error) {
+            fprintf(stderr, "ecc16-explain: %s\n", error.what());
+            status = STATUS_FAILED;
+        }
+    }
+    if (tsv_path != "-" && print_and_exit(text, "the standard output") != 0) status = STATUS_FAILED;
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     explain::Settings settings;
     bool noise_given = false, flips_given = false, probability_given = false, options_ended = false;
-    std::vector<std::string> words, hand_flips;
+    std::vector<std::string> words, hand_flips, whys;
     std::string tsv_path;
+    bool card = false;
 
     for (int k = 1; k < argc; ++k) {
         std::string option = argv[k];
@@ -110,6 +134,10 @@ int main(int argc, char** argv) {
         if (option == "--help" || option == "-h") return print_and_exit(USAGE, "the help");
         if (option == "--version" || option == "-V")
             return print_and_exit(std::string("ecc16-explain (ecc16) ") + ECC16_VERSION + "\n", "the version");
+        if (option == "--card") {
+            card = true;
+            continue;
+        }
         // Every other option takes a value, as --name VALUE or --name=VALUE.
         std::string value;
         const size_t equals = option.find('=');
@@ -120,8 +148,10 @@ int main(int argc, char** argv) {
             has_value = true;
         }
         const bool takes_value = option == "--noise" || option == "--flips" || option == "--p" ||
-                                 option == "--seed" || option == "--flip" || option == "--tsv";
-        if (option == "--help" || option == "--version") return bad_command_line(option + " takes no value");
+                                 option == "--seed" || option == "--flip" || option == "--tsv" ||
+                                 option == "--why";
+        if (option == "--help" || option == "--version" || option == "--card")
+            return bad_command_line(option + " takes no value");
         if (!takes_value)
             return bad_command_line("unknown option '" + option + "'" +
                                     (option[1] != '-' ? " (a TEXT that begins with - goes after --)" : ""));
@@ -144,6 +174,8 @@ int main(int argc, char** argv) {
         } else if (option == "--flip") {
             if (value.empty()) problem = "give the flips as I:B[,I:B...]";
             hand_flips.push_back(value);  // read once the text is known
+        } else if (option == "--why") {
+            whys.push_back(value);  // likewise
         } else if (value.empty()) {
             problem = "a file name is needed, or - for standard output";
         } else {
@@ -163,6 +195,16 @@ int main(int argc, char** argv) {
         settings.noise = explain::Noise::BSC;
     }
 
+    // A file that is also the table's or the messages' would lose one.
+    const std::string clash = tsv_path.empty() ? "" : whole_output::clash_among({{"--tsv", tsv_path}});
+    if (!clash.empty()) return bad_command_line(clash);
+
+    if (card) {
+        if (noise_given || flips_given || probability_given || !words.empty() || !hand_flips.empty() || !whys.empty())
+            return bad_command_line("--card shows the code itself: it takes no TEXT, noise, --flip or --why");
+        return write_outputs(explain::card_text(), explain::card_tsv(), tsv_path);
+    }
+
     std::string text = explain::DEFAULT_TEXT;
     if (!words.empty()) {
         text = words[0];
@@ -175,23 +217,17 @@ int main(int argc, char** argv) {
         if (!problem.empty()) return bad_command_line("--flip: " + problem);
     }
 
-    // A file that is also the table's or the messages' would lose one.
-    const std::string clash = tsv_path.empty() ? "" : whole_output::clash_among({{"--tsv", tsv_path}});
-    if (!clash.empty()) return bad_command_line(clash);
+    std::vector<unsigned> why_rows;
+    for (const std::string& why : whys) {
+        unsigned index;
+        problem = explain::read_character_index(why, static_cast<unsigned>(settings.text.size()), index);
+        if (!problem.empty()) return bad_command_line("--why: " + problem);
+        why_rows.push_back(index);
+    }
 
     const explain::Table table = explain::explore(settings);
-    int status = 0;
-    if (tsv_path != "-") {
-        const bool colour = explain::colour_wanted(isatty(STDOUT_FILENO) == 1, getenv("TERM"), getenv("NO_COLOR"));
-        status = print_and_exit(explain::text_table(settings, table, colour), "the standard output");
-    }
-    if (!tsv_path.empty()) {
-        try {
-            whole_output::write_whole(tsv_path, explain::tsv_table(table));
-        } catch (const whole_output::Error& error) {
-            fprintf(stderr, "ecc16-explain: %s\n", error.what());
-            status = STATUS_FAILED;
-        }
-    }
-    return status;
+    const bool colour = explain::colour_wanted(isatty(STDOUT_FILENO) == 1, getenv("TERM"), getenv("NO_COLOR"));
+    std::string shown = explain::text_table(settings, table, colour);
+    for (unsigned index : why_rows) shown += "\n" + explain::why_text(table.rows[index]);
+    return write_outputs(shown, explain::tsv_table(table), tsv_path);
 }

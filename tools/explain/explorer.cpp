@@ -8,6 +8,7 @@
 
 #include "CODE/code.h"
 #include "channel.h"  // the lab's random streams
+#include "decimal_text.h"
 #include "main/main.h"
 #include "platform/pc/cp437.h"
 
@@ -97,8 +98,9 @@ void append_utf8(std::string& out, uint32_t code_point) {
     }
 }
 
-// The next code point of well-formed UTF-8 at `place`, which it moves past;
-// -1 for anything else (overlong, a surrogate, beyond U+10FFFF, cut short).
+// The next code point of UTF-8 at `place`, which it moves past: a
+// surrogate's three bytes give the surrogate (read_text names it); -1 for
+// what is not UTF-8 (overlong, beyond U+10FFFF, cut short).
 long next_code_point(const std::string& text, size_t& place) {
     const unsigned char lead = static_cast<unsigned char>(text[place++]);
     if (lead < 0x80) return lead;
@@ -113,8 +115,7 @@ long next_code_point(const std::string& text, size_t& place) {
         code_point = (code_point << 6) | (next & 0x3F);
     }
     static const long LEAST[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code_point < LEAST[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point < 0xE000))
-        return -1;
+    if (code_point < LEAST[length] || code_point > 0x10FFFF) return -1;
     return code_point;
 }
 
@@ -154,6 +155,33 @@ Outcome outcome_of(uint16_t sent, uint16_t received, uint8_t syndrome, uint16_t 
     return decoded == sent ? Outcome::CORRECTED : Outcome::MISCORRECTED;
 }
 
+namespace {
+
+// The 256 codewords, ENCODEBYTE's.
+const Codeword* all_codewords() {
+    static Codeword codewords[256];
+    static bool made = false;
+    if (!made) {
+        make_code_ready();
+        for (unsigned data = 0; data < 256; ++data) codewords[data] = ENCODEBYTE(MATCODE, static_cast<uint8_t>(data));
+        made = true;
+    }
+    return codewords;
+}
+
+void find_nearest(Row& row) {
+    const Codeword* codewords = all_codewords();
+    row.nearest_distance = WORD_BITS + 1;
+    row.nearest_count = 0;
+    for (unsigned data = 0; data < 256; ++data) {
+        const uint8_t distance = GETWORDWEIGHT(static_cast<uint16_t>(codewords[data] ^ row.received));
+        if (distance < row.nearest_distance) row.nearest_distance = distance, row.nearest_count = 0;
+        if (distance == row.nearest_distance) ++row.nearest_count;
+    }
+}
+
+}  // namespace
+
 Table explore(const Settings& settings) {
     make_code_ready();
     const unsigned count = static_cast<unsigned>(settings.text.size());
@@ -190,6 +218,7 @@ Table explore(const Settings& settings) {
         row.pattern = GETSYNDANT(row.syndrome);
         row.decoded = DECODEBYTE(row.received);
         row.outcome = outcome_of(row.sent, row.received, row.syndrome, row.pattern, row.decoded);
+        find_nearest(row);
         summary.bits_flipped += GETWORDWEIGHT(row.flipped());
         ++summary.words[static_cast<unsigned>(row.outcome)];
         if (static_cast<uint8_t>(row.decoded) == row.character) ++summary.characters_right;
@@ -210,23 +239,129 @@ CodeRows code_rows() {
     return rows;
 }
 
+uint8_t check_column(unsigned bit) {
+    make_code_ready();
+    return GETSYND(static_cast<uint16_t>(1u << bit));
+}
+
+std::string rows_added(uint8_t data) {
+    if (data == 0) return "= 0 (no row)";
+    std::string out = "=";
+    for (int bit = 7; bit >= 0; --bit)
+        if ((data >> bit) & 1) out += (out.size() == 1 ? " d" : "+d") + std::to_string(bit);
+    return out;
+}
+
+Why why_of(const Row& row) {
+    Why why;
+    for (int bit = 15; bit >= 0; --bit) {
+        if (!((row.flipped() >> bit) & 1)) continue;
+        const uint8_t column = check_column(static_cast<unsigned>(bit));
+        why.columns.push_back({static_cast<unsigned>(bit), column});
+        why.columns_xor = static_cast<uint8_t>(why.columns_xor ^ column);
+    }
+    // H·r = H·c ⊕ H·e = H·e, its blanks unbreakable.
+    const std::string equation = "H\u00B7r\u00A0=\u00A0H\u00B7c\u00A0\u2295\u00A0H\u00B7e\u00A0=\u00A0H\u00B7e";
+    why.syndrome = why.columns.empty()
+                       ? "No bit flipped: the word received is the codeword sent, and every check passes (syndrome 00)."
+                       : "GETSYND(" + hex4(row.received) + "), the syndrome of the word received, is " +
+                             hex2(row.syndrome) + (why.columns_xor == row.syndrome ? ": the same" : ": NOT the same") +
+                             ", for " + equation + " (c, the codeword sent, passes every check).";
+    if (row.pattern_found())
+        why.entry = "The table's entry for " + hex2(row.syndrome) + ": the error " + hex4(row.pattern) + ", so " +
+                    hex4(row.received) + " XOR " + hex4(row.pattern) + " = " + hex4(row.decoded) +
+                    (row.outcome == Outcome::MISCORRECTED ? ", another codeword than the one sent."
+                     : row.outcome == Outcome::UNDETECTED ? ": the word received, another codeword."
+                                                          : ", the word sent.");
+    else
+        why.entry = "No entry of the table holds " + hex2(row.syndrome) +
+                    ": no error of one or two bits gives it, and the word is left as received (detected).";
+    const std::string flipped_weight = std::to_string(GETWORDWEIGHT(row.flipped()));
+    if (row.outcome == Outcome::MISCORRECTED)
+        why.anatomy = {"chose " + hex4(row.decoded) + ": " + std::to_string(GETWORDWEIGHT(row.repaired())) +
+                           " from what was received, the word sent " + flipped_weight,
+                       "sent XOR decoded " + hex4(row.difference()) + ", a codeword of weight " +
+                           std::to_string(GETWORDWEIGHT(row.difference())) + " " +
+                           rows_added(static_cast<uint8_t>(row.difference()))};
+    if (row.outcome == Outcome::UNDETECTED)
+        why.anatomy = {"the flips " + hex4(row.flipped()) + ": a codeword of weight " + flipped_weight + " " +
+                       rows_added(static_cast<uint8_t>(row.flipped()))};
+    return why;
+}
+
+const CodeCard& code_card() {
+    static CodeCard card;
+    if (card.n != 0) return card;
+    const Codeword* codewords = all_codewords();
+    card.n = WORD_BITS;
+    card.k = 8;
+    card.d = WORD_BITS + 1;
+    for (unsigned data = 0; data < 256; ++data) {
+        const unsigned weight = GETWORDWEIGHT(codewords[data]);
+        ++card.codewords_of_weight[weight];
+        if (data != 0 && weight < card.d) card.d = weight;
+    }
+    card.t = (card.d - 1) / 2;
+    // Every word once: as an error on the word of data byte 0, and as a
+    // member of its syndrome's coset.
+    uint8_t lightest[256];
+    for (unsigned syndrome = 0; syndrome < 256; ++syndrome) lightest[syndrome] = WORD_BITS + 1;
+    const uint16_t sent = codewords[0];
+    for (uint32_t word = 0; word < 65536; ++word) {
+        const uint16_t error = static_cast<uint16_t>(word);
+        const uint8_t weight = GETWORDWEIGHT(error);
+        const uint16_t received = static_cast<uint16_t>(sent ^ error);
+        const uint8_t syndrome = GETSYND(received);
+        const uint16_t pattern = GETSYNDANT(syndrome);
+        if (weight < lightest[syndrome]) lightest[syndrome] = weight;
+        if (pattern == SYNDROME_NOT_FOUND) ++card.left_detected;
+        else ++card.within_spheres;
+        ErrorsOfWeight& errors = card.errors[weight];
+        ++errors.patterns;
+        switch (outcome_of(sent, received, syndrome, pattern, DECODEBYTE(received))) {
+            case Outcome::CLEAN:
+            case Outcome::CORRECTED: ++errors.corrected; break;
+            case Outcome::DETECTED: ++errors.detected; break;
+            case Outcome::MISCORRECTED: ++errors.miscorrected; break;
+            case Outcome::UNDETECTED: ++errors.undetected; break;
+        }
+    }
+    for (unsigned syndrome = 0; syndrome < 256; ++syndrome) {
+        ++card.cosets_of_leader_weight[lightest[syndrome]];
+        if (GETSYNDANT(static_cast<uint8_t>(syndrome)) != SYNDROME_NOT_FOUND) ++card.held_of_leader_weight[lightest[syndrome]];
+    }
+    return card;
+}
+
 std::string read_text(const std::string& utf8, std::vector<uint8_t>& text) {
     std::vector<uint8_t> bytes;
     for (size_t place = 0; place < utf8.size();) {
         const size_t start = place;
         const long code_point = next_code_point(utf8, place);
         if (code_point < 0) return "the text is not well-formed UTF-8";
+        const std::string character = "character " + std::to_string(bytes.size());
+        if (code_point == 0) return character + " is NUL (U+0000), which the explorer does not take";
+        if (code_point >= 0xD800 && code_point < 0xE000) {
+            char name[8];
+            snprintf(name, sizeof name, "U+%04lX", code_point);
+            return character + " is a lone surrogate (" + name + "), half of a pair: no character";
+        }
         const int byte = cp437_typed_byte(static_cast<uint32_t>(code_point));
         if (byte < 0)
             return quoted(utf8.substr(start, place - start)) +
                    " is not a character the demonstration's line takes (code page 437)";
         bytes.push_back(static_cast<uint8_t>(byte));
     }
-    if (bytes.empty()) return "the text is empty: give 1 to " + std::to_string(most_characters()) + " characters";
-    if (bytes.size() > most_characters())
-        return "the text has " + std::to_string(bytes.size()) + " characters; the demonstration's line takes " +
+    const std::string problem = text_length_problem(bytes.size());
+    if (problem.empty()) text = bytes;
+    return problem;
+}
+
+std::string text_length_problem(size_t characters) {
+    if (characters == 0) return "the text is empty: give 1 to " + std::to_string(most_characters()) + " characters";
+    if (characters > most_characters())
+        return "the text has " + std::to_string(characters) + " characters; the demonstration's line takes " +
                std::to_string(most_characters()) + " at most";
-    text = bytes;
     return "";
 }
 
@@ -248,10 +383,8 @@ std::string read_flips(const std::string& text, unsigned& flips) {
 }
 
 std::string read_probability(const std::string& text, double& probability) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = text.empty() || text[0] == ' ' ? NAN : strtod(text.c_str(), &end);
-    if (errno != 0 || end == nullptr || *end != '\0' || !(value >= 0 && value <= 1))
+    double value;
+    if (!decimal_text::parse_decimal(text, value) || !(value >= 0 && value <= 1))
         return quoted(text) + " is not a probability from 0 to 1";
     probability = value;
     return "";
@@ -261,6 +394,16 @@ std::string read_seed(const std::string& text, uint32_t& seed) {
     unsigned long long value;
     if (!read_whole_number(text, UINT32_MAX, value)) return quoted(text) + " is not a seed from 0 to 4294967295";
     seed = static_cast<uint32_t>(value);
+    return "";
+}
+
+std::string read_character_index(const std::string& text, unsigned characters, unsigned& index) {
+    unsigned long long value;
+    if (!read_whole_number(text, UINT32_MAX, value)) return quoted(text) + " is not a character's index (from 0)";
+    if (value >= characters)
+        return quoted(text) + ": the text has " + std::to_string(characters) + " characters, 0 to " +
+               std::to_string(characters - 1);
+    index = static_cast<unsigned>(value);
     return "";
 }
 

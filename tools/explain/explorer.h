@@ -54,7 +54,16 @@ struct Row {
     uint16_t pattern;    // GETSYNDANT(syndrome): SYNDROME_NOT_FOUND when none
     uint16_t decoded;    // DECODEBYTE(received)
     Outcome outcome;
+    // The distance from the received word to the codewords nearest to it,
+    // and how many lie at that distance (a tie when more than one).
+    uint8_t nearest_distance;
+    uint16_t nearest_count;
     uint16_t flipped() const { return static_cast<uint16_t>(sent ^ received); }
+    // sent ^ decoded: 0 when decoded right; a codeword when decoded to
+    // another codeword; the flips left when detected.
+    uint16_t difference() const { return static_cast<uint16_t>(sent ^ decoded); }
+    // The bits the decoder flipped: decoded ^ received.
+    uint16_t repaired() const { return static_cast<uint16_t>(decoded ^ received); }
     bool pattern_found() const;
 };
 
@@ -85,13 +94,68 @@ struct CodeRows {
 };
 CodeRows code_rows();
 
+// H's column for a bit of the codeword: the syndrome of that bit alone
+// (GETSYND), so that the syndrome of any word is the XOR of the columns of
+// its 1 bits.
+uint8_t check_column(unsigned bit);
+
+// Why a row is what it is, in the sentences that the terminal and the page
+// both show: H's column of each flipped bit (highest first) and their XOR;
+// that it is the syndrome of the word received (or that nothing was
+// flipped); the table's entry for it, or none; and for a word miscorrected
+// or undetected, the codeword at fault (one or two lines of at most 72
+// columns).
+struct Why {
+    struct Column {
+        unsigned bit;
+        uint8_t column;
+    };
+    std::vector<Column> columns;
+    uint8_t columns_xor = 0;
+    std::string syndrome, entry;
+    std::vector<std::string> anatomy;
+};
+Why why_of(const Row& row);
+
+// The generator rows that a data byte's 1 bits add: "= d6+d1".
+std::string rows_added(uint8_t data);
+
+// The code's card: its figures counted over every word through the core's
+// functions (ENCODEBYTE, GETSYND, GETSYNDANT over TABSYND, DECODEBYTE).
+struct ErrorsOfWeight {
+    unsigned patterns = 0;  // the errors of this weight: 16 choose w
+    // What the decoder makes of each (the outcome of an error does not
+    // depend on the word sent: the syndrome is that of the error alone).
+    // The error of weight 0 is counted corrected: the word sent, decoded
+    // as itself.
+    unsigned corrected = 0, detected = 0, miscorrected = 0, undetected = 0;
+};
+struct CodeCard {
+    unsigned n = 0, k = 0, d = 0, t = 0;   // length, data bits, distance, bits always corrected
+    unsigned codewords_of_weight[WORD_BITS + 1] = {};
+    // Of the 256 syndromes (cosets), how many have their lightest words of
+    // each weight (the coset leaders), and how many of those the syndrome
+    // table holds an error for.
+    unsigned cosets_of_leader_weight[WORD_BITS + 1] = {};
+    unsigned held_of_leader_weight[WORD_BITS + 1] = {};
+    unsigned within_spheres = 0;  // words the decoder turns into a codeword
+    unsigned left_detected = 0;   // words whose syndrome the table does not hold
+    ErrorsOfWeight errors[WORD_BITS + 1];
+};
+const CodeCard& code_card();
+
 // The readers of the settings: each returns an empty string when the text
 // is good and sets the value, or says what is wrong and leaves it alone.
 std::string read_text(const std::string& utf8, std::vector<uint8_t>& text);
+// What is wrong with a text of this many characters, or "" when the line
+// takes that many (so that a text too long is refused before it is read).
+std::string text_length_problem(size_t characters);
 std::string read_noise(const std::string& text, Noise& noise);
 std::string read_flips(const std::string& text, unsigned& flips);
 std::string read_probability(const std::string& text, double& probability);
 std::string read_seed(const std::string& text, uint32_t& seed);
+// A character's index, from 0, in a text of `characters` characters.
+std::string read_character_index(const std::string& text, unsigned characters, unsigned& index);
 // "I:B[,I:B...]" for a text of `characters` characters, appended.
 std::string read_hand_flips(const std::string& text, unsigned characters, std::vector<HandFlip>& flips);
 

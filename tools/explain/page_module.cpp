@@ -1,6 +1,8 @@
 // The explorer's model for the page explore.html, compiled to WebAssembly:
 // one call takes the page's fields as they are typed and gives the whole
-// table as JSON, which the page's script only draws. The settings are read
+// table as JSON, which the page's script only draws. The text comes through
+// a buffer of the module's own, its length counted by the page first: a
+// text of any length is refused before it reaches the module's stack. The settings are read
 // by the readers the command line uses, so the page and ecc16-explain give
 // the same rows. Flips by hand beyond the text (it got shorter) are left
 // out and the list kept is given back.
@@ -8,6 +10,7 @@
 
 #include <string>
 
+#include "CODE/code.h"
 #include "explorer.h"
 
 namespace {
@@ -93,18 +96,13 @@ std::string table_json(const Settings& settings, const Table& table) {
     Json json;
     json.open('{').key("ok").boolean(true);
     const CodeRows code = code_rows();
+    // Both matrices in the table's order: bits 15 to 0.
     json.key("generator").open('[');
-    for (unsigned k = 0; k < 8; ++k) {
-        json.open('{').key("bit").number(7 - k);
-        json.key("data").string(bits8(static_cast<uint8_t>(code.generator[k])));
-        json.key("parity").string(bits8(static_cast<uint8_t>(code.generator[k] >> 8))).close('}');
-    }
+    for (unsigned k = 0; k < 8; ++k)
+        json.open('{').key("bit").number(7 - k).key("bits").string(bits16(code.generator[k])).close('}');
     json.close(']').key("checks").open('[');
-    for (unsigned k = 0; k < 8; ++k) {
-        json.open('{').key("bit").number(7 - k);
-        json.key("parity").string(bits8(static_cast<uint8_t>(code.parity_check[k] >> 8)));
-        json.key("data").string(bits8(static_cast<uint8_t>(code.parity_check[k]))).close('}');
-    }
+    for (unsigned k = 0; k < 8; ++k)
+        json.open('{').key("bit").number(7 - k).key("bits").string(bits16(code.parity_check[k])).close('}');
     json.close(']').key("rows").open('[');
     for (const Row& row : table.rows) {
         json.open('{').key("index").number(row.index).key("char").string(hex2(row.character));
@@ -120,7 +118,24 @@ std::string table_json(const Settings& settings, const Table& table) {
         json.key("decoded").string(hex4(row.decoded)).key("decodedBits").string(bits16(row.decoded));
         json.key("decodedGlyph").string(glyph(static_cast<uint8_t>(row.decoded)));
         json.key("characterRight").boolean(static_cast<uint8_t>(row.decoded) == row.character);
-        json.key("outcome").string(outcome_name(row.outcome)).close('}');
+        json.key("outcome").string(outcome_name(row.outcome));
+        json.key("decodedControl").boolean(static_cast<uint8_t>(row.decoded) < 0x20 || static_cast<uint8_t>(row.decoded) == 0x7F);
+        json.key("decodedChar").string(hex2(static_cast<uint8_t>(row.decoded)));
+        json.key("repairedBits").string(bits16(row.repaired()));
+        json.key("nearestDistance").number(row.nearest_distance).key("nearestCount").number(row.nearest_count);
+        json.key("difference").string(hex4(row.difference())).key("differenceWeight").number(GETWORDWEIGHT(row.difference()));
+        json.key("flippedWeight").number(GETWORDWEIGHT(row.flipped()));
+        json.key("repairedWeight").number(GETWORDWEIGHT(row.repaired()));
+        // Why: the syndrome worked out, the table's entry, the anatomy.
+        const Why why = why_of(row);
+        json.key("columns").open('[');
+        for (const Why::Column& column : why.columns)
+            json.open('{').key("bit").number(column.bit).key("column").string(bits8(column.column)).close('}');
+        json.close(']').key("columnsXor").string(hex2(why.columns_xor)).key("columnsXorBits").string(bits8(why.columns_xor));
+        json.key("whySyndrome").string(why.syndrome).key("whyEntry").string(why.entry).key("anatomy").open('[');
+        for (const std::string& line : why.anatomy) json.string(line);
+        json.close(']');
+        json.key("syndromeBits").string(bits8(row.syndrome)).close('}');
     }
     json.close(']');
     const Summary& summary = table.summary;
@@ -137,19 +152,63 @@ std::string table_json(const Settings& settings, const Table& table) {
     return json.close('}').text();
 }
 
+std::string card_json() {
+    const CodeCard& card = code_card();
+    Json json;
+    json.open('{').key("n").number(card.n).key("k").number(card.k).key("d").number(card.d).key("t").number(card.t);
+    const auto list = [&json](const char* name, const unsigned* values) {
+        json.key(name).open('[');
+        for (unsigned w = 0; w <= WORD_BITS; ++w) json.number(values[w]);
+        json.close(']');
+    };
+    list("codewordsOfWeight", card.codewords_of_weight);
+    list("cosetsOfLeaderWeight", card.cosets_of_leader_weight);
+    list("heldOfLeaderWeight", card.held_of_leader_weight);
+    json.key("withinSpheres").number(card.within_spheres).key("leftDetected").number(card.left_detected);
+    json.key("errors").open('[');
+    for (const ErrorsOfWeight& e : card.errors)
+        json.open('{').key("patterns").number(e.patterns).key("corrected").number(e.corrected).key("detected").number(e.detected)
+            .key("miscorrected").number(e.miscorrected).key("undetected").number(e.undetected).close('}');
+    return json.close(']').close('}').text();
+}
+
 std::string answer;
+
+// The text's UTF-8 (a lone surrogate as its three bytes), which the page
+// writes here itself: at most four bytes a character, NULs included.
+enum : unsigned { TEXT_CAPACITY = 4 * 256 };
+char text_bytes[TEXT_CAPACITY];
 
 }  // namespace
 
-// The fields as the page holds them: text, noise, N, p, seed, and the flips
-// by hand as "I:B,I:B" (empty for none). Gives JSON, valid until the next
-// call: {"ok":false,"field":...,"message":...} or the table.
-extern "C" const char* ecc16_explore(const char* text, const char* noise, const char* flips, const char* probability,
-                                     const char* seed, const char* hand_flips) {
+// The code's card (explorer.h's code_card()) as JSON.
+extern "C" const char* ecc16_explore_card() {
+    answer = card_json();
+    return answer.c_str();
+}
+
+// Where the page writes the text's bytes.
+extern "C" char* ecc16_explore_text_buffer() { return text_bytes; }
+
+// The refusal of a text of this many characters, counted by the page before
+// any byte of it reaches the module; "" when the line takes that many.
+extern "C" const char* ecc16_explore_length_refusal(unsigned characters) {
+    const std::string problem = text_length_problem(characters);
+    answer = problem.empty() ? "" : refusal("text", problem);
+    return answer.c_str();
+}
+
+// The fields as the page holds them: the text (text_length bytes in the
+// text buffer), noise, N, p, seed, and the flips by hand as "I:B,I:B"
+// (empty for none). Gives JSON, valid until the next call:
+// {"ok":false,"field":...,"message":...} or the table.
+extern "C" const char* ecc16_explore(unsigned text_length, const char* noise, const char* flips,
+                                     const char* probability, const char* seed, const char* hand_flips) {
     Settings settings;
     std::string problem = read_noise(noise, settings.noise);
     if (!problem.empty()) return (answer = refusal("noise", problem)).c_str();
-    problem = read_text(text, settings.text);
+    if (text_length > TEXT_CAPACITY) text_length = TEXT_CAPACITY;
+    problem = read_text(std::string(text_bytes, text_length), settings.text);
     if (!problem.empty()) return (answer = refusal("text", problem)).c_str();
     if (settings.noise == Noise::FLIPS && !(problem = read_flips(flips, settings.flips)).empty())
         return (answer = refusal("flips", problem)).c_str();

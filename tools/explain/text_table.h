@@ -1,7 +1,9 @@
 // The explorer's table as ecc16-explain prints it on a terminal or into a
 // pipe, within 80 columns: the noise, the generator and parity-check rows,
-// two lines per character (the word sent, then the word received and what
-// the decoder made of it) and the summary last. With colour, flipped bits,
+// three lines per character (the word sent, the word received and what the
+// decoder made of it, the word decoded and how far the nearest codewords
+// are; one or two more for a word turned into another codeword), the
+// summary last; the worked syndrome of chosen rows; the code's card. With colour, flipped bits,
 // failed checks, wrong words and the outcomes stand out in ANSI colours;
 // without, the same text with no escape sequence. And the TSV of the rows.
 #pragma once
@@ -17,8 +19,19 @@ std::string text_table(const Settings& settings, const Table& table, bool colour
 
 // A header row, then one row per character: index, char (hex byte), sent,
 // received, flipped, syndrome, pattern ("none" where the table holds none),
-// decoded, outcome.
+// decoded, outcome, nearest_distance and nearest_count (how far the
+// codewords nearest to the word received are, and how many), difference
+// (sent XOR decoded) and difference_weight (its 1 bits).
 std::string tsv_table(const Table& table);
+
+// For one row: H's column of each flipped bit, their XOR, the syndrome of
+// the word received (the same: H r = H e), and the table's entry for it.
+std::string why_text(const Row& row);
+
+// The code's card (code_card()) as text, and its errors by weight as TSV:
+// weight, patterns, corrected, detected, miscorrected, undetected.
+std::string card_text();
+std::string card_tsv();
 
 // Whether ecc16-explain colours its table: standard output a terminal, TERM
 // set and not "dumb", NO_COLOR unset or empty (no-color.org).

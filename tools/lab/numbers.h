@@ -1,7 +1,7 @@
-// The numbers of the lab's command line: one strict decimal syntax for
-// every value, whole numbers, the points of a range counted before any is
-// made, and the shortest decimal that reads back as the same double (so
-// that two points never print alike). Leaves out: locales, hexadecimal,
+// The numbers of the lab's command line: the tools' strict decimal syntax
+// (decimal_text.h) for every value, whole numbers, the points of a range
+// counted before any is made, and the shortest decimal that reads back as
+// the same double (so that two points never print alike). Leaves out: locales, hexadecimal,
 // infinities and NaN, which are refused.
 #pragma once
 #include <stdint.h>
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "decimal_text.h"
+
 namespace lab {
 
-// [+-] digits [. [digits]] [(e|E) [+-] digits], or [+-] . digits [...]:
-// nothing before or after, finite, and not a nonzero value that rounds to
-// zero. -0 is read as 0. False when the text is not such a number.
-bool parse_decimal(const std::string& text, double& value);
+// The tools' one decimal syntax (tools/common/decimal_text.h).
+using decimal_text::parse_decimal;
 
 // Digits alone, or a decimal without sign whose value is whole (1e9).
 bool parse_whole_number(const std::string& text, uint64_t& value);

@@ -7,8 +7,12 @@
 // noise always corrected. Then its noises, its matrices against the
 // start-up report, its readers and its two texts (the table, the TSV).
 #include <gtest/gtest.h>
+#include <math.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -316,7 +320,7 @@ TEST(ExplorerReaders, GoodAndBadValues) {
         {"flips", "2.0", false}, {"flips", "", false}, {"flips", "99999999999999999999999", false},
         {"p", "0", true}, {"p", "1", true}, {"p", "0.5", true}, {"p", "1e-3", true}, {"p", "1.01", false},
         {"p", "-0.1", false}, {"p", "nan", false}, {"p", "inf", false}, {"p", " 0.1", false}, {"p", "0.1x", false},
-        {"p", "", false}, {"seed", "0", true}, {"seed", "4294967295", true}, {"seed", "4294967296", false},
+        {"p", "", false}, {"p", "0x1p-4", false}, {"p", "\t0.1", false}, {"p", "0.1\n", false}, {"p", "1e-400", false}, {"seed", "0", true}, {"seed", "4294967295", true}, {"seed", "4294967296", false},
         {"seed", "-1", false}, {"seed", "+1", false}, {"seed", "", false},
     };
     for (const Case& c : cases) {
@@ -331,6 +335,10 @@ TEST(ExplorerReaders, GoodAndBadValues) {
                                                       : explain::read_seed(c.text, seed);
         EXPECT_EQ(problem.empty(), c.good) << what << " '" << c.text << "': " << problem;
     }
+    double p = -1;
+    EXPECT_EQ(explain::read_probability("-0", p), "");
+    EXPECT_FALSE(signbit(p)) << "-0 is read as 0, as the lab reads it";
+    EXPECT_EQ(explain::probability_text(p), "0");
     uint32_t seed = 7;
     EXPECT_NE(explain::read_seed("12x", seed), "");
     EXPECT_EQ(seed, 7u) << "a bad value leaves the setting alone";
@@ -354,6 +362,23 @@ TEST(ExplorerReaders, TheTextIsWhatTheLineTakes) {
     }
     EXPECT_NE(explain::read_text("\xE2\x82\xAC", text).find("'\xE2\x82\xAC'"), std::string::npos)
         << "the message names the character";
+    // What the page's field can hold and no command line can: a NUL, a
+    // lone surrogate (its three bytes as a UTF-16 text gives them), each
+    // named with its place, never cut short or read as another character.
+    struct Named {
+        std::string text;
+        const char* message;
+    };
+    const Named named[] = {
+        {std::string("A\0B", 3), "character 1 is NUL (U+0000), which the explorer does not take"},
+        {"AB\xED\xA0\x80" "B", "character 2 is a lone surrogate (U+D800), half of a pair: no character"},
+        {"\xED\xBF\xBF", "character 0 is a lone surrogate (U+DFFF), half of a pair: no character"},
+    };
+    for (const Named& c : named) {
+        text = {'x'};
+        EXPECT_EQ(explain::read_text(c.text, text), c.message);
+        EXPECT_EQ(text, (std::vector<uint8_t>{'x'}));
+    }
 }
 
 TEST(ExplorerReaders, FlipsByHand) {
@@ -410,9 +435,220 @@ TEST(ExplorerTexts, TheTsvRows) {
     explain::Settings settings = copies('A', 2);
     settings.hand_flips = {{0, 0}, {0, 1}, {0, 2}, {1, 0}};
     EXPECT_EQ(explain::tsv_table(explain::explore(settings)),
-              "index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome\n"
-              "0\t41\td241\td246\t0007\t65\tnone\td246\tdetected\n"
-              "1\t41\td241\td240\t0001\t17\t0001\td241\tcorrected\n");
+              "index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome"
+              "\tnearest_distance\tnearest_count\tdifference\tdifference_weight\n"
+              "0\t41\td241\td246\t0007\t65\tnone\td246\tdetected\t3\t3\t0007\t3\n"
+              "1\t41\td241\td240\t0001\t17\t0001\td241\tcorrected\t1\t1\t0000\t0\n");
+}
+
+// Every figure of the code's card against counts made here over all words
+// from the published rows alone, with a nearest-codeword search of the
+// test's own: a word within distance 2 of a codeword is decoded to it, any
+// other detected.
+TEST(ExplorerCard, EveryFigureIsAnIndependentCount) {
+    const explain::CodeCard& card = explain::code_card();
+    unsigned weights[17] = {}, lightest = 17;
+    std::set<uint16_t> codewords;
+    for (unsigned data = 0; data < 256; ++data) {
+        const uint16_t codeword = independent_codeword(static_cast<uint8_t>(data));
+        codewords.insert(codeword);
+        ++weights[weight(codeword)];
+        if (data != 0) lightest = std::min(lightest, weight(codeword));
+    }
+    EXPECT_EQ(std::vector<unsigned>({card.n, card.k, card.d, card.t}), std::vector<unsigned>({16, 8, lightest, (lightest - 1) / 2}));
+    EXPECT_EQ(lightest, 5u);
+    unsigned words_at_distance[17] = {}, within = 0;
+    std::set<std::pair<unsigned, unsigned>> ties;  // of the words left detected: distance, nearest codewords
+    unsigned patterns[17] = {}, corrected[17] = {}, detected[17] = {}, miscorrected[17] = {}, undetected[17] = {};
+    const uint16_t sent = independent_codeword(0x5A);
+    for (uint32_t word = 0; word < 65536; ++word) {
+        unsigned distance;
+        const std::vector<uint16_t> nearest = nearest_codewords(static_cast<uint16_t>(word), distance);
+        ++words_at_distance[distance];
+        if (distance <= 2) ++within;
+        else ties.insert({distance, static_cast<unsigned>(nearest.size())});
+        // The same word as an error on a codeword.
+        const unsigned w = weight(word);
+        const uint16_t received = static_cast<uint16_t>(sent ^ word);
+        const std::vector<uint16_t> around = nearest_codewords(received, distance);
+        ++patterns[w];
+        if (word != 0 && codewords.count(static_cast<uint16_t>(word))) ++undetected[w];
+        else if (distance > 2) ++detected[w];
+        else if (around == std::vector<uint16_t>{sent}) ++corrected[w];
+        else ++miscorrected[w];
+    }
+    EXPECT_EQ(within, 256u * (1 + 16 + 120)) << "the decoding spheres do not overlap";
+    EXPECT_EQ(ties, (std::set<std::pair<unsigned, unsigned>>{{3, 2}, {3, 3}, {3, 4}, {4, 10}}))
+        << "a word detected lies 3 from two to four codewords, or 4 from ten (as docs/explain.md says)";
+    EXPECT_EQ(card.within_spheres, within);
+    EXPECT_EQ(card.left_detected, 65536u - within);
+    unsigned binomial = 1;
+    for (unsigned w = 0; w <= 16; ++w) {
+        EXPECT_EQ(card.codewords_of_weight[w], weights[w]) << "codewords of weight " << w;
+        // Each coset holds 256 words; its leaders' weight is the distance
+        // of its words to the nearest codeword.
+        EXPECT_EQ(card.cosets_of_leader_weight[w] * 256, words_at_distance[w]) << "cosets of leader weight " << w;
+        EXPECT_EQ(card.held_of_leader_weight[w], w <= 2 ? words_at_distance[w] / 256 : 0u) << w;
+        const explain::ErrorsOfWeight& e = card.errors[w];
+        EXPECT_EQ(e.patterns, binomial) << w;
+        EXPECT_EQ(e.patterns, patterns[w]) << w;
+        EXPECT_EQ(std::vector<unsigned>({e.corrected, e.detected, e.miscorrected, e.undetected}),
+                  std::vector<unsigned>({corrected[w], detected[w], miscorrected[w], undetected[w]}))
+            << "errors of weight " << w;
+        binomial = binomial * (16 - w) / (w + 1);
+    }
+    // Published: 24 codewords of weight 5; of the 560 errors of three bits
+    // 240 miscorrected; of weight 5, 2424 miscorrected and 24 undetected.
+    EXPECT_EQ(card.codewords_of_weight[5], 24u);
+    EXPECT_EQ(card.errors[3].miscorrected, 240u);
+    EXPECT_EQ(card.errors[5].miscorrected, 2424u);
+    EXPECT_EQ(card.errors[5].undetected, 24u);
+    // The TSV: one row a weight, the same figures.
+    const std::string tsv = explain::card_tsv();
+    EXPECT_EQ(tsv.substr(0, tsv.find('\n')), "weight\tpatterns\tcorrected\tdetected\tmiscorrected\tundetected");
+    EXPECT_NE(tsv.find("\n5\t4368\t0\t1920\t2424\t24\n"), std::string::npos) << tsv;
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 18);
+    EXPECT_NE(explain::card_text().find("(n, k, d) = (16, 8, 5), t = 2, rate 8/16 = 1/2"), std::string::npos);
+}
+
+// A line's width on a terminal: one column a character.
+unsigned columns(const std::string& line) {
+    unsigned count = 0;
+    for (unsigned char c : line) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+// The columns a TSV row gives, by name.
+std::vector<std::map<std::string, std::string>> tsv_rows(const std::string& tsv) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(tsv);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::istringstream cells_in(line);
+        for (std::string cell; std::getline(cells_in, cell, '\t');) cells.push_back(cell);
+        lines.push_back(cells);
+    }
+    std::vector<std::map<std::string, std::string>> rows;
+    for (size_t k = 1; k < lines.size(); ++k) {
+        std::map<std::string, std::string> row;
+        for (size_t c = 0; c < lines[0].size() && c < lines[k].size(); ++c) row[lines[0][c]] = lines[k][c];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The anatomy's columns of each TSV row against the test's own search: the
+// distance to the nearest codewords and their count, sent XOR decoded and
+// its weight; a word decoded to another codeword was within distance 2 of
+// it, further from the word sent, the difference a codeword of weight 5
+// or more; an undetected word's flips a codeword.
+void expect_anatomy(const std::string& tsv, std::set<std::string>& outcomes_seen) {
+    for (const auto& row : tsv_rows(tsv)) {
+        const uint16_t sent = static_cast<uint16_t>(std::stoul(row.at("sent"), nullptr, 16));
+        const uint16_t received = static_cast<uint16_t>(std::stoul(row.at("received"), nullptr, 16));
+        const uint16_t decoded = static_cast<uint16_t>(std::stoul(row.at("decoded"), nullptr, 16));
+        const std::string& outcome = row.at("outcome");
+        const std::string what = row.at("index") + " " + row.at("received");
+        unsigned distance;
+        const std::vector<uint16_t> nearest = nearest_codewords(received, distance);
+        EXPECT_EQ(row.at("nearest_distance"), std::to_string(distance)) << what;
+        EXPECT_EQ(row.at("nearest_count"), std::to_string(nearest.size())) << what;
+        const uint16_t difference = static_cast<uint16_t>(sent ^ decoded);
+        EXPECT_EQ(row.at("difference"), explain::hex4(difference)) << what;
+        EXPECT_EQ(row.at("difference_weight"), std::to_string(weight(difference))) << what;
+        unsigned ignored;
+        if (outcome == "miscorrected") {
+            EXPECT_LE(weight(received ^ decoded), 2u) << what;
+            EXPECT_GT(weight(received ^ sent), 2u) << what;
+            EXPECT_EQ(nearest, std::vector<uint16_t>{decoded}) << what;
+            EXPECT_EQ(nearest_codewords(difference, ignored), std::vector<uint16_t>{difference}) << "a codeword";
+            EXPECT_GE(weight(difference), 5u) << what;
+        } else if (outcome == "undetected") {
+            EXPECT_EQ(decoded, received) << what;
+            EXPECT_EQ(distance, 0u) << what;
+            EXPECT_GE(weight(difference), 5u) << what;
+        } else if (outcome == "detected") {
+            EXPECT_GE(distance, 3u) << what;
+        } else {
+            EXPECT_EQ(difference, 0) << what;
+            EXPECT_EQ(nearest, std::vector<uint16_t>{sent}) << what;
+        }
+        outcomes_seen.insert(outcome);
+    }
+}
+
+// A five times, one row of each outcome by hand: clean, one flip, three
+// flips detected, three miscorrected, the codeword of 01h added.
+explain::Settings every_outcome() {
+    explain::Settings settings = copies('A', 5);
+    settings.hand_flips = {{1, 4}, {2, 0}, {2, 1}, {2, 2}, {3, 8}, {3, 9}, {3, 10}};
+    for (unsigned bit = 0; bit < 16; ++bit)
+        if ((independent_codeword(1) >> bit) & 1) settings.hand_flips.push_back({4, bit});
+    return settings;
+}
+
+TEST(ExplorerAnatomy, TheNewColumnsOnHandMadeAndRandomRows) {
+    // By hand: one row of each outcome, and every error of three and four
+    // bits on another character.
+    const explain::Table table = explain::explore(every_outcome());
+    std::vector<Outcome> outcomes;
+    for (const explain::Row& row : table.rows) outcomes.push_back(row.outcome);
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::CLEAN, Outcome::CORRECTED, Outcome::DETECTED,
+                                               Outcome::MISCORRECTED, Outcome::UNDETECTED}));
+    std::set<std::string> seen;
+    expect_anatomy(explain::tsv_table(table), seen);
+    EXPECT_EQ(seen.size(), 5u);
+    const std::string header = explain::tsv_table(table).substr(0, explain::tsv_table(table).find('\n'));
+    EXPECT_EQ(header, "index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome"
+                      "\tnearest_distance\tnearest_count\tdifference\tdifference_weight") << "the present ones unchanged";
+    for (unsigned bits : {3u, 4u}) {
+        std::vector<uint16_t> patterns = patterns_of_weight(bits);
+        explain::Table all;
+        all.rows = rows_of_patterns('z', patterns);
+        expect_anatomy(explain::tsv_table(all), seen);
+    }
+    // Random: the channel at p = 0.3 over many seeds.
+    seen.clear();
+    explain::Settings random;
+    random.text.assign(197, 0);
+    for (unsigned k = 0; k < 197; ++k) random.text[k] = static_cast<uint8_t>(k * 37 + 11);
+    random.noise = Noise::BSC;
+    random.flip_probability = 0.3;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        random.seed = seed;
+        expect_anatomy(explain::tsv_table(explain::explore(random)), seen);
+    }
+    EXPECT_EQ(seen.size(), 5u) << "every outcome among the random rows";
+}
+
+// The worked syndrome: the XOR of the flipped bits' columns is the
+// syndrome of the word received, and the table's entry is the row's.
+TEST(ExplorerWhy, TheColumnsXorToTheSyndrome) {
+    const explain::Table table = explain::explore(every_outcome());
+    for (const explain::Row& row : table.rows) {
+        const std::string why = explain::why_text(row);
+        uint8_t sum = 0;
+        for (unsigned bit = 0; bit < 16; ++bit) {
+            if (!((row.flipped() >> bit) & 1)) continue;
+            sum ^= explain::check_column(bit);
+            EXPECT_NE(why.find(std::string("bit ") + (bit < 10 ? " " : "") + std::to_string(bit) + "  " +
+                               explain::bits8(explain::check_column(bit))), std::string::npos) << why;
+        }
+        EXPECT_EQ(sum, GETSYND(row.received));
+        if (row.flipped() != 0) EXPECT_NE(why.find("XOR     " + explain::bits8(sum) + " = " + explain::hex2(sum)), std::string::npos) << why;
+        EXPECT_EQ(why.find("NOT"), std::string::npos) << why;
+        EXPECT_NE(why.find(row.pattern_found() ? "the error " + explain::hex4(row.pattern) : "No entry"), std::string::npos) << why;
+        for (size_t start = 0, end; (end = why.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(columns(why.substr(start, end - start)), explain::TABLE_COLUMNS);
+    }
+    // The columns are H's: each bit's alone, 16 different and none zero,
+    // and a codeword's columns XOR to 0.
+    for (unsigned data = 0; data < 256; ++data) {
+        uint8_t sum = 0;
+        for (unsigned bit = 0; bit < 16; ++bit)
+            if ((independent_codeword(static_cast<uint8_t>(data)) >> bit) & 1) sum ^= explain::check_column(bit);
+        EXPECT_EQ(sum, 0) << data;
+    }
 }
 
 TEST(ExplorerTexts, ColourOnlyForATerminalThatTakesIt) {

@@ -3,7 +3,11 @@
 // terminal (a tmux pane: colour, and none for NO_COLOR or TERM=dumb), and
 // every wrong command line refused with one message and status 2.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -106,8 +110,9 @@ TEST(ExplainProgram, TheTsvOnStandardOutput) {
     // and left as received.
     const ProgramRun run = explain_run({"--noise", "none", "--flip", "0:0,0:1,0:2", "--tsv", "-", "A"});
     EXPECT_EQ(run.output,
-              "index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome\n"
-              "0\t41\td241\td246\t0007\t65\tnone\td246\tdetected\n");
+              "index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome"
+              "\tnearest_distance\tnearest_count\tdifference\tdifference_weight\n"
+              "0\t41\td241\td246\t0007\t65\tnone\td246\tdetected\t3\t3\t0007\t3\n");
 }
 
 // The page shows the command line that gives its rows: quoted for the
@@ -179,6 +184,33 @@ TEST_F(ExplainFiles, ATsvFileThatIsTheFileOfTheTableOrTheMessagesIsRefused) {
     }
 }
 
+// A reader gone before the table is written (a pipe with no reader): the
+// file is written first, so it is there whatever becomes of the table.
+TEST_F(ExplainFiles, TheFileIsWrittenBeforeStandardOutput) {
+    const std::string path = folder_ + "/rows.tsv";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const char* arguments[] = {ECC16_PROGRAM, "--tsv", path.c_str(), "--flips", "3", "Bonjour", nullptr};
+    pid_t child;
+    ASSERT_EQ(posix_spawn(&child, ECC16_PROGRAM, &actions, &attributes, const_cast<char**>(arguments), environ), 0);
+    close(ends[1]);
+    int status;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the table was lost";
+    EXPECT_EQ(read_file(path), model_tsv("Bonjour", explain::Noise::FLIPS, 3, 0.1, 1));
+}
+
 TEST(ExplainProgram, AFailedWriteOfStandardOutputIsStatusOne) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {}, {"--tsv", "-"}, {"--help"}, {"--version"}}) {
@@ -228,6 +260,36 @@ TEST(ExplainProgram, AWrongCommandLineIsOneMessageAndStatusTwo) {
 
 // In a real terminal the flipped bits, failed checks and outcomes are in
 // colour; NO_COLOR or TERM=dumb asks for none.
+// The code's card, its TSV, the worked syndromes after the table, and what
+// the command line refuses of them (and of --p: the tools' one decimal
+// syntax).
+TEST(ExplainProgram, TheCardAndTheWorkedSyndromes) {
+    ProgramRun run = explain_run({"--card"});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.output, explain::card_text());
+    for (const std::string& line : lines_of(run.output)) EXPECT_LE(columns_of(line), 80u) << line;
+    run = explain_run({"--card", "--tsv", "-"});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.output, explain::card_tsv());
+
+    run = explain_run({"--noise", "none", "--flip", "0:0,0:1,0:2,1:8,1:9,1:10", "--why", "1", "--why=0", "AA"});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    const size_t first = run.output.find("Why row 1 (A, miscorrected)"), second = run.output.find("Why row 0 (A, detected)");
+    EXPECT_LT(run.output.find("Characters:"), first) << "after the table";
+    EXPECT_LT(first, second) << "in the order asked";
+    EXPECT_NE(second, std::string::npos) << run.output;
+    for (const std::string& line : lines_of(run.output)) EXPECT_LE(columns_of(line), 80u) << line;
+
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--why", "7"}, {"--why", "-1"}, {"--why", ""}, {"--why", "1x"}, {"--card", "A"}, {"--card", "--flips", "3"},
+             {"--card", "--why", "0"}, {"--card=yes"}, {"--p", "0x1p-4"}, {"--p", "\t0.1"}, {"--p", "0.1\n"}}) {
+        run = explain_run(arguments);
+        EXPECT_EQ(run.exit_status, 2) << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(lines_of(run.error_output).size(), 2u) << run.error_output;
+    }
+}
+
 TEST(ExplainProgram, ColourInATerminalAndNoneWhenRefused) {
     struct Case {
         std::string environment;
