@@ -114,11 +114,13 @@ TEST_F(MpiLab, SameRowsAsOneProcessForAnyRanksAndThreads) {
     const char* methods[] = {
         // Hard decisions over the BSC (the chain that skips clean frames),
         // every decoder over AWGN, soft ones included.
-        "--bsc 0.05,3e-3 --awgn 3,6 --max-fe 25",
+        "--bsc 0.05,3e-3 --awgn 3,6 --max-fe 25 --max-seconds 1e6",
         // Importance sampling: sums of weights, whose rounding depends on
         // the order of the blocks; three blocks, the last one cut.
-        "--method is --bsc 1e-5 --awgn 8 --max-fe 100000 --max-frames 140000",
+        "--method is --bsc 1e-5 --awgn 8 --max-fe 100000 --max-frames 140000 --max-seconds 1e6",
     };
+    // No time cap is reached, however loaded the machine: a point that one
+    // run ended by its time and another by its errors would differ.
     for (const char* arguments : methods) {
         const Outcome alone = run(std::string("'" ECC16_LAB "' ") + arguments + " --tsv -");
         ASSERT_EQ(alone.status, 0) << arguments << ": " << alone.errors;
