@@ -29,6 +29,12 @@ static bool answers_filtered;
 static TerminalAnswerFilter answer_filter;
 static uint64_t asked_at_ns;
 static uint64_t held_since_ns;  // when the filter last held bytes back
+// Where a key begins for certain in the read-ahead: bytes held back longer
+// than a key's bytes take, then given up as keys, end a key there, as they
+// would have had they come straight to the reader (the Esc key, then
+// another). NO_BOUNDARY: nowhere.
+enum : unsigned { NO_BOUNDARY = ~0u };
+static unsigned key_boundary = NO_BOUNDARY;
 bool input_is_terminal() { return stream_is_terminal(STDIN_FILENO); }
 
 // The window's keys come through SDL, apart from standard input.
@@ -49,7 +55,10 @@ void input_skip_one_line_feed() { line_feed_to_skip = true; }
 
 // Room in the read-ahead, at its end, for what one read may give.
 static size_t room_for_a_read() {
-    if (read_ahead_start == read_ahead_end) read_ahead_start = read_ahead_end = 0;
+    if (read_ahead_start == read_ahead_end) {
+        read_ahead_start = read_ahead_end = 0;
+        key_boundary = NO_BOUNDARY;
+    }
     const size_t room = sizeof read_ahead - read_ahead_end;
     return room > TerminalAnswerFilter::MOST_HELD ? room - TerminalAnswerFilter::MOST_HELD : 0;
 }
@@ -61,7 +70,12 @@ static void take_in(const uint8_t* bytes, size_t length) {
         read_ahead_end += static_cast<unsigned>(length);
         return;
     }
-    read_ahead_end += static_cast<unsigned>(answer_filter.take(bytes, length, read_ahead + read_ahead_end));
+    const bool held_for_a_key = answer_filter.holding() &&
+                                wall_ns() - held_since_ns > INPUT_SAME_KEY_WITHIN_MS * 1'000'000ull;
+    size_t given_up = 0;
+    const unsigned start = read_ahead_end;
+    read_ahead_end += static_cast<unsigned>(answer_filter.take(bytes, length, read_ahead + start, &given_up));
+    if (held_for_a_key && given_up != 0) key_boundary = start + static_cast<unsigned>(given_up);
     if (answer_filter.holding()) held_since_ns = wall_ns();
 }
 
@@ -178,6 +192,7 @@ int input_read_byte(int timeout_ms) {
 // sequence: the sequence is cut before it, and it is the next key. The
 // Linux console's F1 to F5 send ESC [ [ and a letter.
 bool input_skip_escape_sequence() {
+    if (read_ahead_start == key_boundary) return false;  // ESC alone
     int next = input_read_byte(INPUT_SAME_KEY_WITHIN_MS);
     if (next < 0) return false;              // ESC alone
     if (next != '[' && next != 'O') return true;  // Alt with a key
@@ -249,6 +264,8 @@ bool terminal_says_it_takes_24_bit_colour() {
     // Keys typed before the answers stay ahead of them, for the reader.
     memmove(read_ahead, read_ahead + read_ahead_start, read_ahead_end - read_ahead_start);
     read_ahead_end -= read_ahead_start;
+    key_boundary = key_boundary >= read_ahead_start && key_boundary != NO_BOUNDARY ? key_boundary - read_ahead_start
+                                                                                   : NO_BOUNDARY;
     read_ahead_start = 0;
     while (!answer_filter.answers().device_attributes) {
         const uint64_t now_ns = wall_ns();
@@ -274,5 +291,6 @@ void input_reset_for_tests(int as_terminal) {
     line_feed_to_skip = false;
     answers_filtered = false;
     answer_filter = TerminalAnswerFilter();
+    key_boundary = NO_BOUNDARY;
     stream_is_terminal_for_tests(STDIN_FILENO, as_terminal);
 }

@@ -30,6 +30,9 @@ void TerminalAnswerFilter::hold(uint8_t byte, State next) {
 }
 
 void TerminalAnswerFilter::give_up_held(uint8_t* keys, size_t* count) {
+    // Held bytes give no key before they are given up: they come first.
+    if (held_from_before_) given_up_from_before_ = held_before_count_;
+    held_from_before_ = false;
     memcpy(keys + *count, held_, held_count_);
     *count += held_count_;
     held_count_ = 0;
@@ -82,6 +85,7 @@ void TerminalAnswerFilter::take_byte(uint8_t byte, uint8_t* keys, size_t* count)
     case State::DCS_R:
         if (byte == 'r') {
             held_count_ = 0;
+            held_from_before_ = false;
             name_length_ = 0;
             state_ = State::DCS_TEXT;
             return;
@@ -90,6 +94,7 @@ void TerminalAnswerFilter::take_byte(uint8_t byte, uint8_t* keys, size_t* count)
     case State::CSI_QUESTION:
         if (byte == '?') {
             held_count_ = 0;
+            held_from_before_ = false;
             state_ = State::CSI_TEXT;
             return;
         }
@@ -126,9 +131,14 @@ void TerminalAnswerFilter::take_byte(uint8_t byte, uint8_t* keys, size_t* count)
     take_byte(byte, keys, count);
 }
 
-size_t TerminalAnswerFilter::take(const uint8_t* bytes, size_t length, uint8_t* keys) {
+size_t TerminalAnswerFilter::take(const uint8_t* bytes, size_t length, uint8_t* keys, size_t* given_up_first) {
+    held_from_before_ = holding();
+    held_before_count_ = held_count_;
+    given_up_from_before_ = 0;
     size_t count = 0;
     for (size_t k = 0; k < length; ++k) take_byte(bytes[k], keys, &count);
+    held_from_before_ = false;
+    if (given_up_first != nullptr) *given_up_first = given_up_from_before_;
     return count;
 }
 

@@ -41,8 +41,9 @@ public:
     enum : unsigned { MOST_HELD = 4 };  // ESC P 1 +
     // Takes bytes[0, length) and writes the keys among them, held bytes
     // given up first, to `keys` (room for length + MOST_HELD); returns
-    // how many.
-    size_t take(const uint8_t* bytes, size_t length, uint8_t* keys);
+    // how many. `*given_up_first` is how many of those keys, at their
+    // start, are bytes held back from before this call.
+    size_t take(const uint8_t* bytes, size_t length, uint8_t* keys, size_t* given_up_first = nullptr);
     // Gives up the bytes held back as keys (room for MOST_HELD); returns
     // how many.
     size_t release(uint8_t* keys);
@@ -73,6 +74,11 @@ private:
     uint8_t name_[NAME_KEPT];
     unsigned name_length_ = 0;
     TerminalAnswers answers_;
+    // While a call takes bytes: whether the bytes held from before it (how
+    // many) are still held, and how many of them it gave up.
+    bool held_from_before_ = false;
+    unsigned held_before_count_ = 0;
+    size_t given_up_from_before_ = 0;
 };
 
 // How long bytes held back may wait for the next one before they are keys:

@@ -134,6 +134,34 @@ TEST(TerminalAnswers, HeldBytesReleasedAsKeysAndTheFilterGoesOn) {
     EXPECT_TRUE(filter.answers().direct_colour);
 }
 
+// Which keys, at the start of a call's keys, were held from before it: the
+// reader ends a key after them when they waited longer than a key's bytes.
+TEST(TerminalAnswers, KeysHeldFromBeforeAreCounted) {
+    struct GivenUpCase {
+        std::string before, now, keys;
+        size_t given_up_first;
+    };
+    const GivenUpCase cases[] = {
+        {"\x1b", "x", "\x1bx", 1},
+        {"\x1b", "\x1b[A", "\x1b\x1b[A", 1},
+        {"\x1b", "Px", "\x1bPx", 1},
+        {"\x1bP", "1x", "\x1bP1x", 2},
+        {"\x1b", "P1+r524742\x1b\\k", "k", 0},
+        {"a", "\x1bx", "\x1bx", 0},
+        {"\x1b[", "?62c\x1bx", "\x1bx", 0},
+    };
+    for (const GivenUpCase& c : cases) {
+        TerminalAnswerFilter filter;
+        uint8_t keys[64];
+        filter.take(reinterpret_cast<const uint8_t*>(c.before.data()), c.before.size(), keys);
+        size_t given_up_first = 99;
+        const size_t count =
+            filter.take(reinterpret_cast<const uint8_t*>(c.now.data()), c.now.size(), keys, &given_up_first);
+        EXPECT_EQ(std::string(keys, keys + count), c.keys) << c.now;
+        EXPECT_EQ(given_up_first, c.given_up_first) << c.now;
+    }
+}
+
 TEST(TerminalAnswers, AllAnsweredOnceBothCapabilitiesAndDa1HaveCome) {
     struct AnsweredCase {
         std::string bytes;

@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerScript{"KeysAroundPieces", {{0, "a" + ANSWERS.substr(0, 4)}, {40, ANSWERS.substr(4)}, {60, "b"}}, THIRD_PICTURE},
         AnswerScript{"ACursorKeyBefore", {{0, "\x1b[A" + ANSWERS}}, SECOND_PICTURE},
         AnswerScript{"AltPAsAKey", {{0, "\x1bPx"}}, THIRD_PICTURE},
+        // Held in case it began an answer, the Esc key stays a key of its own.
+        AnswerScript{"EscThenAKeyWhileAnswersMayCome", {{0, DA1 + "\x1b"}, {200, "x"}}, THIRD_PICTURE},
         // A lone ESC is the Esc key, once nothing follows it.
         AnswerScript{"EscAloneThenNothing", {{0, ANSWERS + "\x1b"}}, SECOND_PICTURE}),
     [](const ::testing::TestParamInfo<AnswerScript>& info) { return std::string(info.param.name); });
