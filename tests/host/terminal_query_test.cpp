@@ -120,6 +120,42 @@ TEST(TerminalAnswers, TakenOutKeysKeptWhateverThePieces) {
     }
 }
 
+// Whether `part` is `whole` with bytes left out, the rest in order.
+bool is_subsequence(const std::string& part, const std::string& whole) {
+    size_t k = 0;
+    for (char byte : whole)
+        if (k < part.size() && part[k] == byte) ++k;
+    return k == part.size();
+}
+
+// Strings of the bytes that answers and keys are made of, cut anywhere:
+// the pieces never change what is kept, and what is kept is the input
+// with bytes left out, in its order.
+TEST(TerminalAnswers, AnyBytesAnyCutsTheSameKeysInTheirOrder) {
+    const char ALPHABET[] = "\x1bP[?01+r5247c\\\x07\x90\x9b\x9c\xc3\xa9x\r;=";
+    const size_t letters = sizeof ALPHABET - 1;
+    uint32_t random = 12345;
+    const auto next = [&](uint32_t below) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 16) % below;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const uint32_t length = next(40);
+        for (uint32_t k = 0; k < length; ++k) bytes += ALPHABET[next(letters)];
+        std::vector<size_t> cuts;
+        for (size_t cut = 1; cut < bytes.size(); ++cut)
+            if (next(4) == 0) cuts.push_back(cut);
+        const Outcome whole = filtered(bytes, {});
+        const Outcome pieces = filtered(bytes, cuts);
+        EXPECT_EQ(pieces.keys, whole.keys) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(pieces.held, whole.held) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(pieces.device_attributes, whole.device_attributes);
+        EXPECT_EQ(pieces.direct_colour, whole.direct_colour);
+        EXPECT_TRUE(is_subsequence(whole.keys + whole.held, bytes)) << ::testing::PrintToString(bytes);
+    }
+}
+
 TEST(TerminalAnswers, HeldBytesReleasedAsKeysAndTheFilterGoesOn) {
     TerminalAnswerFilter filter;
     uint8_t keys[16];
