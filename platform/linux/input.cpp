@@ -1,9 +1,11 @@
 // Standard input: the one reader through which every byte the program takes
 // from outside arrives (the typed line, the key presses and the terminal's
-// answers to the colour query, terminal_query.h). It keeps a small
-// read-ahead buffer and never blocks longer than asked.
+// answers to the colour query, terminal_query.h, taken out before any
+// reader sees them). It keeps a small read-ahead buffer and never blocks
+// longer than asked.
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,8 +23,18 @@ static unsigned read_ahead_start;
 static unsigned read_ahead_end;
 static bool input_ended;
 static bool line_feed_to_skip;
-// The terminal was asked, and its answers had not all come in time.
-static bool terminal_answers_owed;
+// From the colour query on, the terminal's answers are taken out of what
+// it sends, for the rest of the run.
+static bool answers_filtered;
+static TerminalAnswerFilter answer_filter;
+static uint64_t asked_at_ns;
+static uint64_t held_since_ns;  // when the filter last held bytes back
+// Where a key begins for certain in the read-ahead: bytes held back longer
+// than a key's bytes take, then given up as keys, end a key there, as they
+// would have had they come straight to the reader (the Esc key, then
+// another). NO_BOUNDARY: nowhere.
+enum : unsigned { NO_BOUNDARY = ~0u };
+static unsigned key_boundary = NO_BOUNDARY;
 bool input_is_terminal() { return stream_is_terminal(STDIN_FILENO); }
 
 // The window's keys come through SDL, apart from standard input.
@@ -41,6 +53,70 @@ void input_skip_one_line_feed() { line_feed_to_skip = true; }
     end_for_failed_stream(StandardStream::INPUT, error_number);
 }
 
+// Room in the read-ahead, at its end, for what one read may give.
+static size_t room_for_a_read() {
+    if (read_ahead_start == read_ahead_end) {
+        read_ahead_start = read_ahead_end = 0;
+        key_boundary = NO_BOUNDARY;
+    }
+    const size_t room = sizeof read_ahead - read_ahead_end;
+    return room > TerminalAnswerFilter::MOST_HELD ? room - TerminalAnswerFilter::MOST_HELD : 0;
+}
+
+// Appends to the read-ahead what the reader is to see of bytes just read.
+static void take_in(const uint8_t* bytes, size_t length) {
+    if (!answers_filtered) {
+        memcpy(read_ahead + read_ahead_end, bytes, length);
+        read_ahead_end += static_cast<unsigned>(length);
+        return;
+    }
+    const bool held_for_a_key = answer_filter.holding() &&
+                                wall_ns() - held_since_ns > INPUT_SAME_KEY_WITHIN_MS * 1'000'000ull;
+    size_t given_up = 0;
+    const unsigned start = read_ahead_end;
+    read_ahead_end += static_cast<unsigned>(answer_filter.take(bytes, length, read_ahead + start, &given_up));
+    if (held_for_a_key && given_up != 0) key_boundary = start + static_cast<unsigned>(given_up);
+    if (answer_filter.holding()) held_since_ns = wall_ns();
+}
+
+// How long the bytes held back may still wait for the next one (0: they
+// are keys now), or -1 when none are held.
+static int hold_ms_left() {
+    if (!answers_filtered || !answer_filter.holding()) return -1;
+    const uint64_t now_ns = wall_ns();
+    const uint64_t hold_ns =
+        terminal_answer_hold_ms((now_ns - asked_at_ns) / 1'000'000, answer_filter.all_answered()) * 1'000'000ull;
+    const uint64_t held_ns = now_ns - held_since_ns;
+    return held_ns >= hold_ns ? 0 : static_cast<int>((hold_ns - held_ns + 999'999) / 1'000'000);
+}
+
+static void give_up_held_bytes() {
+    read_ahead_end += static_cast<unsigned>(answer_filter.release(read_ahead + read_ahead_end));
+}
+
+int input_ms_until_reader_due() {
+    if (read_ahead_start < read_ahead_end || input_ended) return 0;
+    return hold_ms_left();
+}
+
+void input_sleep(int timeout_ms, bool (*woken)()) {
+    int wait_ms = input_ms_until_reader_due();
+    if (wait_ms == 0) return;
+    if (timeout_ms >= 0 && (wait_ms < 0 || timeout_ms < wait_ms)) wait_ms = timeout_ms;
+    sigset_t held_off, before;
+    sigemptyset(&held_off);
+    sigaddset(&held_off, SIGWINCH);
+    sigaddset(&held_off, SIGCONT);
+    sigaddset(&held_off, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &held_off, &before);
+    if (!woken()) {
+        pollfd watched = {STDIN_FILENO, POLLIN, 0};
+        const timespec limit = {wait_ms / 1000, (wait_ms % 1000) * 1'000'000L};
+        ppoll(&watched, 1, wait_ms < 0 ? nullptr : &limit, &before);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // Waits with poll, so that a non-blocking input (as some parents leave it)
 // is waited on as a blocking one is, and never taken for its end.
 static bool fill_read_ahead(int timeout_ms) {
@@ -51,38 +127,39 @@ static bool fill_read_ahead(int timeout_ms) {
     const uint64_t deadline_ns = wall_ns() + (timeout_ms > 0 ? timeout_ms * 1'000'000ull : 0);
     // A resumption after a suspension ends the wait: the caller redraws.
     const unsigned resumptions_before = terminal_resumptions();
+    uint8_t bytes[sizeof read_ahead];
     for (;;) {
+        if (hold_ms_left() == 0) give_up_held_bytes();
+        if (read_ahead_start < read_ahead_end) return true;
         int wait_ms = timeout_ms;
         if (timeout_ms > 0) {
             const uint64_t now_ns = wall_ns();
             wait_ms = now_ns < deadline_ns ? static_cast<int>((deadline_ns - now_ns + 999'999) / 1'000'000) : 0;
         }
+        // Bytes held back become keys when their time is up, within the wait.
+        const int hold_ms = hold_ms_left();
+        const bool hold_ends_first = hold_ms >= 0 && (wait_ms < 0 || hold_ms < wait_ms);
+        if (hold_ends_first) wait_ms = hold_ms;
         pollfd watched = {STDIN_FILENO, POLLIN, 0};
         int ready = poll(&watched, 1, wait_ms);
         if (ready < 0 && errno == EINTR && terminal_resumptions() != resumptions_before) return false;
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && hold_ends_first) continue;
         if (ready == 0) return false;
-        ssize_t got = read(STDIN_FILENO, read_ahead, sizeof read_ahead);
+        ssize_t got = read(STDIN_FILENO, bytes, room_for_a_read());
         if (got < 0 && errno == EINTR && terminal_resumptions() != resumptions_before) return false;
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (timeout_ms == 0) return false;
+            if (wait_ms == 0 && !hold_ends_first) return false;
             continue;
         }
         if (got < 0) end_for_unreadable_input(errno);
         if (got == 0) {
             input_ended = true;
-            return false;
+            give_up_held_bytes();  // nothing more can follow them
+            return read_ahead_start < read_ahead_end;
         }
-        read_ahead_start = 0;
-        read_ahead_end = static_cast<unsigned>(got);
-        if (terminal_answers_owed) {
-            TerminalAnswers late;
-            read_ahead_end = static_cast<unsigned>(take_terminal_answers(read_ahead, read_ahead_end, &late));
-            if (late.device_attributes) terminal_answers_owed = false;
-            if (read_ahead_end == 0) continue;  // answers alone: wait on
-        }
-        return true;
+        take_in(bytes, static_cast<size_t>(got));
     }
 }
 
@@ -115,6 +192,7 @@ int input_read_byte(int timeout_ms) {
 // sequence: the sequence is cut before it, and it is the next key. The
 // Linux console's F1 to F5 send ESC [ [ and a letter.
 bool input_skip_escape_sequence() {
+    if (read_ahead_start == key_boundary) return false;  // ESC alone
     int next = input_read_byte(INPUT_SAME_KEY_WITHIN_MS);
     if (next < 0) return false;              // ESC alone
     if (next != '[' && next != 'O') return true;  // Alt with a key
@@ -167,60 +245,6 @@ InputKey input_read_key(int timeout_ms) {
 
 const char TERMINAL_COLOUR_QUERY[] = "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[c";
 
-// Whether a DCS string's content ("1+r" and the capability's name in
-// hexadecimal, then "=" and its value for a string) says RGB or Tc is there.
-static bool says_direct_colour(const uint8_t* content, size_t length) {
-    static const char* const NAMES[] = {"1+r524742", "1+r5463"};
-    for (const char* name : NAMES) {
-        const size_t name_length = strlen(name);
-        if (length >= name_length && memcmp(content, name, name_length) == 0 &&
-            (length == name_length || content[name_length] == '='))
-            return true;
-    }
-    return false;
-}
-
-size_t take_terminal_answers(uint8_t* bytes, size_t length, TerminalAnswers* answers) {
-    size_t kept = 0;
-    for (size_t k = 0; k < length;) {
-        size_t end = 0;  // past a whole answer at k, or 0
-        bool cut_short = false;
-        if (bytes[k] == 0x1B && k + 1 < length && bytes[k + 1] == 'P') {
-            size_t stop = k + 2;
-            while (stop < length && bytes[stop] != 0x07 &&
-                   !(bytes[stop] == 0x1B && stop + 1 < length && bytes[stop + 1] == '\\'))
-                ++stop;
-            if (stop < length) {  // at BEL or ST
-                if (says_direct_colour(bytes + k + 2, stop - k - 2)) answers->direct_colour = true;
-                end = stop + (bytes[stop] == 0x07 ? 1 : 2);
-            } else {
-                cut_short = true;
-            }
-        } else if (bytes[k] == 0x1B && k + 2 < length && bytes[k + 1] == '[' && bytes[k + 2] == '?') {
-            size_t stop = k + 3;
-            while (stop < length && ((bytes[stop] >= '0' && bytes[stop] <= '9') || bytes[stop] == ';')) ++stop;
-            if (stop < length && bytes[stop] == 'c') {
-                answers->device_attributes = true;
-                end = stop + 1;
-            } else if (stop == length) {
-                cut_short = true;
-            }
-        } else if (bytes[k] == 0x1B && k + 2 >= length && (k + 1 == length || bytes[k + 1] == 'P' || bytes[k + 1] == '[')) {
-            cut_short = true;
-        }
-        if (cut_short) {
-            memmove(bytes + kept, bytes + k, length - k);
-            return kept + (length - k);
-        }
-        if (end != 0) {
-            k = end;
-            continue;
-        }
-        bytes[kept++] = bytes[k++];
-    }
-    return kept;
-}
-
 static bool one_terminal_device(int descriptor, int other) {
     struct stat one, two;
     return fstat(descriptor, &one) == 0 && fstat(other, &two) == 0 && S_ISCHR(one.st_mode) &&
@@ -233,32 +257,40 @@ bool terminal_says_it_takes_24_bit_colour() {
         return false;
     console_flush();
     standard_output_write(TERMINAL_COLOUR_QUERY, sizeof TERMINAL_COLOUR_QUERY - 1);
-    const uint64_t deadline_ns = wall_ns() + TERMINAL_ANSWER_WAIT_MS * 1'000'000ull;
-    TerminalAnswers answers;
-    for (;;) {
-        // Keys typed before the answers stay ahead of them, for the reader.
-        memmove(read_ahead, read_ahead + read_ahead_start, read_ahead_end - read_ahead_start);
-        read_ahead_end -= read_ahead_start;
-        read_ahead_start = 0;
-        read_ahead_end = static_cast<unsigned>(take_terminal_answers(read_ahead, read_ahead_end, &answers));
-        if (answers.device_attributes) return answers.direct_colour;
+    answers_filtered = true;
+    asked_at_ns = wall_ns();
+    const uint64_t deadline_ns = asked_at_ns + TERMINAL_ANSWER_WAIT_MS * 1'000'000ull;
+    uint8_t bytes[sizeof read_ahead];
+    // Keys typed before the answers stay ahead of them, for the reader.
+    memmove(read_ahead, read_ahead + read_ahead_start, read_ahead_end - read_ahead_start);
+    read_ahead_end -= read_ahead_start;
+    key_boundary = key_boundary >= read_ahead_start && key_boundary != NO_BOUNDARY ? key_boundary - read_ahead_start
+                                                                                   : NO_BOUNDARY;
+    read_ahead_start = 0;
+    while (!answer_filter.answers().device_attributes) {
         const uint64_t now_ns = wall_ns();
-        if (now_ns >= deadline_ns || read_ahead_end == sizeof read_ahead) break;
+        const size_t room = room_for_a_read();
+        if (now_ns >= deadline_ns || room == 0) break;
         pollfd watched = {STDIN_FILENO, POLLIN, 0};
         const int wait_ms = static_cast<int>((deadline_ns - now_ns + 999'999) / 1'000'000);
         if (poll(&watched, 1, wait_ms) <= 0) continue;
-        const ssize_t got = read(STDIN_FILENO, read_ahead + read_ahead_end, sizeof read_ahead - read_ahead_end);
-        if (got > 0) read_ahead_end += static_cast<unsigned>(got);
-        else if (got == 0) input_ended = true;
-        if (got == 0) break;
+        const ssize_t got = read(STDIN_FILENO, bytes, room);
+        if (got > 0) take_in(bytes, static_cast<size_t>(got));
+        if (got == 0) {
+            input_ended = true;
+            give_up_held_bytes();
+            break;
+        }
     }
-    terminal_answers_owed = true;
-    return answers.direct_colour;
+    return answer_filter.answers().direct_colour;
 }
 
 void input_reset_for_tests(int as_terminal) {
     read_ahead_start = read_ahead_end = 0;
     input_ended = false;
     line_feed_to_skip = false;
+    answers_filtered = false;
+    answer_filter = TerminalAnswerFilter();
+    key_boundary = NO_BOUNDARY;
     stream_is_terminal_for_tests(STDIN_FILENO, as_terminal);
 }

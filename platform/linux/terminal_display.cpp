@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/linux/displays.h"
+#include "platform/linux/input.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/terminal.h"
 #include "platform/linux/terminal_colours.h"
@@ -44,6 +45,7 @@ static volatile sig_atomic_t program_resumed;
 
 static void note_resize(int) { terminal_resized = 1; }
 static void note_resume(int) { program_resumed = 1; }
+static bool resized_or_resumed() { return terminal_resized || program_resumed; }
 
 static void catch_signal(int signal_number, void (*handler)(int), struct sigaction* previous) {
     struct sigaction action;
@@ -105,10 +107,12 @@ public:
     }
 
     // Keys come through the input reader; what is left is a resize or a
-    // resumption, shown at once even while the program waits for a key.
-    void handle_events(int, DisplayEvents&) override {
+    // resumption, shown at once even while the program waits for a key:
+    // the wait sleeps on the input until one of them comes.
+    void handle_events(int timeout_ms, DisplayEvents&) override {
         take_up_changes();
         if (redraw_needed_ && has_frame_) draw();
+        if (timeout_ms != 0) input_sleep(timeout_ms, resized_or_resumed);
     }
 
 private:

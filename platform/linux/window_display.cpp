@@ -19,6 +19,11 @@
 // one shown is not drawn again, nor anything while the window is minimised
 // or hidden.
 //
+// A key wait sleeps in SDL's wait for events until an event, the next
+// drawing that is due, or standard input (a key typed in the terminal,
+// its end): a thread of its own watches the input (InputWatch) and wakes
+// the wait with an event of ours. Nothing else wakes it.
+//
 // Where no window system is named (neither DISPLAY nor WAYLAND_DISPLAY, or
 // SDL_VIDEODRIVER rules out both) or SDL cannot open a window there, no
 // window is opened and nothing is printed: the run goes on without one.
@@ -36,11 +41,17 @@
 #undef Display
 #include <X11/Xatom.h>
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "platform/linux/displays.h"
+#include "platform/linux/input.h"
 #include "platform/linux/window_keys.h"
 #include "platform/linux/window_picture.h"
 #include "platform/linux/window_scaler.h"
@@ -52,6 +63,9 @@ namespace window_display {
 namespace {
 
 constexpr int ASSUMED_REFRESH_HZ = 60;
+// Where the watch on standard input cannot run, a key wait looks at the
+// input this often.
+constexpr int INPUT_SLICE_MS = 10;
 constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
 
 // Whether the machine has a device node of graphics hardware at all (a DRM
@@ -169,6 +183,89 @@ void ignore_late_wakeups() {
     installed = true;
 }
 
+// Wakes SDL's wait for events when standard input becomes readable. Its
+// thread takes no signal (they stay the main thread's) and never reads the
+// input: armed by the window before it waits, it sleeps in poll() on the
+// input and on its pipe from the window, pushes one event of ours when the
+// input is ready, and sleeps on the pipe alone until it is armed again, so
+// that an input that stays readable (its end) wakes each wait once, never
+// in a loop.
+class InputWatch {
+public:
+    ~InputWatch() { stop(); }
+    // Before a wait; false where the watch cannot run (the window then
+    // waits in slices).
+    bool arm();
+    // Whether the event is ours; the watch then waits to be armed again.
+    bool take(const SDL_Event& event) {
+        if (!started_ || event.type != event_type_) return false;
+        armed_ = false;
+        return true;
+    }
+    void stop();
+
+private:
+    bool start();
+    static void* watch(void* watch_object);
+    pthread_t thread_{};
+    int orders_[2] = {-1, -1};  // the window writes, the thread reads
+    Uint32 event_type_ = 0;
+    bool started_ = false, failed_ = false, armed_ = false;
+};
+
+bool InputWatch::start() {
+    event_type_ = SDL_RegisterEvents(1);
+    if (event_type_ == static_cast<Uint32>(-1) || pipe2(orders_, O_CLOEXEC) != 0) return false;
+    sigset_t every_signal, before;
+    sigfillset(&every_signal);
+    pthread_sigmask(SIG_BLOCK, &every_signal, &before);
+    const bool created = pthread_create(&thread_, nullptr, watch, this) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!created) {
+        close(orders_[0]);
+        close(orders_[1]);
+        orders_[0] = orders_[1] = -1;
+    }
+    return created;
+}
+
+bool InputWatch::arm() {
+    if (!started_ && !failed_) {
+        started_ = start();
+        failed_ = !started_;
+    }
+    if (!started_) return false;
+    if (armed_) return true;
+    const char order = 'a';
+    if (write(orders_[1], &order, 1) != 1) return false;
+    armed_ = true;
+    return true;
+}
+
+void* InputWatch::watch(void* watch_object) {
+    const InputWatch& self = *static_cast<InputWatch*>(watch_object);
+    for (;;) {
+        char order;
+        if (read(self.orders_[0], &order, 1) != 1 || order != 'a') return nullptr;
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {self.orders_[0], POLLIN, 0}};
+        while (poll(watched, 2, -1) < 0 && errno == EINTR) {}
+        if (watched[1].revents != 0) return nullptr;  // the order to stop
+        SDL_Event ready;
+        SDL_zero(ready);
+        ready.type = self.event_type_;
+        SDL_PushEvent(&ready);
+    }
+}
+
+void InputWatch::stop() {
+    if (!started_) return;
+    const char order = 'q';
+    if (write(orders_[1], &order, 1) == 1) pthread_join(thread_, nullptr);
+    close(orders_[0]);
+    close(orders_[1]);
+    started_ = armed_ = false;
+}
+
 class WindowDisplay final : public Display {
 public:
     static WindowDisplay* open(bool full_screen);
@@ -237,6 +334,7 @@ private:
     uint32_t argb_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
     // The picture rows changed since the window's surface was last drawn.
     uint8_t rows_to_draw_[SCREEN_HEIGHT] = {};
+    InputWatch input_watch_;
 };
 
 
@@ -334,6 +432,7 @@ bool WindowDisplay::create_textures() {
 WindowDisplay::~WindowDisplay() { close(); }
 
 void WindowDisplay::close() {
+    input_watch_.stop();
     if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
     if (frame_texture_ != nullptr) SDL_DestroyTexture(frame_texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -519,6 +618,7 @@ void WindowDisplay::toggle_full_screen() {
 }
 
 void WindowDisplay::handle(const SDL_Event& event, DisplayEvents& happened) {
+    if (input_watch_.take(event)) return;  // the key wait reads the input
     switch (event.type) {
     case SDL_QUIT:
         close_by_user(happened);
@@ -570,22 +670,28 @@ void WindowDisplay::handle(const SDL_Event& event, DisplayEvents& happened) {
 
 void WindowDisplay::handle_events(int timeout_ms, DisplayEvents& happened) {
     if (window_ == nullptr) return;
-    uint64_t start_ns = wall_ns();
+    const uint64_t start_ns = wall_ns();
     for (;;) {
+        // The caller's time left, within which the input may be due.
         int wait_ms = timeout_ms;
         if (timeout_ms > 0) {
-            uint64_t waited_ms = (wall_ns() - start_ns) / 1'000'000;
+            const uint64_t waited_ms = (wall_ns() - start_ns) / 1'000'000;
             wait_ms = waited_ms >= static_cast<uint64_t>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(waited_ms);
         }
-        bool drawing_waits = wants_drawing();
-        if (drawing_waits) {
-            int due_ms = ms_until_due();
-            if (wait_ms < 0 || due_ms < wait_ms) wait_ms = due_ms;
+        if (timeout_ms != 0) {
+            const int input_due_ms = input_ms_until_reader_due();
+            if (input_due_ms >= 0 && (wait_ms < 0 || input_due_ms < wait_ms)) wait_ms = input_due_ms;
         }
+        int sleep_ms = wait_ms;
+        const bool drawing_first = wants_drawing() && (sleep_ms < 0 || ms_until_due() < sleep_ms);
+        if (drawing_first) sleep_ms = ms_until_due();
+        if (timeout_ms != 0 && sleep_ms != 0 && !input_watch_.arm() &&
+            (sleep_ms < 0 || sleep_ms > INPUT_SLICE_MS))
+            sleep_ms = INPUT_SLICE_MS;
         SDL_Event event;
-        bool got_event = wait_ms == 0 ? SDL_PollEvent(&event) != 0
-                         : wait_ms < 0 ? SDL_WaitEvent(&event) != 0
-                                       : SDL_WaitEventTimeout(&event, wait_ms) != 0;
+        const bool got_event = sleep_ms == 0 ? SDL_PollEvent(&event) != 0
+                               : sleep_ms < 0 ? SDL_WaitEvent(&event) != 0
+                                              : SDL_WaitEventTimeout(&event, sleep_ms) != 0;
         if (got_event) {
             handle(event, happened);
             while (window_ != nullptr && SDL_PollEvent(&event)) handle(event, happened);
@@ -594,7 +700,7 @@ void WindowDisplay::handle_events(int timeout_ms, DisplayEvents& happened) {
         if (wants_drawing() && due()) draw();
         // Back to the caller once something happened or the time is up; a
         // wait cut short only to draw goes on.
-        if (got_event || wait_ms == 0 || !drawing_waits) return;
+        if (got_event || !drawing_first) return;
     }
 }
 

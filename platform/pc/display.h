@@ -29,9 +29,12 @@ public:
     // Shows a frame: SCREEN_WIDTH * SCREEN_HEIGHT colour indexes, top row
     // first, and DAC_ENTRIES * 3 components 0-63.
     virtual void present(const uint8_t* pixels, const uint8_t* dac_rgb) = 0;
-    // Handles what the user did meanwhile, waiting up to timeout_ms (0: not
-    // at all) for it, and adds to `happened` the keys pressed (BIOS key
-    // values) and whether the window was closed (it is then closed first).
+    // Handles what the user did meanwhile and adds to `happened` the keys
+    // pressed (BIOS key values) and whether the window was closed (it is
+    // then closed first). With timeout_ms 0 it does not wait; else (a key
+    // wait) it sleeps until something happens, standard input has
+    // something for its reader (a key typed in the terminal, its end), or
+    // timeout_ms passes (-1: no limit), waking on its own only to draw.
     virtual void handle_events(int timeout_ms, DisplayEvents& happened) = 0;
     // Shows what the visitor is to do next (next_step.h) as the display's
     // title, where it has one.

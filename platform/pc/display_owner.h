@@ -23,8 +23,9 @@ void close_shown_display();
 // Hands the open display the frame that video memory and the DAC show now.
 void present_frame_now();
 
-// Lets the open display handle the user's events, waiting up to timeout_ms
-// (0: not at all), and acts on what it reports.
+// Lets the open display handle the user's events, waiting as
+// Display::handle_events says (0: not at all; else until an event, standard
+// input or timeout_ms, -1 without limit), and acts on what it reports.
 void handle_display_events(int timeout_ms);
 
 // Tests: the display that SETMODE 13h uses instead of opening one (nullptr:

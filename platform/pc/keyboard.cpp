@@ -10,11 +10,13 @@
 // is, and that the program runs on once the key has come (next_step.h).
 //
 // With a display open, a wait first presents the current frame, then
-// sleeps on the display's events and on standard input in turn, a slice of
-// KEY_WAIT_SLICE_MS each, until a key comes; where the display's keys come
-// through standard input (input_carries_display_keys), it sleeps on the
-// input until a key is there and lets the display take it. The modelled
-// machine stands still meanwhile, so its pacing starts afresh after the key.
+// lets the display sleep until one of its events, something on standard
+// input or its own next drawing (display.h), and looks for a key after
+// each waking, until one comes; where the display's keys come through
+// standard input (input_carries_display_keys), it sleeps on the input until
+// a key is there and lets the display take it. Nothing wakes it while
+// nothing happens. The modelled machine stands still meanwhile, so its
+// pacing starts afresh after the key.
 #include "platform/bios.h"
 #include "platform/pc/console.h"
 #include "platform/pc/display_owner.h"
@@ -22,8 +24,6 @@
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/machine_clock.h"
 #include "platform/pc/next_step.h"
-
-enum : int { KEY_WAIT_SLICE_MS = 10 };
 
 static uint16_t wait_with_display() {
     present_frame_now();
@@ -36,9 +36,9 @@ static uint16_t wait_with_display() {
             handle_display_events(0);
             continue;
         }
-        handle_display_events(KEY_WAIT_SLICE_MS);
+        handle_display_events(-1);
         if (keyboard_take_queued_key(&key)) break;
-        int byte = input_read_key(KEY_WAIT_SLICE_MS).first_byte;
+        int byte = input_read_key(0).first_byte;
         if (byte >= 0) key = static_cast<uint16_t>(byte);
         if (byte != INPUT_TIMEOUT) break;
     }

@@ -2,15 +2,17 @@
 // colour query: runs the program on a pseudo-terminal of its own, of the
 // pane's size, passes it the pane's keys and passes its output on to the
 // pane, but takes the queries out of that output (XTGETTCAP's DCS + q ...
-// ST, and DA1's CSI c) and answers them itself, as MODE says:
-//   rgb     RGB as valid and Tc as not, then DA1, at once
-//   none    neither capability, then DA1, at once
-//   silent  nothing at all
-//   late    as rgb, half a second late
+// ST, and DA1's CSI c) and answers them as its script says. The script is
+// a file of pieces, one a line, each "MS HEX": the bytes in hexadecimal,
+// sent MS milliseconds after the query came (an empty file: no answer at
+// all). The pieces are written as the program takes them, so that a long
+// answer holds nothing else up.
 //
-//     answering_terminal MODE PROGRAM [ARGUMENT...]
+//     answering_terminal SCRIPT PROGRAM [ARGUMENT...]
 //
 // It ends with the program's status (128 + the signal that ended it).
+#include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -22,7 +24,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,18 +46,32 @@ bool write_all(int descriptor, const std::string& bytes) {
     return true;
 }
 
-// The answer to one query, or nothing.
-std::string answer_to(const std::string& query, const std::string& mode) {
-    if (query == "\x1b[c") return "\x1b[?62;22c";
-    const bool rgb = query.find("524742") != std::string::npos;
-    const std::string name = rgb ? "524742" : "5463";
-    return std::string("\x1bP") + (rgb && mode != "none" ? "1" : "0") + "+r" + name + "\x1b\\";
+struct Piece {
+    long long after_ms;
+    std::string bytes;
+};
+
+bool read_script(const char* path, std::vector<Piece>& pieces) {
+    std::ifstream file(path);
+    if (!file) return false;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        Piece piece;
+        std::string hex;
+        if (!(fields >> piece.after_ms)) continue;
+        fields >> hex;
+        for (size_t k = 0; k + 1 < hex.size(); k += 2)
+            piece.bytes += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+        pieces.push_back(piece);
+    }
+    return true;
 }
 
-// Takes the queries out of `output` (held from `pending` on when one may be
-// cut at its end) and adds their answers to `answers`; returns what the
-// pane is to see.
-std::string take_queries(std::string& pending, const std::string& mode, std::string& answers) {
+// Takes the queries out of `pending` (held from where one may be cut at
+// its end); returns what the pane is to see, and whether the query was
+// there (its last part, DA1's request).
+std::string take_queries(std::string& pending, bool* asked) {
     std::string shown;
     size_t k = 0;
     while (k < pending.size()) {
@@ -63,10 +82,9 @@ std::string take_queries(std::string& pending, const std::string& mode, std::str
         if (pending.compare(k, 4, "\x1bP+q") == 0) {
             const size_t end = pending.find("\x1b\\", k);
             if (end == std::string::npos) break;  // the rest is to come
-            answers += answer_to(pending.substr(k, end + 2 - k), mode);
             k = end + 2;
         } else if (pending.compare(k, 3, "\x1b[c") == 0) {
-            answers += answer_to("\x1b[c", mode);
+            *asked = true;
             k += 3;
         } else if (pending.size() - k < 4) {
             break;  // too short to tell yet
@@ -81,11 +99,11 @@ std::string take_queries(std::string& pending, const std::string& mode, std::str
 }  // namespace
 
 int main(int argument_count, char** arguments) {
-    if (argument_count < 3) {
-        fprintf(stderr, "usage: answering_terminal rgb|none|silent|late PROGRAM [ARGUMENT...]\n");
+    std::vector<Piece> script;
+    if (argument_count < 3 || !read_script(arguments[1], script)) {
+        fprintf(stderr, "usage: answering_terminal SCRIPT PROGRAM [ARGUMENT...]\n");
         return 2;
     }
-    const std::string mode = arguments[1];
     winsize size = {24, 80, 0, 0};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
     termios pane_modes;
@@ -101,37 +119,44 @@ int main(int argument_count, char** arguments) {
         perror("answering_terminal: exec");
         _exit(127);
     }
+    fcntl(controller, F_SETFL, fcntl(controller, F_GETFL) | O_NONBLOCK);
     if (pane_is_terminal) {
         termios raw = pane_modes;
         cfmakeraw(&raw);
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
-    std::string pending, answers;
-    long long answers_due_ms = -1;
+    std::string pending, to_program;
+    long long asked_at_ms = -1;
+    size_t next_piece = 0;
     for (;;) {
         int wait_ms = -1;
-        if (answers_due_ms >= 0) wait_ms = static_cast<int>(answers_due_ms > now_ms() ? answers_due_ms - now_ms() : 0);
-        pollfd watched[2] = {{controller, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        if (poll(watched, 2, wait_ms) < 0) continue;
-        if (answers_due_ms >= 0 && now_ms() >= answers_due_ms) {
-            write_all(controller, answers);
-            answers.clear();
-            answers_due_ms = -1;
+        if (asked_at_ms >= 0 && next_piece < script.size()) {
+            const long long due_ms = asked_at_ms + script[next_piece].after_ms;
+            wait_ms = static_cast<int>(due_ms > now_ms() ? due_ms - now_ms() : 0);
         }
+        pollfd watched[2] = {{controller, static_cast<short>(POLLIN | (to_program.empty() ? 0 : POLLOUT)), 0},
+                             {STDIN_FILENO, POLLIN, 0}};
+        if (poll(watched, 2, wait_ms) < 0) continue;
+        while (asked_at_ms >= 0 && next_piece < script.size() &&
+               now_ms() >= asked_at_ms + script[next_piece].after_ms)
+            to_program += script[next_piece++].bytes;
         char bytes[65536];
         if (watched[1].revents & POLLIN) {
             const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
-            if (got > 0) write_all(controller, std::string(bytes, static_cast<size_t>(got)));
+            if (got > 0) to_program.append(bytes, static_cast<size_t>(got));
+        }
+        if (!to_program.empty()) {
+            const ssize_t written = write(controller, to_program.data(), to_program.size());
+            if (written > 0) to_program.erase(0, static_cast<size_t>(written));
         }
         if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t got = read(controller, bytes, sizeof bytes);
-            if (got <= 0) break;  // the program has gone
+            if (got == 0 || (got < 0 && errno != EAGAIN)) break;  // the program has gone
+            if (got < 0) continue;
             pending.append(bytes, static_cast<size_t>(got));
-            const size_t answered = answers.size();
-            write_all(STDOUT_FILENO, take_queries(pending, mode, answers));
-            if (mode == "silent") answers.clear();
-            if (answers.size() > answered && answers_due_ms < 0)
-                answers_due_ms = now_ms() + (mode == "late" ? 500 : 0);
+            bool asked = false;
+            write_all(STDOUT_FILENO, take_queries(pending, &asked));
+            if (asked && asked_at_ms < 0) asked_at_ms = now_ms();
         }
     }
     write_all(STDOUT_FILENO, pending);
