@@ -41,9 +41,11 @@ public:
                                 end - first);
     }
 
-    void handle_events(int, DisplayEvents& happened) override {
+    void handle_events(int timeout_ms, DisplayEvents& happened) override {
         for (uint16_t key; happened.key_count < DisplayEvents::MOST_KEYS && web::take_page_key(&key);)
             happened.add_key(key);
+        // A key wait sleeps until the page or the pipe has something.
+        if (timeout_ms != 0 && happened.key_count == 0) web::browser_wait_for_input(timeout_ms);
     }
 
 private:
