@@ -7,9 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/bios.h"
 #include "platform/mode13h.h"
 
-enum : uint8_t { VIDEO_MODE_TEXT_03H = 0x03, VIDEO_MODE_GRAPHICS_13H = 0x13 };
 enum : uint16_t {
     PALETTE_BYTES = DAC_ENTRIES * 3,  // 256 entries of red, green, blue, 8 bits each
     SCREEN_ROW_BYTES = SCREEN_WIDTH,

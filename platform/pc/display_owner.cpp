@@ -55,7 +55,7 @@ static Display* open_display() {
 
 void bios_set_video_mode(uint8_t mode) {
     vga_model_set_mode(mode);
-    if (mode == VGA_MODE_GRAPHICS_13H) {
+    if (mode == VIDEO_MODE_GRAPHICS_13H) {
         if (display == nullptr) {
             display = open_display();
             if (display != nullptr) machine_clock_watch_frames(frame_finished, display != display_for_tests);

@@ -26,6 +26,7 @@
 #include "platform/dos.h"
 #include "platform/pc/display.h"
 #include "platform/pc/display_owner.h"
+#include "platform/pc/monitor.h"
 
 namespace {
 
