@@ -65,8 +65,8 @@ const uint8_t* picture_load_cause(PictureLoadOutcome outcome);
 // NAME: CAUSE", LF CR), kept for after the demonstration, when the screen
 // is back in text mode. Empty when every load succeeded.
 enum : uint16_t { PICTURE_LOAD_MESSAGES_CAPACITY = 512, PICTURE_NAME_SHOWN_BYTES = 64 };
-extern uint8_t PICTURE_LOAD_MESSAGES[PICTURE_LOAD_MESSAGES_CAPACITY];
-extern uint16_t PICTURE_LOAD_MESSAGES_LENGTH;
+extern uint8_t picture_load_messages[PICTURE_LOAD_MESSAGES_CAPACITY];
+extern uint16_t picture_load_messages_length;
 
 // The flow transitions of the picture buffer onto and off the screen, each
 // with a line buffer of 320 bytes.

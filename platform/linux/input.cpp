@@ -48,13 +48,13 @@ static bool fill_read_ahead(int timeout_ms) {
     // What the program wrote before it waits for input is shown first,
     // as a prompt on DOS is, also when the output is a pipe.
     console_flush();
-    const uint64_t deadline_ns = wall_ns() + (timeout_ms > 0 ? timeout_ms * 1'000'000ull : 0);
+    const uint64_t deadline_ns = wall_clock_ns() + (timeout_ms > 0 ? timeout_ms * 1'000'000ull : 0);
     // A resumption after a suspension ends the wait: the caller redraws.
     const unsigned resumptions_before = terminal_resumptions();
     for (;;) {
         int wait_ms = timeout_ms;
         if (timeout_ms > 0) {
-            const uint64_t now_ns = wall_ns();
+            const uint64_t now_ns = wall_clock_ns();
             wait_ms = now_ns < deadline_ns ? static_cast<int>((deadline_ns - now_ns + 999'999) / 1'000'000) : 0;
         }
         pollfd watched = {STDIN_FILENO, POLLIN, 0};
@@ -233,7 +233,7 @@ bool terminal_says_it_takes_24_bit_colour() {
         return false;
     console_flush();
     standard_output_write(TERMINAL_COLOUR_QUERY, sizeof TERMINAL_COLOUR_QUERY - 1);
-    const uint64_t deadline_ns = wall_ns() + TERMINAL_ANSWER_WAIT_MS * 1'000'000ull;
+    const uint64_t deadline_ns = wall_clock_ns() + TERMINAL_ANSWER_WAIT_MS * 1'000'000ull;
     TerminalAnswers answers;
     for (;;) {
         // Keys typed before the answers stay ahead of them, for the reader.
@@ -242,7 +242,7 @@ bool terminal_says_it_takes_24_bit_colour() {
         read_ahead_start = 0;
         read_ahead_end = static_cast<unsigned>(take_terminal_answers(read_ahead, read_ahead_end, &answers));
         if (answers.device_attributes) return answers.direct_colour;
-        const uint64_t now_ns = wall_ns();
+        const uint64_t now_ns = wall_clock_ns();
         if (now_ns >= deadline_ns || read_ahead_end == sizeof read_ahead) break;
         pollfd watched = {STDIN_FILENO, POLLIN, 0};
         const int wait_ms = static_cast<int>((deadline_ns - now_ns + 999'999) / 1'000'000);

@@ -43,7 +43,7 @@ class PcxLoader : public ::testing::Test {
 protected:
     void SetUp() override {
         CONVMEM = 0x18000;
-        PICTURE_LOAD_MESSAGES_LENGTH = 0;
+        picture_load_messages_length = 0;
         char* previous = getcwd(nullptr, 0);
         previous_folder_ = previous;
         free(previous);
@@ -57,7 +57,7 @@ protected:
     }
 
     std::string messages() const {
-        return std::string(reinterpret_cast<const char*>(PICTURE_LOAD_MESSAGES), PICTURE_LOAD_MESSAGES_LENGTH);
+        return std::string(reinterpret_cast<const char*>(picture_load_messages), picture_load_messages_length);
     }
 
     const TemporaryFolder folder_{"pcx"};

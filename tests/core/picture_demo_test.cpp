@@ -123,15 +123,15 @@ protected:
         FINDBESTMATRIX();
         INITSYNDTABLE();
         CONVMEM = 0x18000;
-        PICTURE_LOAD_MESSAGES_LENGTH = 0;
+        picture_load_messages_length = 0;
         char* previous = getcwd(nullptr, 0);
         previous_folder_ = previous;
         free(previous);
         ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-        host_use_display_for_tests(&display_);
+        display_owner_use_for_tests(&display_);
     }
     void TearDown() override {
-        host_use_display_for_tests(nullptr);
+        display_owner_use_for_tests(nullptr);
         ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
     }
 
@@ -180,7 +180,7 @@ TEST_F(PictureDemonstration, ShowsThePictureDamagedThenCorrected) {
     for (unsigned y = 0; y < 200; ++y)
         ASSERT_TRUE(std::equal(last_screen.begin() + y * 320, last_screen.begin() + y * 320 + 320, second.begin()))
             << "row " << y;
-    EXPECT_EQ(PICTURE_LOAD_MESSAGES_LENGTH, 0u);
+    EXPECT_EQ(picture_load_messages_length, 0u);
 }
 
 // Between the key waits: the two fades around the coding work, which takes
@@ -227,7 +227,7 @@ TEST_F(PictureDemonstration, MissingPicturesLeaveBlackFramesAndTwoMessages) {
         EXPECT_EQ(frame.pixels, Bytes(PIXELS, 0));
         EXPECT_EQ(frame.dac, Bytes(768, 0));
     }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(PICTURE_LOAD_MESSAGES), PICTURE_LOAD_MESSAGES_LENGTH),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(picture_load_messages), picture_load_messages_length),
               "Impossible de charger hubble.pcx: fichier introuvable\n\r"
               "Impossible de charger splash.pcx: fichier introuvable\n\r");
     EXPECT_EQ(vga_model_video_mode(), VIDEO_MODE_TEXT_03H);

@@ -103,12 +103,12 @@ struct Indexed {
 // Through the program's own loader, into the program's own buffers.
 inline Indexed load_with_loadpcx(const std::string& path) {
     CONVMEM = 0x18000;
-    PICTURE_LOAD_MESSAGES_LENGTH = 0;
+    picture_load_messages_length = 0;
     LOADPCX(path.c_str());
     const uint8_t* picture = linear_memory(CONVMEM + PICTURE_BUFFER_OFFSET);
     return Indexed{std::vector<uint8_t>(picture, picture + PICTURE_BYTES),
                    std::vector<uint8_t>(PALPCX, PALPCX + PALETTE_BYTES),
-                   std::string(PICTURE_LOAD_MESSAGES, PICTURE_LOAD_MESSAGES + PICTURE_LOAD_MESSAGES_LENGTH)};
+                   std::string(picture_load_messages, picture_load_messages + picture_load_messages_length)};
 }
 
 // Red, green, blue of each pixel as ImageMagick decodes the file.
