@@ -11,8 +11,6 @@ uint8_t PALDEST[PALETTE_BYTES];
 
 enum : uint16_t { FADE_STEPS = 256 };
 
-uint8_t dac_level_of(uint8_t component) { return dac_level_from_8bit(component); }
-
 uint8_t fade_step_toward(uint8_t value, uint8_t target) {
     if (value > target) return static_cast<uint8_t>(value - 1);
     if (value < target) return static_cast<uint8_t>(value + 1);
@@ -27,7 +25,7 @@ void SETPAL(const uint8_t* palette) {
         for (uint16_t component = 0; component < 3; ++component) {
             uint16_t place = static_cast<uint16_t>(3 * entry + component);
             PALWORK[place] = palette[place];
-            port_write8(VGA_PORT_DAC_DATA, dac_level_of(PALWORK[place]));
+            port_write8(VGA_PORT_DAC_DATA, dac_level_from_8bit(PALWORK[place]));
         }
     }
 }

@@ -35,8 +35,6 @@ void CLEARSCREEN13();
 // Palette programming and fades.
 void SETPAL(const uint8_t* palette);
 void FADE(uint16_t wait_count);
-// The 6-bit DAC level of an 8-bit palette component (dac_level_from_8bit).
-uint8_t dac_level_of(uint8_t component);
 // One step of a fade: the value moved one unit towards the target.
 uint8_t fade_step_toward(uint8_t value, uint8_t target);
 
