@@ -9,9 +9,7 @@ uint8_t PALPCX[PALETTE_BYTES];
 uint8_t PALWORK[PALETTE_BYTES];
 uint8_t PALDEST[PALETTE_BYTES];
 
-enum : uint16_t { DAC_ENTRY_COUNT = 256, FADE_STEPS = 256 };
-
-uint8_t dac_level_of(uint8_t component) { return dac_level_from_8bit(component); }
+enum : uint16_t { FADE_STEPS = 256 };
 
 uint8_t fade_step_toward(uint8_t value, uint8_t target) {
     if (value > target) return static_cast<uint8_t>(value - 1);
@@ -22,12 +20,12 @@ uint8_t fade_step_toward(uint8_t value, uint8_t target) {
 // Every entry in order, its index written before its three components. The
 // copy into PALWORK comes first, so SETPAL(PALWORK) only programs the DAC.
 void SETPAL(const uint8_t* palette) {
-    for (uint16_t entry = 0; entry < DAC_ENTRY_COUNT; ++entry) {
+    for (uint16_t entry = 0; entry < DAC_ENTRIES; ++entry) {
         port_write8(VGA_PORT_DAC_WRITE_INDEX, static_cast<uint8_t>(entry));
         for (uint16_t component = 0; component < 3; ++component) {
             uint16_t place = static_cast<uint16_t>(3 * entry + component);
             PALWORK[place] = palette[place];
-            port_write8(VGA_PORT_DAC_DATA, dac_level_of(PALWORK[place]));
+            port_write8(VGA_PORT_DAC_DATA, dac_level_from_8bit(PALWORK[place]));
         }
     }
 }

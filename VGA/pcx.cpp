@@ -7,7 +7,7 @@
 //
 // A load that fails (the file cannot be opened or read, or ends before its
 // pixels or its palette) leaves zero in all it did not read and adds one
-// line naming the file and the cause to PICTURE_LOAD_MESSAGES. A run that
+// line naming the file and the cause to picture_load_messages. A run that
 // would pass the 64,000th pixel is cut there.
 #include "VGA/vga.h"
 #include "platform/dos.h"
@@ -15,8 +15,8 @@
 #include "platform/work_area.h"
 
 uint8_t BUFFERFICHIER;
-uint8_t PICTURE_LOAD_MESSAGES[PICTURE_LOAD_MESSAGES_CAPACITY];
-uint16_t PICTURE_LOAD_MESSAGES_LENGTH;
+uint8_t picture_load_messages[PICTURE_LOAD_MESSAGES_CAPACITY];
+uint16_t picture_load_messages_length;
 
 enum : uint16_t {
     PCX_HEADER_BYTES = 128,
@@ -72,10 +72,10 @@ static void record_failure(const char* file_name, PictureLoadOutcome outcome) {
         line[length++] = *text;
     line[length++] = 0x0A;
     line[length++] = 0x0D;
-    if (PICTURE_LOAD_MESSAGES_LENGTH + length > PICTURE_LOAD_MESSAGES_CAPACITY) return;
+    if (picture_load_messages_length + length > PICTURE_LOAD_MESSAGES_CAPACITY) return;
     for (uint16_t k = 0; k < length; ++k)
-        PICTURE_LOAD_MESSAGES[PICTURE_LOAD_MESSAGES_LENGTH + k] = line[k];
-    PICTURE_LOAD_MESSAGES_LENGTH = static_cast<uint16_t>(PICTURE_LOAD_MESSAGES_LENGTH + length);
+        picture_load_messages[picture_load_messages_length + k] = line[k];
+    picture_load_messages_length = static_cast<uint16_t>(picture_load_messages_length + length);
 }
 
 // Reads the next byte of the file into BUFFERFICHIER.

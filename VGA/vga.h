@@ -7,9 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/bios.h"
 #include "platform/mode13h.h"
 
-enum : uint8_t { VIDEO_MODE_TEXT_03H = 0x03, VIDEO_MODE_GRAPHICS_13H = 0x13 };
 enum : uint16_t {
     PALETTE_BYTES = DAC_ENTRIES * 3,  // 256 entries of red, green, blue, 8 bits each
     SCREEN_ROW_BYTES = SCREEN_WIDTH,
@@ -35,8 +35,6 @@ void CLEARSCREEN13();
 // Palette programming and fades.
 void SETPAL(const uint8_t* palette);
 void FADE(uint16_t wait_count);
-// The 6-bit DAC level of an 8-bit palette component (dac_level_from_8bit).
-uint8_t dac_level_of(uint8_t component);
 // One step of a fade: the value moved one unit towards the target.
 uint8_t fade_step_toward(uint8_t value, uint8_t target);
 
@@ -65,8 +63,8 @@ const uint8_t* picture_load_cause(PictureLoadOutcome outcome);
 // NAME: CAUSE", LF CR), kept for after the demonstration, when the screen
 // is back in text mode. Empty when every load succeeded.
 enum : uint16_t { PICTURE_LOAD_MESSAGES_CAPACITY = 512, PICTURE_NAME_SHOWN_BYTES = 64 };
-extern uint8_t PICTURE_LOAD_MESSAGES[PICTURE_LOAD_MESSAGES_CAPACITY];
-extern uint16_t PICTURE_LOAD_MESSAGES_LENGTH;
+extern uint8_t picture_load_messages[PICTURE_LOAD_MESSAGES_CAPACITY];
+extern uint16_t picture_load_messages_length;
 
 // The flow transitions of the picture buffer onto and off the screen, each
 // with a line buffer of 320 bytes.

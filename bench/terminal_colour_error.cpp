@@ -19,7 +19,7 @@
 
 #include "platform/linux/oklab.h"
 #include "platform/linux/terminal_picture.h"
-#include "platform/mode13h.h"
+#include "platform/pc/monitor.h"
 #include "support/pane_capture.h"
 
 namespace {

@@ -191,6 +191,6 @@ int main() {
     atexit(report);
     displays_choose(DisplayChoice::AUTOMATIC, false);
     terminal_take_over();
-    host_set_early_end_report(PICTURE_LOAD_MESSAGES, &PICTURE_LOAD_MESSAGES_LENGTH);
+    process_set_early_end_report(picture_load_messages, &picture_load_messages_length);
     START();
 }

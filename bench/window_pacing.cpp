@@ -51,7 +51,7 @@ public:
     explicit TimedDisplay(Display* window) : window_(window) {}
     ~TimedDisplay() override { delete window_; }
     void present(const uint8_t* pixels, const uint8_t* dac_rgb) override {
-        if (frame_count < MAX_FRAMES) frames[frame_count++] = {wall_ns(), machine_time()};
+        if (frame_count < MAX_FRAMES) frames[frame_count++] = {wall_clock_ns(), machine_time()};
         window_->present(pixels, dac_rgb);
     }
     void handle_events(int timeout_ms, DisplayEvents& happened) override {
@@ -74,7 +74,7 @@ double ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 double model_ms(ModelTime time) { return model_time_to_seconds(time) * 1e3; }
 
 void report() {
-    uint64_t run_wall_ns = wall_ns() - run_start_wall_ns;
+    uint64_t run_wall_ns = wall_clock_ns() - run_start_wall_ns;
     if (!window_opened) fprintf(stderr, "no window was opened: the run was not paced\n");
     fprintf(stderr, "%-18s %12s %8s %14s %14s %10s\n", "effect", "modelled ms", "frames", "frames wall ms",
             "frames model", "deviation");
@@ -142,10 +142,10 @@ void __wrap__Z9ECOULEOUTPh(uint8_t* line_buffer) {
 }
 
 int main() {
-    run_start_wall_ns = wall_ns();
+    run_start_wall_ns = wall_clock_ns();
     atexit(report);
     displays_choose(DisplayChoice::AUTOMATIC, false);
     terminal_take_over();
-    host_set_early_end_report(PICTURE_LOAD_MESSAGES, &PICTURE_LOAD_MESSAGES_LENGTH);
+    process_set_early_end_report(picture_load_messages, &picture_load_messages_length);
     START();
 }

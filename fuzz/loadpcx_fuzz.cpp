@@ -77,8 +77,8 @@ bool recorded_line_is(PictureLoadOutcome outcome) {
         line[length++] = static_cast<char>(*cause);
     line[length++] = 0x0A;
     line[length++] = 0x0D;
-    return PICTURE_LOAD_MESSAGES_LENGTH == length &&
-           memcmp(PICTURE_LOAD_MESSAGES, line, static_cast<size_t>(length)) == 0;
+    return picture_load_messages_length == length &&
+           memcmp(picture_load_messages, line, static_cast<size_t>(length)) == 0;
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t* picture = linear_memory(CONVMEM + PICTURE_BUFFER_OFFSET);
     memset(picture, UNTOUCHED, PICTURE_BYTES + GUARD_BYTES);
     memset(PALPCX, UNTOUCHED, PALETTE_BYTES);
-    PICTURE_LOAD_MESSAGES_LENGTH = 0;
+    picture_load_messages_length = 0;
     int next_descriptor = open("/dev/null", O_RDONLY);
     close(next_descriptor);
 
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned k = 0; k < GUARD_BYTES; ++k)
         if (picture[PICTURE_BYTES + k] != UNTOUCHED) fail("wrote past the picture buffer");
     if (memcmp(PALPCX, expected.palette, PALETTE_BYTES) != 0) fail("PALPCX differs");
-    if (expected.outcome == PICTURE_LOADED ? PICTURE_LOAD_MESSAGES_LENGTH != 0
+    if (expected.outcome == PICTURE_LOADED ? picture_load_messages_length != 0
                                            : !recorded_line_is(expected.outcome))
         fail("failure record differs");
     int descriptor_after = open("/dev/null", O_RDONLY);

@@ -26,8 +26,8 @@ void START() {
     WAITFORKEY();
     DEMOGFX();
     // A picture that did not load is reported now that text shows again.
-    if (PICTURE_LOAD_MESSAGES_LENGTH > 0) {
-        dos_write_handle(DOS_HANDLE_STDERR, PICTURE_LOAD_MESSAGES, PICTURE_LOAD_MESSAGES_LENGTH);
+    if (picture_load_messages_length > 0) {
+        dos_write_handle(DOS_HANDLE_STDERR, picture_load_messages, picture_load_messages_length);
         dos_terminate(1);
     }
     dos_terminate(0);

@@ -5,6 +5,7 @@
 
 // 10h, function 00h: sets the video mode and clears the screen. 13h is
 // 320x200 in 256 colours with video memory at A0000h; 03h is 80-column text.
+enum : uint8_t { VIDEO_MODE_TEXT_03H = 0x03, VIDEO_MODE_GRAPHICS_13H = 0x13 };
 void bios_set_video_mode(uint8_t mode);
 
 // 16h, function 00h: waits for a key and takes it out of the keyboard

@@ -33,17 +33,10 @@ static void append_raw(uint8_t byte) {
     output_buffer[output_length++] = byte;
 }
 
-static void append_utf8(uint32_t code_point) {
-    if (code_point < 0x80) {
-        append_raw(static_cast<uint8_t>(code_point));
-    } else if (code_point < 0x800) {
-        append_raw(static_cast<uint8_t>(0xC0 | (code_point >> 6)));
-        append_raw(static_cast<uint8_t>(0x80 | (code_point & 0x3F)));
-    } else {
-        append_raw(static_cast<uint8_t>(0xE0 | (code_point >> 12)));
-        append_raw(static_cast<uint8_t>(0x80 | ((code_point >> 6) & 0x3F)));
-        append_raw(static_cast<uint8_t>(0x80 | (code_point & 0x3F)));
-    }
+static void append_glyph(uint8_t byte) {
+    uint8_t utf8[CP437_UTF8_MOST_BYTES];
+    const unsigned count = cp437_to_utf8(byte, utf8);
+    for (unsigned k = 0; k < count; ++k) append_raw(utf8[k]);
 }
 
 unsigned console_column() { return cursor_column; }
@@ -78,7 +71,7 @@ void console_put_byte(uint8_t byte) {
             append_raw(byte);
             break;
         default:
-            append_utf8(cp437_to_unicode(byte));
+            append_glyph(byte);
             break;
     }
 }

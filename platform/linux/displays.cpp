@@ -40,7 +40,7 @@ static Display* open_chosen_display() {
         static const char FAILED[] = "ecc16: the display asked for could not open for mode 13h\n";
         console_flush();
         dos_write_handle(DOS_HANDLE_STDERR, reinterpret_cast<const uint8_t*>(FAILED), sizeof FAILED - 1);
-        host_end_program(1);
+        process_end(1);
     }
     return opened;
 }

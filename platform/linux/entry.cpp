@@ -59,6 +59,6 @@ int main(int argument_count, char** arguments) {
     if (const char* problem = display_problem(options.display)) return report(stderr, problem, STATUS_FAILED);
     displays_choose(options.display, options.full_screen);
     terminal_take_over();
-    host_set_early_end_report(PICTURE_LOAD_MESSAGES, &PICTURE_LOAD_MESSAGES_LENGTH);
+    process_set_early_end_report(picture_load_messages, &picture_load_messages_length);
     START();
 }

@@ -158,7 +158,7 @@ static ssize_t read_once(int descriptor, uint8_t* bytes, size_t count) {
         if (got >= 0) return got;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-        const uint64_t now_ns = wall_ns();
+        const uint64_t now_ns = wall_clock_ns();
         if (deadline_ns == 0) deadline_ns = now_ns + FILE_READ_WAIT_MS * 1'000'000ull;
         if (now_ns >= deadline_ns) {
             errno = ETIMEDOUT;

@@ -71,19 +71,19 @@ static void take_in(const uint8_t* bytes, size_t length) {
         return;
     }
     const bool held_for_a_key = answer_filter.holding() &&
-                                wall_ns() - held_since_ns > INPUT_SAME_KEY_WITHIN_MS * 1'000'000ull;
+                                wall_clock_ns() - held_since_ns > INPUT_SAME_KEY_WITHIN_MS * 1'000'000ull;
     size_t given_up = 0;
     const unsigned start = read_ahead_end;
     read_ahead_end += static_cast<unsigned>(answer_filter.take(bytes, length, read_ahead + start, &given_up));
     if (held_for_a_key && given_up != 0) key_boundary = start + static_cast<unsigned>(given_up);
-    if (answer_filter.holding()) held_since_ns = wall_ns();
+    if (answer_filter.holding()) held_since_ns = wall_clock_ns();
 }
 
 // How long the bytes held back may still wait for the next one (0: they
 // are keys now), or -1 when none are held.
 static int hold_ms_left() {
     if (!answers_filtered || !answer_filter.holding()) return -1;
-    const uint64_t now_ns = wall_ns();
+    const uint64_t now_ns = wall_clock_ns();
     const uint64_t hold_ns =
         terminal_answer_hold_ms((now_ns - asked_at_ns) / 1'000'000, answer_filter.all_answered()) * 1'000'000ull;
     const uint64_t held_ns = now_ns - held_since_ns;
@@ -124,7 +124,7 @@ static bool fill_read_ahead(int timeout_ms) {
     // What the program wrote before it waits for input is shown first,
     // as a prompt on DOS is, also when the output is a pipe.
     console_flush();
-    const uint64_t deadline_ns = wall_ns() + (timeout_ms > 0 ? timeout_ms * 1'000'000ull : 0);
+    const uint64_t deadline_ns = wall_clock_ns() + (timeout_ms > 0 ? timeout_ms * 1'000'000ull : 0);
     // A resumption after a suspension ends the wait: the caller redraws.
     const unsigned resumptions_before = terminal_resumptions();
     uint8_t bytes[sizeof read_ahead];
@@ -133,7 +133,7 @@ static bool fill_read_ahead(int timeout_ms) {
         if (read_ahead_start < read_ahead_end) return true;
         int wait_ms = timeout_ms;
         if (timeout_ms > 0) {
-            const uint64_t now_ns = wall_ns();
+            const uint64_t now_ns = wall_clock_ns();
             wait_ms = now_ns < deadline_ns ? static_cast<int>((deadline_ns - now_ns + 999'999) / 1'000'000) : 0;
         }
         // Bytes held back become keys when their time is up, within the wait.
@@ -258,7 +258,7 @@ bool terminal_says_it_takes_24_bit_colour() {
     console_flush();
     standard_output_write(TERMINAL_COLOUR_QUERY, sizeof TERMINAL_COLOUR_QUERY - 1);
     answers_filtered = true;
-    asked_at_ns = wall_ns();
+    asked_at_ns = wall_clock_ns();
     const uint64_t deadline_ns = asked_at_ns + TERMINAL_ANSWER_WAIT_MS * 1'000'000ull;
     uint8_t bytes[sizeof read_ahead];
     // Keys typed before the answers stay ahead of them, for the reader.
@@ -268,7 +268,7 @@ bool terminal_says_it_takes_24_bit_colour() {
                                                                                    : NO_BOUNDARY;
     read_ahead_start = 0;
     while (!answer_filter.answers().device_attributes) {
-        const uint64_t now_ns = wall_ns();
+        const uint64_t now_ns = wall_clock_ns();
         const size_t room = room_for_a_read();
         if (now_ns >= deadline_ns || room == 0) break;
         pollfd watched = {STDIN_FILENO, POLLIN, 0};

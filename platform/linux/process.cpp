@@ -10,12 +10,12 @@
 static const uint8_t* early_end_report;
 static const uint16_t* early_end_report_length;
 
-void host_set_early_end_report(const uint8_t* bytes, const uint16_t* length) {
+void process_set_early_end_report(const uint8_t* bytes, const uint16_t* length) {
     early_end_report = bytes;
     early_end_report_length = length;
 }
 
-void host_end_program(int status) {
+void process_end(int status) {
     // A run ended before the program could write its report (a picture
     // that did not load) writes it now, so that the failure does not pass
     // for success.
@@ -28,4 +28,4 @@ void host_end_program(int status) {
     exit(status);
 }
 
-void dos_terminate(uint8_t return_code) { host_end_program(return_code); }
+void dos_terminate(uint8_t return_code) { process_end(return_code); }

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "platform/linux/oklab.h"
-#include "platform/mode13h.h"
+#include "platform/pc/monitor.h"
 
 namespace terminal_display {
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/mode13h.h"
+#include "platform/pc/monitor.h"
 
 namespace terminal_display {
 

@@ -457,10 +457,10 @@ bool WindowDisplay::visible() const {
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
-bool WindowDisplay::due() const { return wall_ns() - last_drawn_ns_ >= refresh_ns_ / 2; }
+bool WindowDisplay::due() const { return wall_clock_ns() - last_drawn_ns_ >= refresh_ns_ / 2; }
 
 int WindowDisplay::ms_until_due() const {
-    uint64_t elapsed = wall_ns() - last_drawn_ns_;
+    uint64_t elapsed = wall_clock_ns() - last_drawn_ns_;
     if (elapsed >= refresh_ns_ / 2) return 0;
     return static_cast<int>((refresh_ns_ / 2 - elapsed + 999'999) / 1'000'000);
 }
@@ -495,7 +495,7 @@ void WindowDisplay::draw() {
     texture_stale_ = false;
     if (renderer_ != nullptr) draw_with_renderer();
     else draw_with_processor();
-    last_drawn_ns_ = wall_ns();
+    last_drawn_ns_ = wall_clock_ns();
 }
 
 void WindowDisplay::update_shown_size(int output_width, int output_height) {
@@ -670,12 +670,12 @@ void WindowDisplay::handle(const SDL_Event& event, DisplayEvents& happened) {
 
 void WindowDisplay::handle_events(int timeout_ms, DisplayEvents& happened) {
     if (window_ == nullptr) return;
-    const uint64_t start_ns = wall_ns();
+    const uint64_t start_ns = wall_clock_ns();
     for (;;) {
         // The caller's time left, within which the input may be due.
         int wait_ms = timeout_ms;
         if (timeout_ms > 0) {
-            const uint64_t waited_ms = (wall_ns() - start_ns) / 1'000'000;
+            const uint64_t waited_ms = (wall_clock_ns() - start_ns) / 1'000'000;
             wait_ms = waited_ms >= static_cast<uint64_t>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(waited_ms);
         }
         if (timeout_ms != 0) {

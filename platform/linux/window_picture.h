@@ -5,7 +5,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/mode13h.h"
+#include "platform/pc/monitor.h"
 
 namespace window_display {
 

@@ -39,6 +39,23 @@ static const uint16_t CP437_GLYPHS[256] = {
 
 uint32_t cp437_to_unicode(uint8_t byte) { return CP437_GLYPHS[byte]; }
 
+unsigned cp437_to_utf8(uint8_t byte, uint8_t utf8[CP437_UTF8_MOST_BYTES]) {
+    const uint32_t code_point = CP437_GLYPHS[byte];
+    if (code_point < 0x80) {
+        utf8[0] = static_cast<uint8_t>(code_point);
+        return 1;
+    }
+    if (code_point < 0x800) {
+        utf8[0] = static_cast<uint8_t>(0xC0 | (code_point >> 6));
+        utf8[1] = static_cast<uint8_t>(0x80 | (code_point & 0x3F));
+        return 2;
+    }
+    utf8[0] = static_cast<uint8_t>(0xE0 | (code_point >> 12));
+    utf8[1] = static_cast<uint8_t>(0x80 | ((code_point >> 6) & 0x3F));
+    utf8[2] = static_cast<uint8_t>(0x80 | (code_point & 0x3F));
+    return 3;
+}
+
 // Byte 00h shows as a blank but a typed blank is 20h, so 00h is never the
 // answer.
 int unicode_to_cp437(uint32_t code_point) {

@@ -20,7 +20,7 @@ static DisplayOpener display_opener;
 void display_owner_open_with(DisplayOpener open) { display_opener = open; }
 
 Display* shown_display() { return display; }
-void host_use_display_for_tests(Display* test_display) { display_for_tests = test_display; }
+void display_owner_use_for_tests(Display* test_display) { display_for_tests = test_display; }
 
 void present_frame_now() {
     if (display != nullptr) display->present(vga_model_video_memory(), vga_model_dac_rgb());
@@ -39,7 +39,7 @@ void handle_display_events(int timeout_ms) {
     for (unsigned k = 0; k < happened.key_count; ++k) keyboard_queue_key(happened.keys[k]);
     if (happened.closed) {
         close_shown_display();
-        host_end_program(0);
+        process_end(0);
     }
 }
 
@@ -55,7 +55,7 @@ static Display* open_display() {
 
 void bios_set_video_mode(uint8_t mode) {
     vga_model_set_mode(mode);
-    if (mode == VGA_MODE_GRAPHICS_13H) {
+    if (mode == VIDEO_MODE_GRAPHICS_13H) {
         if (display == nullptr) {
             display = open_display();
             if (display != nullptr) machine_clock_watch_frames(frame_finished, display != display_for_tests);

@@ -30,4 +30,4 @@ void handle_display_events(int timeout_ms);
 
 // Tests: the display that SETMODE 13h uses instead of opening one (nullptr:
 // open as usual). It is never paced and never deleted by the owner.
-void host_use_display_for_tests(Display* display);
+void display_owner_use_for_tests(Display* display);

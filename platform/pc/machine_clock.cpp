@@ -26,15 +26,15 @@ void machine_clock_watch_frames(FrameWatcher watcher, bool paced) {
 }
 
 void machine_clock_restart_pacing() {
-    pacing_start_wall_ns = wall_ns();
+    pacing_start_wall_ns = wall_clock_ns();
     pacing_start_time = now;
 }
 
 static void let_real_time_catch_up() {
     uint64_t due_ns = pacing_start_wall_ns + model_time_to_ns(now - pacing_start_time);
-    uint64_t wall = wall_ns();
+    uint64_t wall = wall_clock_ns();
     if (wall > due_ns + CATCH_UP_LIMIT_NS) machine_clock_restart_pacing();
-    else if (wall < due_ns) sleep_until_wall_ns(due_ns);
+    else if (wall < due_ns) wall_clock_sleep_until(due_ns);
 }
 
 void machine_clock_detail::finish_frame() {

@@ -6,8 +6,8 @@
 // Ends the process at once and cleanly: console flushed, terminal restored,
 // status given. An end with status 0 first writes the early-end report, if
 // it is not empty, to standard error and ends with status 1 instead.
-[[noreturn]] void host_end_program(int status);
+[[noreturn]] void process_end(int status);
 
 // Set by the entry point: the report of failures that the program keeps to
 // write at its normal end (`*length` bytes at `bytes`, read at the end).
-void host_set_early_end_report(const uint8_t* bytes, const uint16_t* length);
+void process_set_early_end_report(const uint8_t* bytes, const uint16_t* length);

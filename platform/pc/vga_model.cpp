@@ -21,7 +21,7 @@
 
 enum : uint32_t { VIDEO_WINDOW_BYTES = 0x10000 };
 
-static uint8_t video_mode = VGA_MODE_TEXT_03H;
+static uint8_t video_mode = VIDEO_MODE_TEXT_03H;
 static uint8_t dac_rgb[DAC_ENTRIES * 3];
 static uint8_t dac_write_index;
 static uint8_t dac_component;  // 0 red, 1 green, 2 blue
@@ -119,7 +119,7 @@ void vga_default_dac_entry(uint8_t index, uint8_t rgb[3]) {
 
 void vga_model_set_mode(uint8_t mode) {
     video_mode = mode;
-    if (mode != VGA_MODE_GRAPHICS_13H) return;
+    if (mode != VIDEO_MODE_GRAPHICS_13H) return;
     uint8_t* video = linear_memory(VIDEO_MEMORY_LINEAR);
     for (uint32_t k = 0; k < VIDEO_WINDOW_BYTES; ++k) video[k] = 0;
     for (unsigned entry = 0; entry < DAC_ENTRIES; ++entry)

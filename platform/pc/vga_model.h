@@ -6,9 +6,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/bios.h"
 #include "platform/pc/display.h"
-
-enum : uint8_t { VGA_MODE_TEXT_03H = 0x03, VGA_MODE_GRAPHICS_13H = 0x13 };
 
 // What BIOS function 00h of interrupt 10h does to the VGA itself.
 void vga_model_set_mode(uint8_t mode);

@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 // Nanoseconds since an arbitrary moment; never goes back.
-uint64_t wall_ns();
+uint64_t wall_clock_ns();
 
-// Returns once wall_ns() has reached due_ns (at once if it has already).
-void sleep_until_wall_ns(uint64_t due_ns);
+// Returns once wall_clock_ns() has reached due_ns (at once if it has already).
+void wall_clock_sleep_until(uint64_t due_ns);

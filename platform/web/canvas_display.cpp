@@ -9,6 +9,7 @@
 
 #include "platform/pc/display.h"
 #include "platform/pc/machine_clock.h"
+#include "platform/pc/monitor.h"
 #include "platform/web/browser.h"
 #include "platform/web/web.h"
 

@@ -9,11 +9,11 @@
 #include "platform/pc/process.h"
 #include "platform/web/browser.h"
 
-void host_end_program(int status) {
+void process_end(int status) {
     console_flush();
     web::browser_program_ended(status);
     emscripten_force_exit(status);
     __builtin_unreachable();
 }
 
-void dos_terminate(uint8_t return_code) { host_end_program(return_code); }
+void dos_terminate(uint8_t return_code) { process_end(return_code); }

@@ -4,10 +4,10 @@
 
 #include "platform/web/browser.h"
 
-uint64_t wall_ns() { return static_cast<uint64_t>(web::browser_now_ms() * 1e6); }
+uint64_t wall_clock_ns() { return static_cast<uint64_t>(web::browser_now_ms() * 1e6); }
 
-void sleep_until_wall_ns(uint64_t due_ns) {
-    uint64_t now_ns = wall_ns();
+void wall_clock_sleep_until(uint64_t due_ns) {
+    uint64_t now_ns = wall_clock_ns();
     if (now_ns >= due_ns) return;
     // The browser's timers count whole milliseconds; the last fraction is
     // made up at the next frame, as pacing is reckoned from its start.

@@ -13,6 +13,7 @@
 #include "VGA/vga.h"
 #include "main/main.h"
 #include "platform/machine.h"
+#include "support/files.h"
 #include "support/pcx_fixture.h"
 
 namespace {
@@ -42,28 +43,25 @@ class PcxLoader : public ::testing::Test {
 protected:
     void SetUp() override {
         CONVMEM = 0x18000;
-        PICTURE_LOAD_MESSAGES_LENGTH = 0;
-        char folder_template[] = "/tmp/ecc16-pcx-XXXXXX";
-        folder_ = mkdtemp(folder_template);
+        picture_load_messages_length = 0;
         char* previous = getcwd(nullptr, 0);
         previous_folder_ = previous;
         free(previous);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        ASSERT_EQ(chdir(folder_.path().c_str()), 0);
         for (unsigned k = 0; k < PIXELS; ++k) picture()[k] = 0xEE;
         for (unsigned k = 0; k < PALETTE_BYTES; ++k) PALPCX[k] = 0xEE;
         *linear_memory(CONVMEM + CODE_BLOCK_A_OFFSET) = 0xEE;
     }
     void TearDown() override {
         ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
-        std::string command = "rm -rf '" + folder_ + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
     }
 
     std::string messages() const {
-        return std::string(reinterpret_cast<const char*>(PICTURE_LOAD_MESSAGES), PICTURE_LOAD_MESSAGES_LENGTH);
+        return std::string(reinterpret_cast<const char*>(picture_load_messages), picture_load_messages_length);
     }
 
-    std::string folder_, previous_folder_;
+    const TemporaryFolder folder_{"pcx"};
+    std::string previous_folder_;
 };
 
 struct DecodeCase {
@@ -84,7 +82,7 @@ TEST_P(PcxDecoding, GivesThePixelsAndTheLastBytesAsPalette) {
     const DecodeCase& c = GetParam();
     std::string data = c.pixel_data + fill_to_end(static_cast<unsigned>(c.expected_start.size()));
     std::vector<uint8_t> palette = pcx_fixture::test_palette(3);
-    pcx_fixture::write_file("case.pcx", pcx_fixture::header() + data + '\x0C' + pcx_fixture::palette_bytes(palette));
+    write_file("case.pcx", pcx_fixture::header() + data + '\x0C' + pcx_fixture::palette_bytes(palette));
     LOADPCX("case.pcx");
     EXPECT_EQ(messages(), "");
     for (unsigned k = 0; k < PIXELS; ++k)
@@ -110,7 +108,7 @@ TEST_F(PcxLoader, RunPastTheLastPixelIsCutAndWhatFollowsIsNeverRead) {
     // 63,990 pixels, then a run of 63 of which 10 fit, then bytes that a
     // reader going on would take as pixels, and a wrong marker.
     std::string data = fill_runs(PIXELS - 10) + "\xFF\x33" + literals(500, 0x44) + "\x99";
-    pcx_fixture::write_file("cut.pcx", pcx_fixture::header() + data + pcx_fixture::palette_bytes(palette));
+    write_file("cut.pcx", pcx_fixture::header() + data + pcx_fixture::palette_bytes(palette));
     LOADPCX("cut.pcx");
     EXPECT_EQ(messages(), "");
     for (unsigned k = 0; k < PIXELS; ++k) ASSERT_EQ(picture()[k], k < PIXELS - 10 ? FILL : 0x33) << k;
@@ -124,7 +122,7 @@ TEST_F(PcxLoader, HeaderContentIsIgnored) {
     std::string body = pcx_fixture::encode_rows(pixels) + '\x0C' + pcx_fixture::palette_bytes(palette);
     std::string garbage(128, '\xA5');
     for (const std::string& header : {pcx_fixture::header(), pcx_fixture::header(false), garbage}) {
-        pcx_fixture::write_file("header.pcx", header + body);
+        write_file("header.pcx", header + body);
         LOADPCX("header.pcx");
         ASSERT_EQ(std::vector<uint8_t>(picture(), picture() + PIXELS), pixels);
         ASSERT_EQ(std::vector<uint8_t>(PALPCX, PALPCX + PALETTE_BYTES), palette);
@@ -133,9 +131,9 @@ TEST_F(PcxLoader, HeaderContentIsIgnored) {
 }
 
 TEST_F(PcxLoader, SecondLoadOverwritesPictureAndPalette) {
-    pcx_fixture::write_file("a.pcx", pcx_fixture::file(pcx_fixture::test_pixels(0), pcx_fixture::test_palette(0)));
+    write_file("a.pcx", pcx_fixture::file(pcx_fixture::test_pixels(0), pcx_fixture::test_palette(0)));
     std::vector<uint8_t> pixels(PIXELS, 0x00), palette(PALETTE_BYTES, 0x00);
-    pcx_fixture::write_file("b.pcx", pcx_fixture::file(pixels, palette));
+    write_file("b.pcx", pcx_fixture::file(pixels, palette));
     LOADPCX("a.pcx");
     LOADPCX("b.pcx");
     EXPECT_EQ(std::vector<uint8_t>(picture(), picture() + PIXELS), pixels);
@@ -163,9 +161,9 @@ class PcxFailure : public PcxLoader, public ::testing::WithParamInterface<Failur
 
 TEST_P(PcxFailure, NamesFileAndCauseAndLeavesZerosWhereNothingWasRead) {
     const FailureCase& c = GetParam();
-    if (c.make != nullptr) pcx_fixture::write_file(c.file_name, c.make());
+    if (c.make != nullptr) write_file(c.file_name, c.make());
     if (std::string(c.name) == "Folder") ASSERT_EQ(mkdir(c.file_name, 0700), 0);
-    if (std::string(c.name) == "PathThroughAFile") pcx_fixture::write_file("plain.pcx", "x");
+    if (std::string(c.name) == "PathThroughAFile") write_file("plain.pcx", "x");
     LOADPCX(c.file_name);
     EXPECT_EQ(messages(), std::string("Impossible de charger ") + c.file_name + ": " + c.cause + "\n\r");
     for (unsigned k = 0; k < PIXELS; ++k) ASSERT_EQ(picture()[k], k < c.pixels_read ? 0x05 : 0x00) << k;

@@ -19,6 +19,7 @@
 #include "platform/pc/machine_clock.h"
 #include "platform/pc/vga_model.h"
 #include "platform/vga_ports.h"
+#include "support/files.h"
 #include "support/pcx_fixture.h"
 
 namespace {
@@ -122,30 +123,28 @@ protected:
         FINDBESTMATRIX();
         INITSYNDTABLE();
         CONVMEM = 0x18000;
-        PICTURE_LOAD_MESSAGES_LENGTH = 0;
-        char folder_template[] = "/tmp/ecc16-demo-XXXXXX";
-        folder_ = mkdtemp(folder_template);
+        picture_load_messages_length = 0;
         char* previous = getcwd(nullptr, 0);
         previous_folder_ = previous;
         free(previous);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-        host_use_display_for_tests(&display_);
+        ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+        display_owner_use_for_tests(&display_);
     }
     void TearDown() override {
-        host_use_display_for_tests(nullptr);
+        display_owner_use_for_tests(nullptr);
         ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
-        ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0);
     }
 
     RecordingDisplay display_;
-    std::string folder_, previous_folder_;
+    const TemporaryFolder folder_{"demo"};
+    std::string previous_folder_;
 };
 
 TEST_F(PictureDemonstration, ShowsThePictureDamagedThenCorrected) {
     const Bytes first = pcx_fixture::test_pixels(0), first_palette = pcx_fixture::test_palette(0);
     const Bytes second = pcx_fixture::test_pixels(77), second_palette = pcx_fixture::test_palette(5);
-    pcx_fixture::write_file("hubble.pcx", pcx_fixture::file(first, first_palette));
-    pcx_fixture::write_file("splash.pcx", pcx_fixture::file(second, second_palette));
+    write_file("hubble.pcx", pcx_fixture::file(first, first_palette));
+    write_file("splash.pcx", pcx_fixture::file(second, second_palette));
 
     DEMOGFX();
 
@@ -181,15 +180,15 @@ TEST_F(PictureDemonstration, ShowsThePictureDamagedThenCorrected) {
     for (unsigned y = 0; y < 200; ++y)
         ASSERT_TRUE(std::equal(last_screen.begin() + y * 320, last_screen.begin() + y * 320 + 320, second.begin()))
             << "row " << y;
-    EXPECT_EQ(PICTURE_LOAD_MESSAGES_LENGTH, 0u);
+    EXPECT_EQ(picture_load_messages_length, 0u);
 }
 
 // Between the key waits: the two fades around the coding work, which takes
 // no modelled time; nothing before the corrected picture shows; the slow
 // fade, one palette and the two flows.
 TEST_F(PictureDemonstration, EffectsBetweenTheKeyWaitsTakeTheirModelledTime) {
-    pcx_fixture::write_file("hubble.pcx", pcx_fixture::file(pcx_fixture::test_pixels(0), pcx_fixture::test_palette(0)));
-    pcx_fixture::write_file("splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(1), pcx_fixture::test_palette(1)));
+    write_file("hubble.pcx", pcx_fixture::file(pcx_fixture::test_pixels(0), pcx_fixture::test_palette(0)));
+    write_file("splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(1), pcx_fixture::test_palette(1)));
     DEMOGFX();
     ModelTime end = machine_time();
     const std::vector<ModelTime>& waits = display_.key_wait_times;
@@ -206,8 +205,8 @@ TEST_F(PictureDemonstration, EffectsBetweenTheKeyWaitsTakeTheirModelledTime) {
 TEST_F(PictureDemonstration, DamageDependsOnColourAndColumnModuloEightInBothHalves) {
     Bytes pixels(PIXELS);
     for (unsigned k = 0; k < PIXELS; ++k) pixels[k] = static_cast<uint8_t>((k / 320 * 5 + k % 320 / 8 * 3) & 0xFF);
-    pcx_fixture::write_file("hubble.pcx", pcx_fixture::file(pixels, pcx_fixture::test_palette(0)));
-    pcx_fixture::write_file("splash.pcx", pcx_fixture::file(pixels, pcx_fixture::test_palette(0)));
+    write_file("hubble.pcx", pcx_fixture::file(pixels, pcx_fixture::test_palette(0)));
+    write_file("splash.pcx", pcx_fixture::file(pixels, pcx_fixture::test_palette(0)));
     DEMOGFX();
     ASSERT_EQ(display_.key_wait_frames.size(), 3u);
     const Bytes& damaged = display_.key_wait_frames[1].pixels;
@@ -228,7 +227,7 @@ TEST_F(PictureDemonstration, MissingPicturesLeaveBlackFramesAndTwoMessages) {
         EXPECT_EQ(frame.pixels, Bytes(PIXELS, 0));
         EXPECT_EQ(frame.dac, Bytes(768, 0));
     }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(PICTURE_LOAD_MESSAGES), PICTURE_LOAD_MESSAGES_LENGTH),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(picture_load_messages), picture_load_messages_length),
               "Impossible de charger hubble.pcx: fichier introuvable\n\r"
               "Impossible de charger splash.pcx: fichier introuvable\n\r");
     EXPECT_EQ(vga_model_video_mode(), VIDEO_MODE_TEXT_03H);

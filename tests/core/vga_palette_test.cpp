@@ -50,7 +50,7 @@ protected:
 TEST(DacLevel, EveryComponentGivesItsSixBitLevel) {
     for (unsigned level = 0; level < 64; ++level)
         for (unsigned low = 0; low < 4; ++low)
-            EXPECT_EQ(dac_level_of(static_cast<uint8_t>(level * 4 + low)), level);
+            EXPECT_EQ(dac_level_from_8bit(static_cast<uint8_t>(level * 4 + low)), level);
 }
 
 TEST(FadeStep, MovesOneUnitTowardsTheTargetForEveryPair) {

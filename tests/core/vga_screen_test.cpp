@@ -208,7 +208,7 @@ public:
 
 TEST(SetMode, Mode13hClearsVideoMemoryAndLoadsTheBiosPalette) {
     IgnoringDisplay display;
-    host_use_display_for_tests(&display);
+    display_owner_use_for_tests(&display);
     uint8_t* video = linear_memory(VIDEO_MEMORY_LINEAR);
     for (unsigned k = 0; k < 65536; ++k) video[k] = 0x77;
     SETMODE(VIDEO_MODE_GRAPHICS_13H);
@@ -232,7 +232,7 @@ TEST(SetMode, Mode13hClearsVideoMemoryAndLoadsTheBiosPalette) {
     SETMODE(VIDEO_MODE_TEXT_03H);
     EXPECT_EQ(vga_model_video_mode(), 0x03);
     EXPECT_EQ(shown_display(), nullptr);
-    host_use_display_for_tests(nullptr);
+    display_owner_use_for_tests(nullptr);
 }
 
 }  // namespace

@@ -11,25 +11,20 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "support/files.h"
 #include "support/pcx_fixture.h"
 
 namespace {
 
 class HostFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char folder_template[] = "/tmp/ecc16-files-XXXXXX";
-        folder_ = mkdtemp(folder_template);
-    }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
-
     // A file whose every byte differs from its neighbours, seeded apart.
     std::string make(const char* name, size_t size, unsigned seed) {
         std::string bytes(size, '\0');
         for (size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>((k * 7 + k / 251 + seed) & 0xFF);
-        pcx_fixture::write_file(folder_ + "/" + name, bytes);
+        write_file(folder_ / name, bytes);
         contents_.push_back(bytes);
-        return folder_ + "/" + name;
+        return folder_ / name;
     }
     uint16_t open(const std::string& path) {
         uint16_t handle = 0;
@@ -44,7 +39,7 @@ protected:
         return bytes;
     }
 
-    std::string folder_;
+    const TemporaryFolder folder_{"files"};
     std::vector<std::string> contents_;
 };
 

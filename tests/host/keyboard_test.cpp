@@ -20,13 +20,13 @@ public:
 class KeyWaitWithDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_use_display_for_tests(&display_);
+        display_owner_use_for_tests(&display_);
         SETMODE(VIDEO_MODE_GRAPHICS_13H);
         ASSERT_EQ(shown_display(), &display_);
     }
     void TearDown() override {
         SETMODE(VIDEO_MODE_TEXT_03H);
-        host_use_display_for_tests(nullptr);
+        display_owner_use_for_tests(nullptr);
     }
     CountingDisplay display_;
 };

@@ -10,7 +10,7 @@
 
 #include "platform/linux/oklab.h"
 #include "platform/linux/terminal_colours.h"
-#include "platform/mode13h.h"
+#include "platform/pc/monitor.h"
 
 namespace {
 

@@ -74,7 +74,7 @@ TEST(TerminalFlow, EachFrameOfTheFlowInSendsLessThanAWholeRedraw) {
     const unsigned sizes[][2] = {{160, 50}, {80, 24}};
     for (const auto& size : sizes) {
         PaintingRecorder recorder(size[0], size[1]);
-        host_use_display_for_tests(&recorder);
+        display_owner_use_for_tests(&recorder);
         SETMODE(VIDEO_MODE_GRAPHICS_13H);
         uint8_t* picture = linear_memory(CONVMEM + PICTURE_BUFFER_OFFSET);
         fill_picture(picture);
@@ -87,7 +87,7 @@ TEST(TerminalFlow, EachFrameOfTheFlowInSendsLessThanAWholeRedraw) {
                                           linear_memory(VIDEO_MEMORY_LINEAR) + PICTURE_BYTES);
         const std::vector<uint8_t> dac(vga_model_dac_rgb(), vga_model_dac_rgb() + DAC_ENTRIES * 3);
         SETMODE(VIDEO_MODE_TEXT_03H);
-        host_use_display_for_tests(nullptr);
+        display_owner_use_for_tests(nullptr);
 
         ASSERT_GT(recorder.changed_bytes.size(), 100u);  // about 2.5 s at 70 frames a second
         size_t changed_total = 0, whole_total = 0;

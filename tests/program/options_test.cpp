@@ -28,15 +28,13 @@ std::string usage() {
 class PictureFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/ecc16-options-XXXXXX";
-        root_ = mkdtemp(folder);
         ASSERT_EQ(system(("mkdir " + root_ + "/own && mkdir " + root_ + "/empty").c_str()), 0);
         write_file(root_ + "/own/hubble.pcx", pcx_fixture::file(pcx_fixture::test_pixels(1), pcx_fixture::test_palette(2)));
         write_file(root_ + "/own/splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(3), pcx_fixture::test_palette(4)));
         write_file(root_ + "/not-a-folder", "x");
     }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf " + root_).c_str()), 0); }
-    std::string root_;
+    const TemporaryFolder folder_{"options"};
+    const std::string root_ = folder_.path();
 };
 
 struct Row {

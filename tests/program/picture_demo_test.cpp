@@ -23,8 +23,6 @@ std::string good_picture(unsigned seed) {
 class PicturesThroughPipe : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder_template[] = "/tmp/ecc16-pictures-XXXXXX";
-        root_ = mkdtemp(folder_template);
         program_folder_ = root_ + "/program";
         working_folder_ = root_ + "/work";
         ASSERT_EQ(mkdir(program_folder_.c_str(), 0700), 0);
@@ -33,12 +31,13 @@ protected:
         options_.working_directory = working_folder_;
         ASSERT_EQ(system(("cp '" + std::string(ECC16_PROGRAM) + "' '" + options_.program + "'").c_str()), 0);
     }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0); }
 
     std::string in_work(const char* name) const { return working_folder_ + "/" + name; }
     std::string beside_program(const char* name) const { return program_folder_ + "/" + name; }
 
-    std::string root_, program_folder_, working_folder_;
+    const TemporaryFolder folder_{"pictures"};
+    const std::string root_ = folder_.path();
+    std::string program_folder_, working_folder_;
     ProgramOptions options_;
 };
 
@@ -51,8 +50,8 @@ bool ends_with(const std::string& text, const std::string& end) {
 }
 
 TEST_F(PicturesThroughPipe, PicturesInTheWorkingFolderRunToTheEndWithStatus0) {
-    pcx_fixture::write_file(in_work("hubble.pcx"), good_picture(1));
-    pcx_fixture::write_file(in_work("splash.pcx"), good_picture(2));
+    write_file(in_work("hubble.pcx"), good_picture(1));
+    write_file(in_work("splash.pcx"), good_picture(2));
     ProgramRun run = run_program("Ab\n", options_);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.error_output, "");
@@ -61,17 +60,17 @@ TEST_F(PicturesThroughPipe, PicturesInTheWorkingFolderRunToTheEndWithStatus0) {
 }
 
 TEST_F(PicturesThroughPipe, PicturesBesideTheProgramAreFoundFromElsewhere) {
-    pcx_fixture::write_file(beside_program("hubble.pcx"), good_picture(1));
-    pcx_fixture::write_file(beside_program("splash.pcx"), good_picture(2));
+    write_file(beside_program("hubble.pcx"), good_picture(1));
+    write_file(beside_program("splash.pcx"), good_picture(2));
     ProgramRun run = run_program("Ab\n", options_);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.error_output, "");
 }
 
 TEST_F(PicturesThroughPipe, TheWorkingFolderComesFirst) {
-    pcx_fixture::write_file(in_work("hubble.pcx"), pcx_fixture::header() + "\xC5\x01");
-    pcx_fixture::write_file(beside_program("hubble.pcx"), good_picture(1));
-    pcx_fixture::write_file(beside_program("splash.pcx"), good_picture(2));
+    write_file(in_work("hubble.pcx"), pcx_fixture::header() + "\xC5\x01");
+    write_file(beside_program("hubble.pcx"), good_picture(1));
+    write_file(beside_program("splash.pcx"), good_picture(2));
     ProgramRun run = run_program("Ab\n", options_);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.error_output, "Impossible de charger hubble.pcx: fichier trop court pour ses pixels\n\r");
@@ -89,8 +88,8 @@ class BadPicturesThroughPipe : public PicturesThroughPipe,
 
 TEST_P(BadPicturesThroughPipe, EachIsNamedOnStandardErrorAndTheRunEndsWithStatus1) {
     const BadPictures& c = GetParam();
-    if (!c.hubble.empty()) pcx_fixture::write_file(in_work("hubble.pcx"), c.hubble);
-    if (!c.splash.empty()) pcx_fixture::write_file(in_work("splash.pcx"), c.splash);
+    if (!c.hubble.empty()) write_file(in_work("hubble.pcx"), c.hubble);
+    if (!c.splash.empty()) write_file(in_work("splash.pcx"), c.splash);
     ProgramRun run = run_program("Ab\n", options_);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.end_signal, 0);

@@ -98,7 +98,7 @@ struct FileClass {
 
 void PrintTo(const FileClass& file_class, std::ostream* out) { *out << file_class.name; }
 
-void write_bytes(const std::string& bytes, const std::string& path) { pcx_fixture::write_file(path, bytes); }
+void write_bytes(const std::string& bytes, const std::string& path) { write_file(path, bytes); }
 std::function<void(const std::string&)> bytes(std::string content) {
     return [content](const std::string& path) { write_bytes(content, path); };
 }
@@ -137,8 +137,6 @@ const FileClass FILE_CLASSES[] = {
 class PictureFileClass : public ::testing::TestWithParam<FileClass> {
 protected:
     void SetUp() override {
-        char folder_template[] = "/tmp/ecc16-file-classes-XXXXXX";
-        root_ = mkdtemp(folder_template);
         std::string program_folder = root_ + "/program";
         options_.working_directory = root_ + "/work";
         options_.program = program_folder + "/ecc16";
@@ -149,12 +147,10 @@ protected:
         ASSERT_EQ(system(("cp '" ECC16_PROGRAM "' '" + options_.program + "'").c_str()), 0);
         write_bytes(good_picture(2), options_.working_directory + "/splash.pcx");
     }
-    void TearDown() override {
-        GetParam().clean_up();
-        ASSERT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0);
-    }
+    void TearDown() override { GetParam().clean_up(); }
 
-    std::string root_;
+    const TemporaryFolder folder_{"file-classes"};
+    const std::string root_ = folder_.path();
     ProgramOptions options_;
 };
 

@@ -187,16 +187,13 @@ std::vector<uint8_t> damaged(const std::vector<uint8_t>& pixels) {
 class PictureFolder {
 public:
     PictureFolder() {
-        char folder_template[] = "/tmp/ecc16-terminal-picture-XXXXXX";
-        path_ = mkdtemp(folder_template);
-        write_file(path_ + "/hubble.pcx", pcx_fixture::file(block_pixels(), vivid_palette()));
-        write_file(path_ + "/splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(3), pcx_fixture::test_palette(5)));
+        write_file(folder_ / "hubble.pcx", pcx_fixture::file(block_pixels(), vivid_palette()));
+        write_file(folder_ / "splash.pcx", pcx_fixture::file(pcx_fixture::test_pixels(3), pcx_fixture::test_palette(5)));
     }
-    ~PictureFolder() { EXPECT_EQ(system(("rm -rf " + path_).c_str()), 0); }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return folder_.path(); }
 
 private:
-    std::string path_;
+    const TemporaryFolder folder_{"terminal-picture"};
 };
 
 // The program in the folder, its end status shown after it; the pane stays

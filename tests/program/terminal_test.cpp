@@ -16,14 +16,9 @@ namespace {
 class TmuxTerminal {
 public:
     TmuxTerminal() : socket_("ecc16-test-" + std::to_string(getpid())) {
-        folder_ = std::string("/tmp/") + socket_;
-        run("mkdir -p " + folder_);
         started_ = run(tmux() + " new-session -d -x 200 -y 60 'env -u DISPLAY -u WAYLAND_DISPLAY sh'") == 0;
     }
-    ~TmuxTerminal() {
-        run(tmux() + " kill-server 2>/dev/null");
-        run("rm -rf " + folder_);
-    }
+    ~TmuxTerminal() { run(tmux() + " kill-server 2>/dev/null"); }
     void type(const std::string& keys) { run(tmux() + " send-keys " + keys); }
     void type_literally(const std::string& text) { run(tmux() + " send-keys -l '" + text + "'"); }
     std::string screen() { return command_output(tmux() + " capture-pane -p -J"); }
@@ -36,14 +31,14 @@ public:
         }
         return false;
     }
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return folder_.path(); }
     bool started() const { return started_; }
 
 private:
     std::string tmux() const { return "LANG=C.UTF-8 tmux -u -L " + socket_; }
     static int run(const std::string& command) { return system(command.c_str()); }
     std::string socket_;
-    std::string folder_;
+    const TemporaryFolder folder_{"terminal"};
     bool started_ = false;
 };
 

@@ -4,7 +4,6 @@
 #pragma once
 #include <stdint.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,10 +64,6 @@ inline std::vector<uint8_t> test_palette(unsigned seed = 0) {
     std::vector<uint8_t> palette(PALETTE_BYTES);
     for (unsigned k = 0; k < PALETTE_BYTES; ++k) palette[k] = static_cast<uint8_t>(k * 7 + seed);
     return palette;
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 }  // namespace pcx_fixture

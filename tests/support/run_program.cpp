@@ -9,16 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 std::string command_output(const std::string& command) {
     std::string text;
@@ -31,20 +22,11 @@ std::string command_output(const std::string& command) {
     return text;
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-}
-
-static std::string temporary_path(const char* name) {
-    char folder[] = "/tmp/ecc16-run-XXXXXX";
-    return std::string(mkdtemp(folder)) + "/" + name;
-}
-
 ProgramRun run_program(const std::string& input, const ProgramOptions& options) {
-    std::string input_path = temporary_path("input");
-    std::string output_path = temporary_path("output");
-    std::string error_path = temporary_path("error");
+    const TemporaryFolder streams("run");
+    std::string input_path = streams / "input";
+    std::string output_path = streams / "output";
+    std::string error_path = streams / "error";
     write_file(input_path, input);
 
     pid_t child = fork();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 struct ProgramRun {
     std::string output;
     std::string error_output;
@@ -28,7 +30,3 @@ ProgramRun run_program(const std::string& input, const ProgramOptions& options =
 
 // What a shell command writes on its standard output.
 std::string command_output(const std::string& command);
-
-// The bytes of a file, or an empty string.
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);

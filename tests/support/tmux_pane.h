@@ -19,21 +19,16 @@ public:
     // environment: "NAME=VALUE ..." set for the shell (no display otherwise).
     TmuxPane(int columns = 120, int rows = 40, const std::string& environment = "")
         : socket_("ecc16-pane-" + std::to_string(getpid()) + "-" + std::to_string(counter()++)) {
-        folder_ = "/tmp/" + socket_;
-        run("rm -rf " + folder_ + " && mkdir -p " + folder_);
         started_ = run(tmux() + " new-session -d -x " + std::to_string(columns) + " -y " +
                        std::to_string(rows) + " 'env -u DISPLAY -u WAYLAND_DISPLAY " + environment +
                        " PS1=$ sh'") == 0;
     }
-    ~TmuxPane() {
-        run(tmux() + " kill-server 2>/dev/null");
-        run("rm -rf " + folder_);
-    }
+    ~TmuxPane() { run(tmux() + " kill-server 2>/dev/null"); }
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
     bool started() const { return started_; }
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return folder_.path(); }
 
     // Keys by tmux's names ("Enter", "C-c") or literal words.
     void type(const std::string& keys) { run(tmux() + " send-keys " + keys); }
@@ -93,6 +88,6 @@ private:
     static int run(const std::string& command) { return system(command.c_str()); }
 
     std::string socket_;
-    std::string folder_;
+    const TemporaryFolder folder_{"pane"};
     bool started_ = false;
 };

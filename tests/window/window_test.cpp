@@ -23,7 +23,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,12 +77,11 @@ std::string quadrant_picture(bool flipped) {
     return pcx_fixture::file(pixels, palette);
 }
 
-std::string folder_with_pictures() {
-    char folder[] = "/tmp/ecc16-window-XXXXXX";
-    std::string path = mkdtemp(folder);
-    write_file(path + "/hubble.pcx", quadrant_picture(false));
-    write_file(path + "/splash.pcx", quadrant_picture(true));
-    return path;
+// The folder's path, the two pictures written in it.
+std::string with_pictures(const TemporaryFolder& folder) {
+    write_file(folder / "hubble.pcx", quadrant_picture(false));
+    write_file(folder / "splash.pcx", quadrant_picture(true));
+    return folder.path();
 }
 
 uint64_t now_ms() {
@@ -202,11 +200,7 @@ const char TEXT_DEMO_INPUT[] = "HELLO\rk";
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start"; }
-    ~WindowTest() override {
-        program_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    ~WindowTest() override { program_.reset(); }
 
     // Starts the run, types the text demonstration's input and waits for
     // the first picture in the window.
@@ -238,7 +232,8 @@ protected:
     }
 
     Xvfb server_;
-    std::string folder_ = folder_with_pictures();
+    const TemporaryFolder pictures_{"window"};
+    const std::string folder_ = with_pictures(pictures_);
     std::unique_ptr<ProgramOnServer> program_;
     std::string window_;
 };

@@ -5,8 +5,8 @@
 // the outcome. The code's rules are the core's, linked unchanged; nothing
 // here restates them. The settings are read from text by the same readers
 // for the command line and the page, so both give the same rows.
-// It leaves out all drawing: text_table.h (the terminal), tsv.h, and the
-// page's module (page_module.cpp).
+// It leaves out all drawing: text_table.h (the terminal's table and the
+// TSV), and the page's module (page_module.cpp).
 #pragma once
 #include <stdint.h>
 

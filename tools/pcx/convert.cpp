@@ -1,6 +1,6 @@
 // Resampling to the screen and colour reduction for ecc16-pcx, from the
-// decoded picture to the PCX bytes. Decoding is in decode.cpp, writing in
-// output.cpp.
+// decoded picture to the PCX bytes. Reading and decoding are in
+// read_picture.cpp; ecc16_pcx.cpp writes the result (whole_output.h).
 #include "convert.h"
 
 #include <algorithm>

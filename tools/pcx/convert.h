@@ -1,5 +1,5 @@
 // The converter's work on one picture: the one reader of input files and
-// the decoding (decode.cpp), the resampling to the screen in linear light
+// the decoding (read_picture.cpp), the resampling to the screen in linear light
 // (stb_image_resize) and the reduction to 256 colours shown exactly by the
 // 6-bit DAC (libimagequant) (convert.cpp). Command-line handling and the
 // writing of the result (tools/common/whole_output.h) are in ecc16_pcx.cpp.

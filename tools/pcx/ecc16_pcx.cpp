@@ -1,7 +1,7 @@
 // ecc16-pcx: turns a picture (png, jpg, bmp, gif, tga, pgm, ppm) into the
 // 320x200, 256-colour PCX file that the ecc16 demonstration shows in mode
 // 13h. This file reads the command line and reports; the work is in
-// decode.cpp and convert.cpp, the writing in tools/common/whole_output.h.
+// read_picture.cpp and convert.cpp, the writing in tools/common/whole_output.h.
 #include <dlfcn.h>
 #include <unistd.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mode13h.h"
+#include "platform/pc/monitor.h"
 
 namespace ecc16pcx {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "canvas.h"
-#include "platform/mode13h.h"
+#include "platform/pc/monitor.h"
 
 int main(int argc, char** argv) {
     // 4:3, the shape of the screen, so the converter fills it whole.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "canvas.h"
-#include "platform/mode13h.h"
+#include "platform/pc/monitor.h"
 #include "stb_image_write.h"
 
 namespace ecc16pictures {

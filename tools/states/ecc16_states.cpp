@@ -26,6 +26,7 @@
 #include "platform/dos.h"
 #include "platform/pc/display.h"
 #include "platform/pc/display_owner.h"
+#include "platform/pc/monitor.h"
 
 namespace {
 
@@ -124,15 +125,15 @@ int main(int argc, char** argv) {
     if (null_output >= 0) dup2(null_output, STDOUT_FILENO);
 
     KeyWaitFrames display;
-    host_use_display_for_tests(&display);
+    display_owner_use_for_tests(&display);
     CONVMEM = (static_cast<uint32_t>(dos_psp_segment()) + WORK_AREA_PARAGRAPHS_ABOVE_PSP) * 16u;
     FINDBESTMATRIX();
     INITSYNDTABLE();
     DEMOGFX();
-    host_use_display_for_tests(nullptr);
+    display_owner_use_for_tests(nullptr);
 
-    if (PICTURE_LOAD_MESSAGES_LENGTH > 0) {
-        fwrite(PICTURE_LOAD_MESSAGES, 1, PICTURE_LOAD_MESSAGES_LENGTH, stderr);
+    if (picture_load_messages_length > 0) {
+        fwrite(picture_load_messages, 1, picture_load_messages_length, stderr);
         return STATUS_FAILED;
     }
     if (display.frames.size() != FRAMES) {

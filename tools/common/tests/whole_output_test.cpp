@@ -6,7 +6,6 @@
 // (without_unnamed_files.cpp).
 #include "whole_output.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -23,56 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "temporary_files.h"
 
 namespace {
 
 using whole_output::PendingOutputs;
 using whole_output::Terminal;
-
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const std::string& base = "/tmp") {
-        std::string name = base + "/whole_output_test.XXXXXX";
-        path_ = mkdtemp(&name[0]);
-    }
-    ~TemporaryFolder() {
-        const std::string command = "rm -rf '" + path_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    // Every entry, hidden ones too, sorted.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        if (DIR* folder = opendir(path_.c_str())) {
-            while (const dirent* entry = readdir(folder))
-                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-            closedir(folder);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-    std::string bytes;
-    const int descriptor = open(path.c_str(), O_RDONLY);
-    if (descriptor < 0) return "(none)";
-    char buffer[4096];
-    for (ssize_t count; (count = read(descriptor, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(count));
-    close(descriptor);
-    return bytes;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(descriptor, 0) << path;
-    ASSERT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(descriptor);
-}
 
 bool is_link(const std::string& path) {
     struct stat status;
@@ -402,7 +358,7 @@ TEST(WholeOutput, ASignalFromOutsideRemovesTheTemporaryFilesOfEverySetAlive) {
 TEST(WholeOutput, SigkillInTheMiddleLeavesNoFileWhereTheFileSystemHasFilesOfNoName) {
     for (const char* base : {"/tmp", "/dev/shm"}) {
         if (access(base, W_OK) != 0) continue;
-        TemporaryFolder folder(base);
+        TemporaryFolder folder("whole-output", base);
         const bool unnamed = has_unnamed_files(folder / ".");
         SCOPED_TRACE(std::string(base) + (unnamed ? ", with files of no name" : ", without files of no name"));
         write_file(folder / "old.txt", "earlier");

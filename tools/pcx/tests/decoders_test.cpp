@@ -19,7 +19,6 @@ namespace {
 
 using namespace picture_files;
 using pcx_test::CommandResult;
-using pcx_test::TemporaryFolder;
 
 constexpr int W = 13, H = 7;  // an odd width, so that bmp rows are padded
 
@@ -227,13 +226,13 @@ std::vector<Fixture> fixtures() {
 
 // Red, green, blue, alpha of 16 bits.
 std::vector<uint16_t> decoded_by_imagemagick(const Fixture& fixture, const TemporaryFolder& folder) {
-    pcx_test::write_file(folder / "fixture", fixture.file);
+    write_file(folder / "fixture", fixture.file);
     const CommandResult result = pcx_test::run(std::string("convert '") + fixture.imagemagick_format + ":" +
                                                    (folder / "fixture") + "[0]' -coalesce -auto-orient -depth 16 -endian MSB 'rgba:" +
                                                    (folder / "decoded") + "'",
                                                folder);
     EXPECT_EQ(result.status, 0) << "ImageMagick does not read it: " << result.errors;
-    const std::string bytes = pcx_test::read_file(folder / "decoded");
+    const std::string bytes = read_file(folder / "decoded");
     std::vector<uint16_t> samples(bytes.size() / 2);
     for (size_t k = 0; k < samples.size(); ++k)
         samples[k] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * k]) << 8 | static_cast<uint8_t>(bytes[2 * k + 1]));
@@ -376,7 +375,7 @@ TEST(Decoders, TinyFilesDeclaringHugePicturesAreRefusedWithoutTheMemoryTheyDecla
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.size) EXPECT_EQ(c.file.size(), c.size);
-        pcx_test::write_file(folder / "in", c.file);
+        write_file(folder / "in", c.file);
         const CommandResult result = pcx_test::run(
             "ulimit -v 150000; '" ECC16_PCX "' '" + (folder / "in") + "' '" + (folder / "out.pcx") + "'", folder);
         EXPECT_EQ(result.status, 1);

@@ -1,6 +1,6 @@
-// What the converter's tests share: a temporary folder, pictures written by
-// the tests themselves, running a command as a user does, and three readers
-// of a PCX file: the program's own LOADPCX, ImageMagick, and a strict
+// What the converter's tests share (beside tests/support/files.h): pictures
+// written by the tests themselves, running a command as a user does, and
+// three readers of a PCX file: the program's own LOADPCX, ImageMagick, and a strict
 // reader of the format that checks every rule the converter keeps.
 #pragma once
 #include <gtest/gtest.h>
@@ -14,8 +14,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,35 +21,11 @@
 #include "main/main.h"
 #include "platform/machine.h"
 #include "stb_image_write.h"
+#include "support/files.h"
 
 namespace pcx_test {
 
 constexpr int WIDTH = 320, HEIGHT = 200, PIXELS = WIDTH * HEIGHT;
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char name[] = "/tmp/ecc16-pcx-test-XXXXXX";
-        path_ = mkdtemp(name);
-    }
-    ~TemporaryFolder() {
-        if (std::system(("rm -rf '" + path_ + "'").c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 inline bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -129,12 +103,12 @@ struct Indexed {
 // Through the program's own loader, into the program's own buffers.
 inline Indexed load_with_loadpcx(const std::string& path) {
     CONVMEM = 0x18000;
-    PICTURE_LOAD_MESSAGES_LENGTH = 0;
+    picture_load_messages_length = 0;
     LOADPCX(path.c_str());
     const uint8_t* picture = linear_memory(CONVMEM + PICTURE_BUFFER_OFFSET);
     return Indexed{std::vector<uint8_t>(picture, picture + PICTURE_BYTES),
                    std::vector<uint8_t>(PALPCX, PALPCX + PALETTE_BYTES),
-                   std::string(PICTURE_LOAD_MESSAGES, PICTURE_LOAD_MESSAGES + PICTURE_LOAD_MESSAGES_LENGTH)};
+                   std::string(picture_load_messages, picture_load_messages + picture_load_messages_length)};
 }
 
 // Red, green, blue of each pixel as ImageMagick decodes the file.
