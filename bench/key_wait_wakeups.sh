@@ -7,8 +7,13 @@
 # window with the keys from a pipe left open, and the picture drawn in the
 # terminal (a tmux pane of 80x24, no window system).
 # Usage: bench/key_wait_wakeups.sh [build folder, default build] [SECONDS, default 10]
+. "$(dirname "$0")/../scripts/options.sh"
+ecc16_options 2 "$@"
 build=$(cd "${1:-build}" && pwd) || exit 1
 seconds=${2:-10}
+case $seconds in
+    ""|*[!0-9]*|0*) ecc16_refuse "SECONDS must be a whole number from 1, not '$seconds'" ;;
+esac
 program="$build/ecc16"
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
 work=$(mktemp -d) || exit 1

@@ -28,7 +28,7 @@ too_many() {
         scripts/run-web.sh) echo "80 81:one port at most, not 2" ;;
         scripts/build-web.sh|scripts/fuzz.sh|scripts/test-web.sh|bench/window_pacing.sh| \
         bench/lab_scaling.sh|bench/pcx_pictures.sh) echo "a b:unexpected argument 'b'" ;;
-        bench/piped_run.sh|bench/dos_run.sh) echo "a b c:unexpected argument 'c'" ;;
+        bench/piped_run.sh|bench/dos_run.sh|bench/key_wait_wakeups.sh) echo "a b c:unexpected argument 'c'" ;;
         bench/terminal_colours.sh|bench/terminal_drawing.sh) echo "a b c d:unexpected argument 'd'" ;;
         bench/report.sh) ;;  # any number of tables
         *) echo "?:$1 is not in the table of arguments too many" ;;

@@ -498,23 +498,23 @@ TEST(Converter, SignalsAndTheFileSizeLimitLeaveNoTemporaryFile) {
     ASSERT_EQ(run_converter("'" + (folder / "in.png") + "' '" + (folder / "plain.pcx") + "'", folder).status, 0);
     const std::string expected = read_file(folder / "plain.pcx");
     unlink((folder / "plain.pcx").c_str());
-    const std::string raising = "LD_PRELOAD='" ECC16_RAISE_IN_FCHMOD "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
+    const std::string raising = "LD_PRELOAD='" ECC16_RAISE_BEFORE_RENAME "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
     const struct {
         const char* name;
         std::string command;
         int status;  // 128 + the signal for a signal's end
         const char* message;
     } cases[] = {
-        {"SIGINT", raising + "ECC16_TEST_RAISE_IN_FCHMOD=2 '" ECC16_PCX "' in.png out.pcx", 128 + SIGINT, ""},
-        {"SIGTERM", raising + "ECC16_TEST_RAISE_IN_FCHMOD=15 '" ECC16_PCX "' in.png out.pcx", 128 + SIGTERM, ""},
-        {"SIGHUP", raising + "ECC16_TEST_RAISE_IN_FCHMOD=1 '" ECC16_PCX "' in.png out.pcx", 128 + SIGHUP, ""},
-        {"SIGUSR1", raising + "ECC16_TEST_RAISE_IN_FCHMOD=10 '" ECC16_PCX "' in.png out.pcx", 128 + SIGUSR1, ""},
-        {"SIGALRM", raising + "ECC16_TEST_RAISE_IN_FCHMOD=14 '" ECC16_PCX "' in.png out.pcx", 128 + SIGALRM, ""},
+        {"SIGINT", raising + "ECC16_TEST_RAISE_BEFORE_RENAME=2 '" ECC16_PCX "' in.png out.pcx", 128 + SIGINT, ""},
+        {"SIGTERM", raising + "ECC16_TEST_RAISE_BEFORE_RENAME=15 '" ECC16_PCX "' in.png out.pcx", 128 + SIGTERM, ""},
+        {"SIGHUP", raising + "ECC16_TEST_RAISE_BEFORE_RENAME=1 '" ECC16_PCX "' in.png out.pcx", 128 + SIGHUP, ""},
+        {"SIGUSR1", raising + "ECC16_TEST_RAISE_BEFORE_RENAME=10 '" ECC16_PCX "' in.png out.pcx", 128 + SIGUSR1, ""},
+        {"SIGALRM", raising + "ECC16_TEST_RAISE_BEFORE_RENAME=14 '" ECC16_PCX "' in.png out.pcx", 128 + SIGALRM, ""},
         {"file size limit", "ulimit -f 1; '" ECC16_PCX "' in.png out.pcx", 1, "cannot write out.pcx: File too large"},
         {"file size limit, standard output", "ulimit -f 1; '" ECC16_PCX "' in.png - > partial.pcx", 1,
          "cannot write standard output: File too large"},
         {"SIGINT ignored from the start",
-         "trap '' INT; " + raising + "ECC16_TEST_RAISE_IN_FCHMOD=2 '" ECC16_PCX "' in.png out.pcx", 0, ""},
+         "trap '' INT; " + raising + "ECC16_TEST_RAISE_BEFORE_RENAME=2 '" ECC16_PCX "' in.png out.pcx", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
