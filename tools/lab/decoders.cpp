@@ -3,7 +3,7 @@
 
 #include <math.h>
 
-#include "correlation.h"
+#include "soft_search.h"
 
 namespace lab {
 
@@ -40,7 +40,7 @@ private:
 
 // Maximum likelihood over BPSK: the codeword of largest correlation with
 // the soft values, among all 256, on the processor's widest vectors (see
-// correlation.h); of equal correlations, the lowest data byte.
+// soft_search.h); of equal correlations, the lowest data byte.
 class MaximumLikelihoodDecoder : public WordDecoder {
 public:
     explicit MaximumLikelihoodDecoder(const CodeTables& tables) : tables_(tables), search_(tables) {}
@@ -64,18 +64,7 @@ class Chase2Decoder : public WordDecoder {
 public:
     explicit Chase2Decoder(const CodeTables& tables) : tables_(tables) {}
     DecodedWord decode(const ReceivedWord& received) const override {
-        float reliability[WORD_BITS];
-        unsigned least = 0, second = 1;
-        for (unsigned i = 0; i < WORD_BITS; ++i) reliability[i] = fabsf(received.soft[i]);
-        if (reliability[second] < reliability[least]) least = 1, second = 0;
-        for (unsigned i = 2; i < WORD_BITS; ++i) {
-            if (reliability[i] < reliability[least]) {
-                second = least;
-                least = i;
-            } else if (reliability[i] < reliability[second]) {
-                second = i;
-            }
-        }
+        const auto [least, second] = least_reliable(received.soft);
         const uint16_t hard = static_cast<uint16_t>(received.hard);
         const uint16_t trials[4] = {0, static_cast<uint16_t>(1u << least), static_cast<uint16_t>(1u << second),
                                     static_cast<uint16_t>((1u << least) | (1u << second))};
@@ -87,9 +76,10 @@ public:
             const uint8_t syndrome = syndrome_of(tables_, word);
             if (!tables_.program_lists[syndrome]) continue;
             const uint16_t codeword = static_cast<uint16_t>(word ^ tables_.program_correction[syndrome]);
+            if (found && codeword == best) continue;  // often: the same codeword again
             float distance = 0;
             for (uint32_t differ = codeword ^ hard; differ != 0; differ &= differ - 1)
-                distance += reliability[__builtin_ctz(differ)];
+                distance += fabsf(received.soft[__builtin_ctz(differ)]);
             if (!found || distance < best_distance) {
                 found = true;
                 best = codeword;

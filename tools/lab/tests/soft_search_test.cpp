@@ -1,13 +1,15 @@
-// The correlation search on each instruction set this processor runs,
-// forced one at a time, against the sum as correlation.h defines it,
-// worked out here: the same byte on random words of BPSK, on words of few
-// distinct values (many exact ties, zeros of both signs) and on ties made
-// by hand. Paths the processor lacks are skipped, and say so.
-#include "correlation.h"
+// The soft searches on each instruction set this processor runs, forced
+// one at a time: the correlation search against the sum as soft_search.h
+// defines it, worked out here, the same byte on random words of BPSK, on
+// words of few distinct values (many exact ties, zeros of both signs) and
+// on ties made by hand; the least reliable positions against a stable
+// sort of |r_i|. Paths the processor lacks are skipped, and say so.
+#include "soft_search.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "channel.h"
@@ -15,12 +17,12 @@
 
 namespace {
 
-struct Correlation : testing::TestWithParam<lab::VectorPath> {
+struct SoftSearch : testing::TestWithParam<lab::VectorPath> {
     static void SetUpTestSuite() { lab::build_code_tables(tables); }
     static inline lab::CodeTables tables;
 };
 
-// correlation.h's rule worked out over all 256 codewords: each byte's
+// soft_search.h's rule worked out over all 256 codewords: each byte's
 // sums (D0 + D1) and (P0 + P1), each table entry left to right; of a byte
 // and its complement the one of data sum >= 0 (the lower at 0), with
 // |D| + P; of equal correlations the lowest byte.
@@ -96,7 +98,7 @@ std::vector<Word> tied_words(const lab::CodeTables& tables) {
     return words;
 }
 
-TEST_P(Correlation, EveryPathFindsTheDefinedByteBitForBit) {
+TEST_P(SoftSearch, EveryPathFindsTheDefinedByteBitForBit) {
     const lab::VectorPath path = GetParam();
     if (!lab::runs_here(path)) GTEST_SKIP() << "this processor has no " << lab::vector_path_name(path);
     const lab::CorrelationSearch search(tables, path);
@@ -108,7 +110,7 @@ TEST_P(Correlation, EveryPathFindsTheDefinedByteBitForBit) {
     }
 }
 
-TEST_P(Correlation, TiesGoToTheLowestByte) {
+TEST_P(SoftSearch, TiesGoToTheLowestByte) {
     const lab::VectorPath path = GetParam();
     if (!lab::runs_here(path)) GTEST_SKIP() << "this processor has no " << lab::vector_path_name(path);
     const lab::CorrelationSearch search(tables, path);
@@ -120,13 +122,29 @@ TEST_P(Correlation, TiesGoToTheLowestByte) {
     EXPECT_EQ(search.best_data(parity_only.soft), 0x01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Correlation,
+TEST_P(SoftSearch, TheLeastReliablePositionsLowerFirstOfEqualOnes) {
+    const lab::VectorPath path = GetParam();
+    if (!lab::runs_here(path)) GTEST_SKIP() << "this processor has no " << lab::vector_path_name(path);
+    std::vector<Word> words = random_words(tables);
+    for (const Word& word : tied_words(tables)) words.push_back(word);
+    for (const Word& word : words) {
+        unsigned order[16];
+        for (unsigned i = 0; i < 16; ++i) order[i] = i;
+        std::stable_sort(order, order + 16,
+                         [&](unsigned a, unsigned b) { return fabsf(word.soft[a]) < fabsf(word.soft[b]); });
+        const lab::LeastReliable found = lab::least_reliable(word.soft, path);
+        ASSERT_EQ(found.least, order[0]);
+        ASSERT_EQ(found.second, order[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SoftSearch,
                          testing::Values(lab::VectorPath::PLAIN, lab::VectorPath::AVX2, lab::VectorPath::AVX512),
                          [](const testing::TestParamInfo<lab::VectorPath>& info) {
                              return std::string(lab::vector_path_name(info.param));
                          });
 
-TEST(CorrelationPaths, TheFastestPathRunsHere) {
+TEST(SoftSearchPaths, TheFastestPathRunsHere) {
     EXPECT_TRUE(lab::runs_here(lab::VectorPath::PLAIN));
     EXPECT_TRUE(lab::runs_here(lab::fastest_path_here()));
 }

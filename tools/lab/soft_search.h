@@ -1,5 +1,10 @@
-// Soft maximum likelihood's search: the data byte whose codeword has the
-// largest correlation with 16 soft values, among all 256. A byte d and its
+// The soft decoders' searches, on the processor's widest vectors.
+//
+// Chase-2's: the two least reliable positions (least |r_i|), of equal ones
+// the lower position first; the second the least of the other 15.
+//
+// Maximum likelihood's: the data byte whose codeword has the largest
+// correlation with 16 soft values, among all 256. A byte d and its
 // complement d ^ FFh have the same parity byte p (so the program's code
 // has it), their data sums D and -D, exactly (each sum below with every
 // sign flipped is the sum negated); of the two, the one of data sum >= 0
@@ -25,6 +30,12 @@ enum : unsigned { VECTOR_PATHS = 3 };
 const char* vector_path_name(VectorPath path);  // "plain", "avx2", "avx512"
 bool runs_here(VectorPath path);                // whether this processor has its instructions
 VectorPath fastest_path_here();
+
+struct LeastReliable {
+    unsigned least, second;
+};
+LeastReliable least_reliable(const float* soft);  // on the fastest path here
+LeastReliable least_reliable(const float* soft, VectorPath path);
 
 class CorrelationSearch {
 public:

@@ -1,8 +1,8 @@
-// The correlation search on each instruction set; see correlation.h. The
-// vector paths hold candidates 16 v + a in lane a of row v: D0 is the
+// The soft decoders' searches on each instruction set; see soft_search.h.
+// The correlation search's vector paths hold candidates 16 v + a in lane a of row v: D0 is the
 // lanes themselves, D1[v] one value for all of them, P0 and P1 looked up
 // by each lane's parity nibbles.
-#include "correlation.h"
+#include "soft_search.h"
 
 #include <immintrin.h>
 #include <math.h>
@@ -145,6 +145,56 @@ __attribute__((target("avx512f"))) uint8_t best_avx512(const CorrelationSearch& 
     return static_cast<uint8_t>(_mm512_reduce_min_epi32(lowest[0]));
 }
 
+LeastReliable least_reliable_plain(const float* soft) {
+    float reliability[16];
+    for (unsigned i = 0; i < 16; ++i) reliability[i] = fabsf(soft[i]);
+    unsigned least = 0, second = 1;
+    if (reliability[second] < reliability[least]) least = 1, second = 0;
+    for (unsigned i = 2; i < 16; ++i) {
+        if (reliability[i] < reliability[least]) {
+            second = least;
+            least = i;
+        } else if (reliability[i] < reliability[second]) {
+            second = i;
+        }
+    }
+    return {least, second};
+}
+
+// The bits of |r_i|, which order as the floats do (both >= 0): the first
+// lane of the least, then the first of the least with that lane set apart.
+__attribute__((target("avx2"))) inline unsigned avx2_first_least(__m256i low, __m256i high) {
+    __m256i least = _mm256_min_epu32(low, high);
+    least = _mm256_min_epu32(least, _mm256_permute2x128_si256(least, least, 1));
+    least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, 0x4E));
+    least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, 0xB1));
+    const unsigned lanes =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, least)))) |
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(high, least)))) << 8;
+    return static_cast<unsigned>(__builtin_ctz(lanes));
+}
+
+__attribute__((target("avx2"))) LeastReliable least_reliable_avx2(const float* soft) {
+    const __m256i magnitude = _mm256_set1_epi32(INT32_MAX);
+    __m256i low = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(soft)), magnitude);
+    __m256i high = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(soft + 8)), magnitude);
+    const unsigned least = avx2_first_least(low, high);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    low = _mm256_or_si256(low, _mm256_cmpeq_epi32(lane, _mm256_set1_epi32(static_cast<int>(least))));
+    high = _mm256_or_si256(high, _mm256_cmpeq_epi32(lane, _mm256_set1_epi32(static_cast<int>(least) - 8)));
+    return {least, avx2_first_least(low, high)};
+}
+
+__attribute__((target("avx512f"))) LeastReliable least_reliable_avx512(const float* soft) {
+    __m512i bits = _mm512_and_si512(_mm512_loadu_si512(soft), _mm512_set1_epi32(INT32_MAX));
+    const unsigned least = static_cast<unsigned>(
+        __builtin_ctz(_mm512_cmpeq_epi32_mask(bits, _mm512_set1_epi32(static_cast<int>(_mm512_reduce_min_epu32(bits))))));
+    bits = _mm512_mask_mov_epi32(bits, static_cast<__mmask16>(1u << least), _mm512_set1_epi32(-1));
+    const unsigned second = static_cast<unsigned>(
+        __builtin_ctz(_mm512_cmpeq_epi32_mask(bits, _mm512_set1_epi32(static_cast<int>(_mm512_reduce_min_epu32(bits))))));
+    return {least, second};
+}
+
 }  // namespace
 
 const char* vector_path_name(VectorPath path) {
@@ -167,6 +217,22 @@ bool runs_here(VectorPath path) {
 VectorPath fastest_path_here() {
     if (runs_here(VectorPath::AVX512)) return VectorPath::AVX512;
     return runs_here(VectorPath::AVX2) ? VectorPath::AVX2 : VectorPath::PLAIN;
+}
+
+LeastReliable least_reliable(const float* soft, VectorPath path) {
+    return path == VectorPath::AVX512 ? least_reliable_avx512(soft)
+           : path == VectorPath::AVX2 ? least_reliable_avx2(soft)
+                                      : least_reliable_plain(soft);
+}
+
+LeastReliable least_reliable(const float* soft) {
+    static LeastReliable (*const fastest)(const float*) = [] {
+        const VectorPath path = fastest_path_here();
+        return path == VectorPath::AVX512 ? least_reliable_avx512
+               : path == VectorPath::AVX2 ? least_reliable_avx2
+                                          : least_reliable_plain;
+    }();
+    return fastest(soft);
 }
 
 CorrelationSearch::CorrelationSearch(const CodeTables& tables) : CorrelationSearch(tables, fastest_path_here()) {}
