@@ -128,6 +128,28 @@ TEST_F(MpiLab, SameRowsAsOneProcessForAnyRanksAndThreads) {
     }
 }
 
+// A rank bound to a core (mpirun's binding) runs its threads on that core
+// alone, and the report says so.
+TEST_F(MpiLab, ThreadsOfRanksBoundToCoresAreSaidToShareThem) {
+    struct Case {
+        unsigned ranks;
+        const char* threads;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1, "--threads 4", "Seed 1, 4 threads on 1 core, Monte Carlo;"},
+        {2, "--threads 2", "Seed 1, 4 threads on 2 cores in 2 processes, Monte Carlo;"},
+        {2, "", "Seed 1, 2 threads in 2 processes, Monte Carlo;"},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            mpirun(c.ranks, "--bind-to core") + " --bsc 0.01 --max-frames 1000 --quiet " + c.threads;
+        const Outcome outcome = run(command);
+        ASSERT_EQ(outcome.status, 0) << command << ": " << outcome.errors;
+        EXPECT_NE(outcome.output.find(c.said), std::string::npos) << command << "\n" << outcome.output;
+    }
+}
+
 // Whatever every rank sees alike (the command line) or rank 0 alone meets
 // (an output it cannot write) ends every rank with its status, and rank 0
 // alone says so once. (mpirun is told not to wait before it ends ranks
