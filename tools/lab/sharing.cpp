@@ -224,7 +224,9 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
     BlockPool pool(code, plan, budget, works_too ? 0 : threads);
     std::vector<uint64_t> owed(processes, 0);        // blocks asked for and not yet given
     std::vector<uint64_t> threads_of(processes, 1);  // as each process says
-    uint64_t next_block = 0, merged = 0, window = 2 * own_in_hand, likely_needed = 1;
+    const uint64_t no_errors[DECODER_COUNT] = {};
+    uint64_t next_block = 0, merged = 0, window = 2 * own_in_hand,
+             likely_needed = blocks_likely_needed(no_errors, plan.decoders, 0, budget);
     bool stopped = total_blocks == 0, time_up = false;
     std::map<uint64_t, PointCounts> arrived;  // finished, not yet merged
     std::vector<std::pair<uint64_t, PointCounts>> finished;

@@ -227,14 +227,15 @@ bool point_stops(const PointCounts& merged, unsigned decoders, uint64_t blocks, 
 
 uint64_t blocks_likely_needed(const uint64_t (&word_errors)[DECODER_COUNT], unsigned decoders, uint64_t merged,
                               const Budget& budget) {
-    if (merged == 0) return 1;
     double needed = 1;
     for (unsigned d = 0; d < DECODER_COUNT; ++d) {
         if (!measures(decoders, d) || word_errors[d] >= budget.max_word_errors) continue;
         const double have = static_cast<double>(word_errors[d]);
-        const double more = have == 0 ? static_cast<double>(merged)
-                                      : ceil(static_cast<double>(merged) * (static_cast<double>(budget.max_word_errors) - have) / have);
-        needed = std::max(needed, more);
+        const double wanting = static_cast<double>(budget.max_word_errors) - have;
+        // A block adds at most a word error a frame: so many are needed for certain.
+        needed = std::max(needed, ceil(wanting / BLOCK_FRAMES));
+        if (merged > 0) needed = std::max(needed, have == 0 ? static_cast<double>(merged)
+                                                            : ceil(static_cast<double>(merged) * wanting / have));
     }
     return needed >= 1e18 ? static_cast<uint64_t>(1e18) : static_cast<uint64_t>(needed);
 }
@@ -284,7 +285,8 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
     std::mutex mutex;
     std::condition_variable next_ready, room;
     std::map<uint64_t, Run> runs;  // finished, by first block, not yet merged
-    uint64_t next_block = 0, merged = 0, likely_needed = 1;
+    uint64_t word_errors[DECODER_COUNT] = {};
+    uint64_t next_block = 0, merged = 0, likely_needed = blocks_likely_needed(word_errors, plan.decoders, 0, budget);
     double seconds_a_block = 0;  // lately, on one thread (0: none done yet)
     std::atomic<uint64_t> last_useful{total_blocks - 1};
     bool all_started = false;  // workers wait for the others: starting many is slow beside busy ones
@@ -336,7 +338,6 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
         std::unique_lock<std::mutex> lock(mutex);
         all_started = true;
         room.notify_all();
-        uint64_t word_errors[DECODER_COUNT] = {};
         auto next_run = [&] { return !runs.empty() && runs.begin()->first == merged; };
         for (;;) {
             // The first block is always waited for (alone, once the time is

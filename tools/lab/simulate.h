@@ -85,9 +85,10 @@ bool point_stops(const uint64_t (&word_errors)[DECODER_COUNT], unsigned decoders
                  uint64_t total_blocks, double seconds, const Budget& budget, StopReason& reason);
 uint64_t blocks_in(const Budget& budget);
 // How many blocks beyond the `merged` ones to start, so that no more are
-// worked than the point likely uses: 1 before the first; then, for the
-// decoder furthest from its word errors, as many as the rate so far needs
-// (as many again as merged while it has none).
+// worked than the point likely uses: for the decoder furthest from its
+// word errors, as many as the rate so far needs (as many again as merged
+// while it has none; 1 before the first), and never fewer than the
+// errors still wanting need at a word error a frame.
 uint64_t blocks_likely_needed(const uint64_t (&word_errors)[DECODER_COUNT], unsigned decoders, uint64_t merged,
                               const Budget& budget);
 

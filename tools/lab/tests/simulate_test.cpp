@@ -186,6 +186,16 @@ TEST(BlocksLikelyNeeded, OneFirstThenByTheRarestDecodersRate) {
         EXPECT_EQ(lab::blocks_likely_needed(word_errors, program_and_ml, c.merged, budget), c.needed)
             << c.program_errors << " " << c.ml_errors << " after " << c.merged;
     }
+    // More word errors wanted than a block has frames: that many blocks at
+    // least, from the first on.
+    budget.max_word_errors = 3 * lab::BLOCK_FRAMES + 1;
+    uint64_t none[lab::DECODER_COUNT] = {};
+    EXPECT_EQ(lab::blocks_likely_needed(none, program_and_ml, 0, budget), 4u);
+    uint64_t most[lab::DECODER_COUNT] = {};
+    most[lab::PROGRAM] = most[lab::MAXIMUM_LIKELIHOOD] = 2 * lab::BLOCK_FRAMES;
+    EXPECT_EQ(lab::blocks_likely_needed(most, program_and_ml, 2, budget), 2u);
+    budget.max_word_errors = UINT64_MAX;  // never: every block
+    EXPECT_GE(lab::blocks_likely_needed(none, program_and_ml, 0, budget), uint64_t{1} << 40);
 }
 
 TEST_F(Measurement, EveryBitFlippedAtPOne) {
