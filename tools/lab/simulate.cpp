@@ -41,7 +41,7 @@ namespace {
 
 enum : unsigned { CHUNK_FRAMES = 1024 };
 // A run of blocks takes about this long on one thread, up to so many blocks.
-constexpr double RUN_SECONDS = 200e-6;
+constexpr double RUN_SECONDS = 1e-3;
 constexpr uint64_t MOST_BLOCKS_A_RUN = 1024;
 enum : uint64_t { DATA_STREAM = 0, CODED_CHANNEL_STREAM = 1, BARE_CHANNEL_STREAM = 2, IMPORTANCE_STREAM = 8 };
 
