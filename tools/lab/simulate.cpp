@@ -275,7 +275,7 @@ PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& 
     // that the merge applies the stopping rule block by block, as above;
     // when a point stops inside a run, the run's blocks up to the stop are
     // worked again here. Blocks start at most `window` beyond the merge and
-    // no further than the blocks likely needed; a
+    // no further than the blocks likely needed (blocks_likely_needed); a
     // block beyond `last_useful` can no longer be merged and is abandoned.
     struct Run {
         uint64_t blocks = 0;

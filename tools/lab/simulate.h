@@ -99,7 +99,8 @@ struct PointResult {
     bool censored() const { return stop != StopReason::WORD_ERRORS; }
 };
 
-// Told after each block merged (from the merging thread, outside any lock).
+// Told as blocks are merged, after each or each run of them (from the
+// merging thread, outside any lock).
 struct Progress {
     virtual void block_merged(const PointCounts& counts, double seconds, unsigned threads) = 0;
     virtual ~Progress() = default;
