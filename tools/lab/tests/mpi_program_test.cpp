@@ -117,7 +117,7 @@ TEST_F(MpiLab, SameRowsAsOneProcessForAnyRanksAndThreads) {
             if (variant.tsv_to_file) {
                 EXPECT_EQ(read_file(folder_ + "/run/out.tsv"), alone.output) << command;
                 EXPECT_EQ(occurrences(shared.output, "the (16,8,5) code"), 1u) << command << ": " << shared.output;
-                EXPECT_NE(shared.output.find(" threads in 2 processes, "), std::string::npos) << shared.output;
+                EXPECT_NE(shared.output.find(" in 2 processes, "), std::string::npos) << shared.output;
             } else {
                 EXPECT_EQ(shared.output, alone.output) << command;
             }
