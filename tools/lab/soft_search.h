@@ -26,7 +26,6 @@
 namespace lab {
 
 enum class VectorPath { PLAIN, AVX2, AVX512 };
-enum : unsigned { VECTOR_PATHS = 3 };
 const char* vector_path_name(VectorPath path);  // "plain", "avx2", "avx512"
 bool runs_here(VectorPath path);                // whether this processor has its instructions
 VectorPath fastest_path_here();
