@@ -5,10 +5,10 @@
 # as two ranks sharing the workers as threads (as one rank a machine of a
 # cluster would, each with its cores' threads), over
 # AWGN at 4 dB with all five decoders on each frame (a block takes about
-# 20 ms on one thread) and over the BSC at p = 10⁻³ (a block takes about
-# 10 µs: the merging in order is the limit). Each run is timed whole by
-# /usr/bin/time, the start of mpirun and of the ranks included, and runs
-# its point to a fixed number of frames.
+# 10 ms on one thread) and over the BSC at p = 10⁻³ (a block takes about
+# 6 µs: threads take blocks in runs, ranks a few at a time). Each run is
+# timed whole by /usr/bin/time, the start of mpirun and of the ranks
+# included, and runs its point to a fixed number of frames.
 #
 #   bench/lab_scaling.sh [BUILD]     (default build)
 set -u

@@ -3,6 +3,8 @@
 
 #include <math.h>
 
+#include "soft_search.h"
+
 namespace lab {
 
 namespace {
@@ -37,93 +39,19 @@ private:
 };
 
 // Maximum likelihood over BPSK: the codeword of largest correlation with
-// the soft values, among all 256; the same as least discrepancy, the sum
-// of |r_i| over the positions where the codeword differs from the hard
-// decisions. A data byte d is the hard data bits with the flips F, its
-// discrepancy the sum of |r_j| over F plus that of its parity byte over
-// the parity bits where they differ from the hard ones. So only flips F
-// whose data part alone stays within the best discrepancy found can win:
-// they are searched depth first over the data positions from the least
-// reliable up, a branch cut as soon as its data part passes the best. At
-// high Eb/N0 a handful of bytes are looked at, at low all 256 at worst.
-// Of equal discrepancies, the lowest data byte.
+// the soft values, among all 256, on the processor's widest vectors (see
+// soft_search.h); of equal correlations, the lowest data byte.
 class MaximumLikelihoodDecoder : public WordDecoder {
 public:
-    explicit MaximumLikelihoodDecoder(const CodeTables& tables) : tables_(tables) {}
+    explicit MaximumLikelihoodDecoder(const CodeTables& tables) : tables_(tables), search_(tables) {}
     DecodedWord decode(const ReceivedWord& received) const override {
-        Search search;
-        const uint16_t hard = static_cast<uint16_t>(received.hard);
-        const uint8_t hard_data = static_cast<uint8_t>(hard), hard_parity = static_cast<uint8_t>(hard >> 8);
-        // The parity bits' discrepancy of any mismatch byte, by its nibbles.
-        float parity_cost[2][16];
-        for (unsigned half = 0; half < 2; ++half) {
-            parity_cost[half][0] = 0;
-            for (unsigned bit = 0; bit < 4; ++bit) {
-                const float cost = fabsf(received.soft[8 + 4 * half + bit]);
-                for (unsigned low = 0; low < (1u << bit); ++low)
-                    parity_cost[half][(1u << bit) | low] = parity_cost[half][low] + cost;
-            }
-        }
-        search.parity_cost = parity_cost;
-        search.tables = &tables_;
-        search.hard_parity = hard_parity;
-        // The data positions from the least reliable up.
-        for (unsigned j = 0; j < DATA_BITS; ++j) {
-            unsigned k = j;
-            const float cost = fabsf(received.soft[j]);
-            for (; k > 0 && search.cost[k - 1] > cost; --k) {
-                search.cost[k] = search.cost[k - 1];
-                search.position[k] = search.position[k - 1];
-            }
-            search.cost[k] = cost;
-            search.position[k] = static_cast<uint8_t>(j);
-        }
-        // A good first best makes the search short: the hard data bits, or
-        // the syndrome decoder's codeword when it finds one.
-        search.best_data = hard_data;
-        search.best = search.discrepancy(hard_data, 0);
-        const uint8_t syndrome = syndrome_of(tables_, hard);
-        if (tables_.program_lists[syndrome]) {
-            const uint8_t data = static_cast<uint8_t>(hard ^ tables_.program_correction[syndrome]);
-            float data_cost = 0;
-            for (uint32_t flips = data ^ hard_data; flips != 0; flips &= flips - 1)
-                data_cost += fabsf(received.soft[__builtin_ctz(flips)]);
-            const float total = search.discrepancy(data, data_cost);
-            if (total < search.best || (total == search.best && data < search.best_data)) {
-                search.best = total;
-                search.best_data = data;
-            }
-        }
-        search.from(0, hard_data, 0);
-        return {tables_.codeword[search.best_data], search.best_data, false};
+        const uint8_t data = search_.best_data(received.soft);
+        return {tables_.codeword[data], data, false};
     }
 
 private:
-    struct Search {
-        const CodeTables* tables;
-        const float (*parity_cost)[16];
-        uint8_t hard_parity, best_data, position[DATA_BITS];
-        float cost[DATA_BITS], best;
-        float discrepancy(uint8_t data, float data_cost) const {
-            const uint8_t mismatch = static_cast<uint8_t>((tables->codeword[data] >> 8) ^ hard_parity);
-            return data_cost + parity_cost[0][mismatch & 15] + parity_cost[1][mismatch >> 4];
-        }
-        // Every flip set that adds positions from `first` on to `data`.
-        void from(unsigned first, uint8_t data, float data_cost) {
-            for (unsigned k = first; k < DATA_BITS; ++k) {
-                const float with = data_cost + cost[k];
-                if (with > best) return;  // the rest cost as much or more
-                const uint8_t flipped = static_cast<uint8_t>(data ^ (1u << position[k]));
-                const float total = discrepancy(flipped, with);
-                if (total < best || (total == best && flipped < best_data)) {
-                    best = total;
-                    best_data = flipped;
-                }
-                from(k + 1, flipped, with);
-            }
-        }
-    };
     const CodeTables& tables_;
+    const CorrelationSearch search_;
 };
 
 // Chase's second algorithm: the hard decisions with every choice of flips
@@ -136,18 +64,7 @@ class Chase2Decoder : public WordDecoder {
 public:
     explicit Chase2Decoder(const CodeTables& tables) : tables_(tables) {}
     DecodedWord decode(const ReceivedWord& received) const override {
-        float reliability[WORD_BITS];
-        unsigned least = 0, second = 1;
-        for (unsigned i = 0; i < WORD_BITS; ++i) reliability[i] = fabsf(received.soft[i]);
-        if (reliability[second] < reliability[least]) least = 1, second = 0;
-        for (unsigned i = 2; i < WORD_BITS; ++i) {
-            if (reliability[i] < reliability[least]) {
-                second = least;
-                least = i;
-            } else if (reliability[i] < reliability[second]) {
-                second = i;
-            }
-        }
+        const auto [least, second] = least_reliable(received.soft);
         const uint16_t hard = static_cast<uint16_t>(received.hard);
         const uint16_t trials[4] = {0, static_cast<uint16_t>(1u << least), static_cast<uint16_t>(1u << second),
                                     static_cast<uint16_t>((1u << least) | (1u << second))};
@@ -159,9 +76,10 @@ public:
             const uint8_t syndrome = syndrome_of(tables_, word);
             if (!tables_.program_lists[syndrome]) continue;
             const uint16_t codeword = static_cast<uint16_t>(word ^ tables_.program_correction[syndrome]);
+            if (found && codeword == best) continue;  // often: the same codeword again
             float distance = 0;
             for (uint32_t differ = codeword ^ hard; differ != 0; differ &= differ - 1)
-                distance += reliability[__builtin_ctz(differ)];
+                distance += fabsf(received.soft[__builtin_ctz(differ)]);
             if (!found || distance < best_distance) {
                 found = true;
                 best = codeword;

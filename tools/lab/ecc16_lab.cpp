@@ -186,7 +186,8 @@ int run(lab::Team& team, int argc, char** argv) {
     bool exact_only = false, check = false, quiet = false;
     std::string tsv_path, svg_path;
     lab::Budget budget;
-    uint64_t seed = 1, threads = processors_available();
+    const unsigned cores = processors_available();
+    uint64_t seed = 1, threads = cores;
     double confidence = 0.99;
     lab::Method method = lab::Method::MONTE_CARLO;
 
@@ -390,8 +391,11 @@ int run(lab::Team& team, int argc, char** argv) {
         }
         return 0;
     }();
-    uint64_t all_threads = threads;
+    // Every process's threads added up, and the cores they have to
+    // themselves (a process's threads beyond its cores share them).
+    uint64_t all_threads = 0, threads_on_own_cores = 0;
     const int agreed_status = team.agree(setup_status, static_cast<unsigned>(threads), all_threads);
+    team.agree(0, static_cast<unsigned>(std::min<uint64_t>(threads, cores)), threads_on_own_cores);
     if (agreed_status != 0) return agreed_status;
     const lab::LabCode& code = *lab_code;
     if (!speaks) {  // another process of the team: its share of each point's blocks, nothing more
@@ -444,8 +448,11 @@ int run(lab::Team& team, int argc, char** argv) {
     } else {
         for (const lab::Point& point : points) intervals += lab::checked_intervals_at(point.kind);
         const double interval_alpha = lab::per_interval_alpha(1.0 - confidence, intervals);
-        const std::string processes =
+        std::string processes =
             team.processes() > 1 ? " in " + std::to_string(team.processes()) + " processes" : std::string();
+        if (all_threads > threads_on_own_cores)  // "8 threads on 1 core"
+            processes = " on " + std::to_string(threads_on_own_cores) +
+                        (threads_on_own_cores == 1 ? " core" : " cores") + processes;
         snprintf(line, sizeof line,
                  "Seed %llu, %llu %s%s, %s; each point runs until every decoder has %llu %s (at most %s %s or "
                  "%s s).",

@@ -241,18 +241,22 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
     BlockPool pool(code, plan, budget, works_too ? 0 : threads);
     std::vector<uint64_t> owed(processes, 0);        // blocks asked for and not yet given
     std::vector<uint64_t> threads_of(processes, 1);  // as each process says
-    uint64_t next_block = 0, merged = 0, window = 2 * own_in_hand;
+    const uint64_t no_errors[DECODER_COUNT] = {};
+    uint64_t next_block = 0, merged = 0, window = 2 * own_in_hand,
+             likely_needed = blocks_likely_needed(no_errors, plan.decoders, 0, budget);
     bool stopped = total_blocks == 0, time_up = false;
     std::map<uint64_t, PointCounts> arrived;  // finished, not yet merged
     std::vector<std::pair<uint64_t, PointCounts>> finished;
 
+    // No further than the blocks the point likely needs (blocks_likely_needed).
     // In rounds of as many blocks as each process has threads, so that
     // the blocks in hand anywhere lie close to the merged ones and the
     // merge never waits for one process to work through a long run alone.
     // Block 0 always goes to this process first: a point keeps its first
     // block whatever the time.
     auto hand_out = [&] {
-        const uint64_t end = stopped || time_up ? next_block : std::min(total_blocks, merged + window);
+        const uint64_t end =
+            stopped || time_up ? next_block : std::min({total_blocks, merged + window, merged + likely_needed});
         for (bool gave = true; gave && next_block < end;) {
             gave = false;
             const uint64_t own = pool.in_hand();
@@ -315,6 +319,9 @@ PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code
             const double seconds = seconds_since_start();
             stopped = point_stops(result.counts, plan.decoders, merged, total_blocks, seconds, budget, result.stop);
             if (!stopped && progress != nullptr) progress->block_merged(result.counts, seconds, threads);
+            uint64_t word_errors[DECODER_COUNT];
+            for (unsigned d = 0; d < DECODER_COUNT; ++d) word_errors[d] = result.counts.decoder[d].word_errors();
+            likely_needed = blocks_likely_needed(word_errors, plan.decoders, merged, budget);
         }
         if (!stopped && !time_up && Clock::now() >= deadline) {
             if (merged > 0) {

@@ -83,7 +83,16 @@ enum class StopReason { WORD_ERRORS, FRAME_CAP, TIME_CAP };
 // False while the point goes on.
 bool point_stops(const PointCounts& merged, unsigned decoders, uint64_t blocks, uint64_t total_blocks,
                  double seconds, const Budget& budget, StopReason& reason);
+bool point_stops(const uint64_t (&word_errors)[DECODER_COUNT], unsigned decoders, uint64_t blocks,
+                 uint64_t total_blocks, double seconds, const Budget& budget, StopReason& reason);
 uint64_t blocks_in(const Budget& budget);
+// How many blocks beyond the `merged` ones to start, so that no more are
+// worked than the point likely uses: for the decoder furthest from its
+// word errors, as many as the rate so far needs (as many again as merged
+// while it has none; 1 before the first), and never fewer than the
+// errors still wanting need at a word error a frame.
+uint64_t blocks_likely_needed(const uint64_t (&word_errors)[DECODER_COUNT], unsigned decoders, uint64_t merged,
+                              const Budget& budget);
 
 struct PointResult {
     PointCounts counts;
@@ -92,7 +101,8 @@ struct PointResult {
     bool censored() const { return stop != StopReason::WORD_ERRORS; }
 };
 
-// Told after each block merged (from the merging thread, outside any lock).
+// Told as blocks are merged, after each or each run of them (from the
+// merging thread, outside any lock).
 struct Progress {
     virtual void block_merged(const PointCounts& counts, double seconds, unsigned threads) = 0;
     virtual ~Progress() = default;

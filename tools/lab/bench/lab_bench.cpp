@@ -2,15 +2,21 @@
 // processors (argument 0): over the BSC at p = 1e-2 and 1e-3 (the chain
 // that decodes only the frames a flip reaches), over AWGN at 10 dB with
 // every decoder on the same frames, over AWGN at 4 and 8 dB with soft
-// maximum likelihood or Chase-2 alone, and under importance sampling; and
-// the two soft decoders alone, in words per second.
+// maximum likelihood or Chase-2 alone, and under importance sampling; the
+// two soft decoders alone, in words per second; and beside them the floor
+// of soft maximum likelihood: the correlations of 16 values with all 256
+// codewords and their largest, on AVX-512, written here apart from the lab.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 #include <sched.h>
 
 #include "channel.h"
 #include "code_tables.h"
 #include "decoders.h"
 #include "simulate.h"
+
+// GCC 12's AVX-512 headers start some results from _mm512_undefined_*().
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace {
 
@@ -97,5 +103,67 @@ void DecodeMl(benchmark::State& state) { soft_decoder(state, lab::MAXIMUM_LIKELI
 void DecodeChase2(benchmark::State& state) { soft_decoder(state, lab::CHASE2); }
 BENCHMARK(DecodeMl);
 BENCHMARK(DecodeChase2);
+
+// The floor: for each of the 16 values of the data byte's high nibble, the
+// 16 codewords of every low nibble in one register, their correlation the
+// sum of four 16-entry tables of signed sums (data low and high nibble,
+// parity low and high), the parity's looked up by a permute; then the
+// largest of the 256. No byte is chosen and no tie told apart: the least
+// any decoder of largest correlation does.
+struct FloorTables {
+    alignas(64) int32_t low_parity[16][16], high_parity[16][16], sign_of_bit[4][16];
+};
+
+__attribute__((target("avx512f"))) float largest_correlation(const FloorTables& floor, const float* soft) {
+    __m512 table[4];
+    for (unsigned t = 0; t < 4; ++t) {
+        __m512 signed_value[4];
+        for (unsigned i = 0; i < 4; ++i)
+            signed_value[i] = _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(_mm512_set1_ps(soft[4 * t + i])),
+                                                                   _mm512_load_si512(floor.sign_of_bit[i])));
+        table[t] = _mm512_add_ps(_mm512_add_ps(signed_value[0], signed_value[1]),
+                                 _mm512_add_ps(signed_value[2], signed_value[3]));
+    }
+    alignas(64) float high_data[16];
+    _mm512_store_ps(high_data, table[1]);
+    __m512 c[16];
+    for (unsigned v = 0; v < 16; ++v)
+        c[v] = _mm512_add_ps(_mm512_add_ps(table[0], _mm512_set1_ps(high_data[v])),
+                             _mm512_add_ps(_mm512_permutexvar_ps(_mm512_load_si512(floor.low_parity[v]), table[2]),
+                                           _mm512_permutexvar_ps(_mm512_load_si512(floor.high_parity[v]), table[3])));
+    for (unsigned width = 8; width >= 1; width /= 2)
+        for (unsigned v = 0; v < width; ++v) c[v] = _mm512_max_ps(c[v], c[v + width]);
+    return _mm512_reduce_max_ps(c[0]);
+}
+
+void CorrelationFloor(benchmark::State& state) {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx512f")) {
+        state.SkipWithError("no AVX-512 on this processor");
+        return;
+    }
+    const lab::LabCode& code = lab_code();
+    static FloorTables floor;
+    for (unsigned v = 0; v < 16; ++v)
+        for (unsigned a = 0; a < 16; ++a) {
+            const unsigned parity = code.tables.codeword[16 * v + a] >> 8;
+            floor.low_parity[v][a] = static_cast<int32_t>(parity & 15);
+            floor.high_parity[v][a] = static_cast<int32_t>(parity >> 4);
+            for (unsigned i = 0; i < 4; ++i) floor.sign_of_bit[i][a] = (a >> i & 1) ? INT32_MIN : 0;
+        }
+    enum : unsigned { WORDS = 4096 };
+    static float soft[WORDS][lab::WORD_BITS];
+    lab::RandomBits random(1, 2, 3, 4);
+    for (unsigned k = 0; k < WORDS; ++k)
+        lab::send_bpsk(code.tables.codeword[k % 256], lab::WORD_BITS, lab::noise_sigma(4.0, 0.5), lab::normal_noise(),
+                       random, soft[k]);
+    unsigned k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(largest_correlation(floor, soft[k]));
+        k = (k + 1) % WORDS;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(CorrelationFloor);
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(MpiLab, SameRowsAsOneProcessForAnyRanksAndThreads) {
             if (variant.tsv_to_file) {
                 EXPECT_EQ(read_file(folder_ + "/run/out.tsv"), alone.output) << command;
                 EXPECT_EQ(occurrences(shared.output, "the (16,8,5) code"), 1u) << command << ": " << shared.output;
-                EXPECT_NE(shared.output.find(" threads in 2 processes, "), std::string::npos) << shared.output;
+                EXPECT_NE(shared.output.find(" in 2 processes, "), std::string::npos) << shared.output;
             } else {
                 EXPECT_EQ(shared.output, alone.output) << command;
             }
@@ -153,6 +153,28 @@ TEST_F(MpiLab, SameRowsAsOneProcessForAnyRanksAndThreads) {
                 << command;
             ASSERT_EQ(system(("rm -f '" + folder_ + "'/run/*").c_str()), 0);
         }
+    }
+}
+
+// A rank bound to a core (mpirun's binding) runs its threads on that core
+// alone, and the report says so.
+TEST_F(MpiLab, ThreadsOfRanksBoundToCoresAreSaidToShareThem) {
+    struct Case {
+        unsigned ranks;
+        const char* threads;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1, "--threads 4", "Seed 1, 4 threads on 1 core, Monte Carlo;"},
+        {2, "--threads 2", "Seed 1, 4 threads on 2 cores in 2 processes, Monte Carlo;"},
+        {2, "", "Seed 1, 2 threads in 2 processes, Monte Carlo;"},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            mpirun(c.ranks, "--bind-to core") + " --bsc 0.01 --max-frames 1000 --quiet " + c.threads;
+        const Outcome outcome = run(command);
+        ASSERT_EQ(outcome.status, 0) << command << ": " << outcome.errors;
+        EXPECT_NE(outcome.output.find(c.said), std::string::npos) << command << "\n" << outcome.output;
     }
 }
 

@@ -514,6 +514,30 @@ TEST_F(LabProgram, AReaderWhoLeavesEarlyCostsNoFile) {
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 }
 
+// The threads follow the cores the process may run on (its affinity, as
+// taskset or mpirun's binding sets it), and the report says when more
+// were asked for than there are cores.
+TEST_F(LabProgram, ThreadsByTheCoresItMayRunOnAndSaidWhenTheyShare) {
+    struct Case {
+        const char* cores;  // taskset -c
+        const char* threads;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"0", "", "Seed 1, 1 thread, Monte Carlo;"},
+        {"0,1", "", "Seed 1, 2 threads, Monte Carlo;"},
+        {"0", "--threads 8", "Seed 1, 8 threads on 1 core, Monte Carlo;"},
+        {"0,1", "--threads 3", "Seed 1, 3 threads on 2 cores, Monte Carlo;"},
+        {"0-2", "--threads 2", "Seed 1, 2 threads, Monte Carlo;"},
+    };
+    for (const Case& c : cases) {
+        LabRun run = this->run(std::string("--bsc 0.01 --max-frames 1000 --quiet ") + c.threads, "",
+                               std::string("taskset -c ") + c.cores);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << c.cores << " " << c.threads << "\n" << run.output;
+    }
+}
+
 // The time cap holds however many threads share one processor, and a
 // request whose caps allow more than three minutes says so first.
 TEST_F(LabProgram, TheTimeCapHoldsWhateverTheThreads) {

@@ -95,6 +95,9 @@ TEST_F(Measurement, CountsAreTheSameForAnyNumberOfThreads) {
     const unsigned program_and_ml = 1u << lab::PROGRAM | 1u << lab::MAXIMUM_LIKELIHOOD;
     const Case cases[] = {
         {lab::bsc_setup(0.02), lab::Method::MONTE_CARLO, 400, 10000000000ull, 0},
+        // Hundreds of blocks of microseconds: threads take them in runs, and
+        // the point stops inside one.
+        {lab::bsc_setup(1e-3), lab::Method::MONTE_CARLO, 20, 10000000000ull, 0},
         {lab::awgn_setup(3.0), lab::Method::MONTE_CARLO, 100000, lab::BLOCK_FRAMES + 1000, program_and_ml},
         {lab::bsc_setup(1e-4), lab::Method::IMPORTANCE_SAMPLING, 100000, 3 * lab::BLOCK_FRAMES, 0},
         {lab::awgn_setup(7.0), lab::Method::IMPORTANCE_SAMPLING, 100000, lab::BLOCK_FRAMES + 1000, 1u << lab::CHASE2},
@@ -145,10 +148,10 @@ TEST_F(Measurement, StopsWhenEveryDecoderHasItsErrorsOrAtTheCaps) {
     EXPECT_EQ(capped.stop, lab::StopReason::FRAME_CAP);
     EXPECT_TRUE(capped.censored());
 
-    // A time cap every machine reaches with its first block, whatever its
-    // speed: at p = 0 a fast one runs the whole frame cap in a few hundredths
-    // of a second.
-    budget.max_frames = 10000000000ull;
+    // A time cap every machine reaches with its first blocks, whatever its
+    // speed, and a frame cap none reaches before it: at p = 0 a block is a
+    // fraction of a microsecond.
+    budget.max_frames = 1ull << 62;
     budget.max_seconds = 1e-9;
     for (unsigned threads : {1u, 2u}) {
         lab::PointResult timed = lab::run_point(*code, plan(lab::bsc_setup(0.0)), budget, threads);
@@ -157,6 +160,43 @@ TEST_F(Measurement, StopsWhenEveryDecoderHasItsErrorsOrAtTheCaps) {
         EXPECT_GE(timed.counts.frames, lab::BLOCK_FRAMES);
         EXPECT_EQ(timed.counts.frames % lab::BLOCK_FRAMES, 0u);
     }
+}
+
+TEST(BlocksLikelyNeeded, OneFirstThenByTheRarestDecodersRate) {
+    lab::Budget budget;
+    budget.max_word_errors = 100;
+    const unsigned program_and_ml = 1u << lab::PROGRAM | 1u << lab::MAXIMUM_LIKELIHOOD;
+    struct Case {
+        uint64_t program_errors, ml_errors, merged, needed;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1},        // before the first block: that one alone
+        {100, 100, 1, 1},    // done: the stopping rule ends the point
+        {0, 0, 3, 3},        // none yet: as many again
+        {50, 100, 1, 1},     // half way in one block: one more
+        {25, 100, 2, 6},     // 75 more at 12.5 a block
+        {100, 1, 4, 396},    // the rarest decides
+        {99, 99, 10, 1},     // a fraction of a block: rounded up
+        {100, 3, 1, 33},
+    };
+    for (const Case& c : cases) {
+        uint64_t word_errors[lab::DECODER_COUNT] = {};
+        word_errors[lab::PROGRAM] = c.program_errors;
+        word_errors[lab::MAXIMUM_LIKELIHOOD] = c.ml_errors;
+        word_errors[lab::COMPLETE] = 0;  // not measured: no say
+        EXPECT_EQ(lab::blocks_likely_needed(word_errors, program_and_ml, c.merged, budget), c.needed)
+            << c.program_errors << " " << c.ml_errors << " after " << c.merged;
+    }
+    // More word errors wanted than a block has frames: that many blocks at
+    // least, from the first on.
+    budget.max_word_errors = 3 * lab::BLOCK_FRAMES + 1;
+    uint64_t none[lab::DECODER_COUNT] = {};
+    EXPECT_EQ(lab::blocks_likely_needed(none, program_and_ml, 0, budget), 4u);
+    uint64_t most[lab::DECODER_COUNT] = {};
+    most[lab::PROGRAM] = most[lab::MAXIMUM_LIKELIHOOD] = 2 * lab::BLOCK_FRAMES;
+    EXPECT_EQ(lab::blocks_likely_needed(most, program_and_ml, 2, budget), 2u);
+    budget.max_word_errors = UINT64_MAX;  // never: every block
+    EXPECT_GE(lab::blocks_likely_needed(none, program_and_ml, 0, budget), uint64_t{1} << 40);
 }
 
 TEST_F(Measurement, EveryBitFlippedAtPOne) {
