@@ -217,6 +217,16 @@ unsigned minimum_distance(const LinearCode& code) {
     return least;
 }
 
+std::vector<CodeSummary> named_code_summaries() {
+    std::vector<CodeSummary> summaries;
+    for (unsigned i = 0; i < NAMED_CODE_COUNT; ++i) {
+        LinearCode code;
+        named_code(NAMED_CODES[i].name, code);
+        summaries.push_back({&NAMED_CODES[i], code.length, static_cast<unsigned>(code.rows.size()), minimum_distance(code)});
+    }
+    return summaries;
+}
+
 LinearCodeTables::LinearCodeTables(const LinearCode& code)
     : code_(code), codeword_(all_codewords(code.rows)), weight_distribution_(code.length + 1) {
     const unsigned n = length(), k = dimension(), r = redundancy();

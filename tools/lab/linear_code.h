@@ -56,8 +56,15 @@ bool named_code(const std::string& name, LinearCode& code);
 // A name, or else ROWS (with `length` as parse_code_rows takes it).
 std::string code_from_text(const std::string& text, unsigned length, LinearCode& code);
 
-// Minimum distance from the 2^k - 1 nonzero codewords (n + 1 for k = 0).
+// Minimum distance from the 2^k - 1 nonzero codewords.
 unsigned minimum_distance(const LinearCode& code);
+
+// The named codes with their (n, k, d), for a list of them.
+struct CodeSummary {
+    const NamedCode* named;
+    unsigned length, dimension, distance;
+};
+std::vector<CodeSummary> named_code_summaries();
 
 // Everything derived from the rows. Building it walks all 2^n patterns once
 // (a tenth of a second at n = 24).
@@ -72,7 +79,6 @@ public:
     double rate() const { return static_cast<double>(dimension()) / length(); }
     unsigned distance() const { return distance_; }
     unsigned corrects() const { return (distance_ - 1) / 2; }  // t
-    uint32_t word_mask() const { return (1u << length()) - 1; }
 
     // The codeword of message m (the sum of the rows set in m), for all 2^k.
     const std::vector<uint32_t>& codewords() const { return codeword_; }

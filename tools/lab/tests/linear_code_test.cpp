@@ -120,6 +120,14 @@ TEST(LinearCodeNamed, LengthDimensionDistanceAndDistributions) {
         {"repetition-3", 3, 1, 3, {{0, 1}, {3, 1}}, {{0, 1}, {1, 3}}},
     };
     ASSERT_EQ(lab::NAMED_CODE_COUNT, sizeof cases / sizeof cases[0]);
+    const std::vector<lab::CodeSummary> summaries = lab::named_code_summaries();
+    ASSERT_EQ(summaries.size(), lab::NAMED_CODE_COUNT);
+    for (unsigned i = 0; i < lab::NAMED_CODE_COUNT; ++i) {
+        EXPECT_STREQ(summaries[i].named->name, cases[i].name);
+        EXPECT_EQ(summaries[i].length, cases[i].n);
+        EXPECT_EQ(summaries[i].dimension, cases[i].k);
+        EXPECT_EQ(summaries[i].distance, cases[i].d);
+    }
     for (unsigned i = 0; i < lab::NAMED_CODE_COUNT; ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
@@ -240,6 +248,10 @@ TEST_F(ProgramCode, SoftDecodersEqualTheLabs) {
             ASSERT_EQ(chase.message, lab_chase.data);
             ASSERT_EQ(chase.left_as_received, lab_chase.left_as_received);
         }
+    // Every discrepancy 0, some hard bits set: both take the lowest data byte.
+    const float zero[16] = {};
+    for (uint32_t hard : {0u, 0x8001u, 0xFFFFu})
+        EXPECT_EQ(ml.decode(hard, zero).codeword, decoders[lab::MAXIMUM_LIKELIHOOD].decode({hard, zero}).codeword);
 }
 
 TEST_F(ProgramCode, BoundsEqualTheLabs) {
@@ -323,7 +335,7 @@ TEST(LinearCodeExact, EqualsANearestCodewordSearch) {
     // information positions first.
     std::vector<lab::LinearCode> codes = {named("hamming-7-4"), named("hamming-8-4"), named("repetition-3"),
                                           named("reed-muller-1-4"), named("program"), from_rows("3c,0f,e1,5a", 9),
-                                          from_rows("6,c,18", 6), from_rows("1,2", 2)};
+                                          from_rows("6,c,18", 6), from_rows("1,2", 2), from_rows("ffffff")};
     for (const lab::LinearCode& code : codes) {
         SCOPED_TRACE(code.name);
         const lab::LinearCodeTables tables(code);
