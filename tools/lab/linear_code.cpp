@@ -208,6 +208,65 @@ std::vector<uint32_t> all_codewords(const std::vector<uint32_t>& rows) {
     return codewords;
 }
 
+// The rows reduced with the pivots taken in `order` (every position
+// once): row j holds information position information[j] alone of them,
+// and combination[j] records which given rows it sums; the other
+// positions, rising, are the redundancy positions, syndrome bit i standing
+// for redundancy[i]. A syndrome is the word's redundancy bits against
+// those its information bits give: the sum of each set position's share.
+struct Reduction {
+    std::vector<unsigned> information, redundancy;
+    std::vector<uint32_t> rows, combination;
+    uint32_t syndrome_of_position[MOST_LENGTH];
+};
+
+Reduction reduce(const std::vector<uint32_t>& given, unsigned n, const std::vector<unsigned>& order) {
+    const unsigned k = static_cast<unsigned>(given.size());
+    Reduction reduction;
+    reduction.rows = given;
+    reduction.combination.resize(k);
+    for (unsigned j = 0; j < k; ++j) reduction.combination[j] = 1u << j;
+    uint32_t information_mask = 0;
+    for (unsigned position : order) {
+        const unsigned done = static_cast<unsigned>(reduction.information.size());
+        unsigned j = done;
+        while (j < k && !((reduction.rows[j] >> position) & 1)) ++j;
+        if (j == k) continue;
+        std::swap(reduction.rows[j], reduction.rows[done]);
+        std::swap(reduction.combination[j], reduction.combination[done]);
+        for (unsigned other = 0; other < k; ++other)
+            if (other != done && ((reduction.rows[other] >> position) & 1)) {
+                reduction.rows[other] ^= reduction.rows[done];
+                reduction.combination[other] ^= reduction.combination[done];
+            }
+        reduction.information.push_back(position);
+        information_mask |= 1u << position;
+    }
+    for (unsigned position = 0; position < n; ++position)
+        if (!((information_mask >> position) & 1)) reduction.redundancy.push_back(position);
+    auto redundancy_bits = [&](uint32_t word) {
+        uint32_t bits = 0;
+        for (size_t i = 0; i < reduction.redundancy.size(); ++i) bits |= ((word >> reduction.redundancy[i]) & 1) << i;
+        return bits;
+    };
+    for (size_t i = 0; i < reduction.redundancy.size(); ++i)
+        reduction.syndrome_of_position[reduction.redundancy[i]] = 1u << i;
+    for (unsigned j = 0; j < k; ++j)
+        reduction.syndrome_of_position[reduction.information[j]] = redundancy_bits(reduction.rows[j]);
+    return reduction;
+}
+
+// Tables of 8 positions each: the sum of the shares of the bits set.
+void fill_parts(const uint32_t* share_of_position, unsigned n, uint32_t part_table[3][256]) {
+    for (unsigned part = 0; part < 3; ++part)
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            uint32_t sum = 0;
+            for (unsigned bit = 0; bit < 8; ++bit)
+                if ((byte >> bit) & 1 && 8 * part + bit < n) sum ^= share_of_position[8 * part + bit];
+            part_table[part][byte] = sum;
+        }
+}
+
 }  // namespace
 
 unsigned minimum_distance(const LinearCode& code) {
@@ -236,52 +295,20 @@ LinearCodeTables::LinearCodeTables(const LinearCode& code)
         if (m != 0) distance_ = std::min(distance_, bit_count(codeword_[m]));
     }
 
-    // Reduced row echelon form, pivots from position 0 up, each row's
-    // combination of the given rows kept beside it.
-    std::vector<uint32_t> reduced = code.rows, combination(k);
-    for (unsigned j = 0; j < k; ++j) combination[j] = 1u << j;
-    for (unsigned position = 0, done = 0; position < n; ++position) {
-        unsigned j = done;
-        while (j < k && !((reduced[j] >> position) & 1)) ++j;
-        if (j == k) {
-            redundancy_positions_.push_back(position);
-            continue;
-        }
-        std::swap(reduced[j], reduced[done]);
-        std::swap(combination[j], combination[done]);
-        for (unsigned other = 0; other < k; ++other)
-            if (other != done && ((reduced[other] >> position) & 1)) {
-                reduced[other] ^= reduced[done];
-                combination[other] ^= combination[done];
-            }
-        information_positions_.push_back(position);
-        ++done;
-    }
-    systematic_rows_ = reduced;
-
-    // Each position's share of the syndrome and of the message.
-    auto redundancy_bits = [&](uint32_t word) {
-        uint32_t bits = 0;
-        for (unsigned i = 0; i < r; ++i) bits |= ((word >> redundancy_positions_[i]) & 1) << i;
-        return bits;
-    };
-    uint32_t syndrome_of_position[MOST_LENGTH] = {}, message_of_position[MOST_LENGTH] = {};
-    for (unsigned i = 0; i < r; ++i) syndrome_of_position[redundancy_positions_[i]] = 1u << i;
-    for (unsigned j = 0; j < k; ++j) {
-        syndrome_of_position[information_positions_[j]] = redundancy_bits(systematic_rows_[j]);
-        message_of_position[information_positions_[j]] = combination[j];
-    }
+    std::vector<unsigned> rising(n);
+    for (unsigned position = 0; position < n; ++position) rising[position] = position;
+    const Reduction reduction = reduce(code.rows, n, rising);
+    information_positions_ = reduction.information;
+    redundancy_positions_ = reduction.redundancy;
+    systematic_rows_ = reduction.rows;
+    const uint32_t* syndrome_of_position = reduction.syndrome_of_position;
+    uint32_t message_of_position[MOST_LENGTH] = {};
+    for (unsigned j = 0; j < k; ++j) message_of_position[information_positions_[j]] = reduction.combination[j];
+    fill_parts(syndrome_of_position, n, syndrome_part_);
+    uint32_t message_part[3][256];
+    fill_parts(message_of_position, n, message_part);
     for (unsigned part = 0; part < 3; ++part)
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            uint32_t syndrome = 0, message = 0;
-            for (unsigned bit = 0; bit < 8; ++bit)
-                if ((byte >> bit) & 1 && 8 * part + bit < n) {
-                    syndrome ^= syndrome_of_position[8 * part + bit];
-                    message ^= message_of_position[8 * part + bit];
-                }
-            syndrome_part_[part][byte] = syndrome;
-            message_part_[part][byte] = static_cast<uint16_t>(message);
-        }
+        for (unsigned byte = 0; byte < 256; ++byte) message_part_[part][byte] = static_cast<uint16_t>(message_part[part][byte]);
     parity_check_rows_.assign(r, 0);
     for (unsigned i = 0; i < r; ++i)
         for (unsigned position = 0; position < n; ++position)
@@ -301,19 +328,39 @@ LinearCodeTables::LinearCodeTables(const LinearCode& code)
 }
 
 SoftMaximumLikelihood::SoftMaximumLikelihood(const LinearCodeTables& tables) : tables_(tables) {
-    for (unsigned j = 0; j < tables.dimension(); ++j)
-        redundancy_of_information_[j] = tables.syndrome(1u << tables.information_positions()[j]);
+    const unsigned n = tables.length(), k = tables.dimension();
+    for (unsigned start : {0u, n / 2, n / 4, 3 * n / 4}) {
+        std::vector<unsigned> order(n);
+        for (unsigned i = 0; i < n; ++i) order[i] = (start + i) % n;
+        const Reduction reduction = reduce(tables.code().rows, n, order);
+        InformationSet set;
+        set.mask = 0;
+        for (unsigned j = 0; j < k; ++j) {
+            set.information[j] = static_cast<uint8_t>(reduction.information[j]);
+            set.rows[j] = reduction.rows[j];
+            set.redundancy_of_information[j] = reduction.syndrome_of_position[reduction.information[j]];
+            set.mask |= 1u << reduction.information[j];
+        }
+        for (unsigned i = 0; i < n - k; ++i) set.redundancy[i] = static_cast<uint8_t>(reduction.redundancy[i]);
+        fill_parts(reduction.syndrome_of_position, n, set.syndrome_part);
+        bool seen = false;
+        for (const InformationSet& other : sets_) seen = seen || other.mask == set.mask;
+        if (!seen) sets_.push_back(set);
+    }
 }
 
 namespace {
 
 enum : unsigned { NIBBLES = (MOST_LENGTH + 3) / 4 };
 
-// The search of SoftMaximumLikelihood for one received word.
+// The search of SoftMaximumLikelihood for one received word, over one
+// information set.
 struct MaximumLikelihoodSearch {
+    const LinearCodeTables* tables;
+    const uint32_t* rows;                      // the set's systematic rows
+    const uint32_t* redundancy_of_information;
     float nibble_cost[NIBBLES][16];  // discrepancy of redundancy mismatches, four syndrome bits at a time
     unsigned nibbles;
-    const uint32_t* redundancy_of_information;
     uint8_t order[MOST_ROWS];  // information indices, least reliable first
     float cost[MOST_ROWS];     // their reliabilities, rising
     unsigned dimension;
@@ -325,10 +372,16 @@ struct MaximumLikelihoodSearch {
         for (unsigned g = 0; g < nibbles; ++g, mismatch >>= 4) total += nibble_cost[g][mismatch & 15];
         return total;
     }
+    uint32_t codeword(uint32_t information) const {
+        uint32_t word = 0;
+        for (; information != 0; information &= information - 1) word ^= rows[__builtin_ctz(information)];
+        return word;
+    }
     void consider(uint32_t flips, uint32_t mismatch, float flip_cost) {
         const float total = flip_cost + mismatch_cost(mismatch);
         const uint32_t information = hard_information ^ flips;
-        if (total < best || (total == best && information < best_information)) {
+        if (total < best || (total == best && tables->message_of(codeword(information)) <
+                                                  tables->message_of(codeword(best_information)))) {
             best = total;
             best_information = information;
         }
@@ -349,26 +402,36 @@ struct MaximumLikelihoodSearch {
 }  // namespace
 
 LinearDecoded SoftMaximumLikelihood::decode(uint32_t hard, const float* soft) const {
-    const unsigned k = tables_.dimension(), r = tables_.redundancy();
-    const std::vector<unsigned>& information = tables_.information_positions();
-    const std::vector<unsigned>& redundancy = tables_.redundancy_positions();
+    const unsigned n = tables_.length(), k = tables_.dimension(), r = tables_.redundancy();
+    float reliability[MOST_LENGTH];
+    for (unsigned i = 0; i < n; ++i) reliability[i] = fabsf(soft[i]);
+    // The set whose information positions are the most reliable in sum.
+    const InformationSet* set = &sets_[0];
+    float most = -1;
+    for (const InformationSet& candidate : sets_) {
+        float sum = 0;
+        for (unsigned j = 0; j < k; ++j) sum += reliability[candidate.information[j]];
+        if (sum > most) most = sum, set = &candidate;
+    }
     MaximumLikelihoodSearch search;
+    search.tables = &tables_;
+    search.rows = set->rows;
+    search.redundancy_of_information = set->redundancy_of_information;
     search.nibbles = (r + 3) / 4;
     for (unsigned g = 0; g < search.nibbles; ++g) {
         search.nibble_cost[g][0] = 0;
         for (unsigned bit = 0; bit < 4; ++bit) {
             const unsigned i = 4 * g + bit;
-            const float cost = i < r ? fabsf(soft[redundancy[i]]) : 0.0f;
+            const float cost = i < r ? reliability[set->redundancy[i]] : 0.0f;
             for (unsigned low = 0; low < (1u << bit); ++low)
                 search.nibble_cost[g][(1u << bit) | low] = search.nibble_cost[g][low] + cost;
         }
     }
-    search.redundancy_of_information = redundancy_of_information_;
     search.dimension = k;
     search.hard_information = 0;
     for (unsigned j = 0; j < k; ++j) {
-        search.hard_information |= ((hard >> information[j]) & 1) << j;
-        const float cost = fabsf(soft[information[j]]);
+        search.hard_information |= ((hard >> set->information[j]) & 1) << j;
+        const float cost = reliability[set->information[j]];
         unsigned i = j;
         for (; i > 0 && search.cost[i - 1] > cost; --i) {
             search.cost[i] = search.cost[i - 1];
@@ -379,25 +442,21 @@ LinearDecoded SoftMaximumLikelihood::decode(uint32_t hard, const float* soft) co
     }
     // The first best: the complete decoder's codeword, whose flips on the
     // information positions are its leader's there.
-    const uint32_t syndrome = tables_.syndrome(hard), leader = tables_.leader(syndrome);
-    uint32_t leader_flips = 0;
+    const uint32_t syndrome = set->syndrome(hard), leader = tables_.leader(tables_.syndrome(hard));
+    uint32_t leader_flips = 0, leader_mismatch = syndrome;
     float leader_flip_cost = 0;
     for (unsigned j = 0; j < k; ++j)
-        if ((leader >> information[j]) & 1) {
+        if ((leader >> set->information[j]) & 1) {
             leader_flips |= 1u << j;
-            leader_flip_cost += fabsf(soft[information[j]]);
+            leader_flip_cost += reliability[set->information[j]];
+            leader_mismatch ^= set->redundancy_of_information[j];
         }
-    uint32_t leader_mismatch = syndrome;
-    for (uint32_t flips = leader_flips; flips != 0; flips &= flips - 1)
-        leader_mismatch ^= redundancy_of_information_[__builtin_ctz(flips)];
     search.best = INFINITY;
     search.best_information = 0;
     search.consider(leader_flips, leader_mismatch, leader_flip_cost);
     search.consider(0, syndrome, 0);
     search.from(0, 0, syndrome, 0);
-    uint32_t codeword = 0;
-    for (uint32_t bits = search.best_information; bits != 0; bits &= bits - 1)
-        codeword ^= tables_.systematic_rows()[__builtin_ctz(bits)];
+    const uint32_t codeword = search.codeword(search.best_information);
     return {codeword, tables_.message_of(codeword), false};
 }
 

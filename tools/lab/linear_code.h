@@ -154,20 +154,32 @@ inline LinearDecoded decode_complete(const LinearCodeTables& tables, uint32_t wo
 
 // Soft maximum likelihood over BPSK (0 sent as +1): the codeword of least
 // discrepancy, the sum of |r_i| where it differs from the hard decisions
-// (the same as largest correlation). A codeword is its information bits,
-// the hard ones with flips F; its discrepancy is the cost of F plus that of
-// the redundancy bits it then mismatches. F is searched depth first over
-// the information positions from the least reliable up, a branch cut as
-// soon as its own cost passes the best found, which starts as the complete
-// decoder's codeword. Of equal discrepancies, the lowest information bits.
+// (the same as largest correlation). Of a few information sets (the
+// reductions from positions 0, n/2, n/4 and 3n/4 on, cyclically), the one
+// most reliable in sum is taken; a codeword is then its information bits,
+// the hard ones with flips F, and its discrepancy the cost of F plus that
+// of the redundancy bits it mismatches. F is searched depth first over the
+// information positions from the least reliable up, a branch cut as soon
+// as its own cost passes the best found, which starts as the complete
+// decoder's codeword. Of equal discrepancies, the lowest message.
 class SoftMaximumLikelihood {
 public:
     explicit SoftMaximumLikelihood(const LinearCodeTables& tables);
     LinearDecoded decode(uint32_t hard, const float* soft) const;
 
 private:
+    struct InformationSet {
+        uint32_t mask;
+        uint8_t information[MOST_ROWS], redundancy[MOST_LENGTH];
+        uint32_t rows[MOST_ROWS];                       // systematic rows of this set
+        uint32_t redundancy_of_information[MOST_ROWS];  // in this set's syndrome layout
+        uint32_t syndrome_part[3][256];
+        uint32_t syndrome(uint32_t word) const {
+            return syndrome_part[0][word & 0xFF] ^ syndrome_part[1][(word >> 8) & 0xFF] ^ syndrome_part[2][word >> 16];
+        }
+    };
     const LinearCodeTables& tables_;
-    uint32_t redundancy_of_information_[MOST_ROWS];  // syndrome-bit layout
+    std::vector<InformationSet> sets_;
 };
 
 // Chase's second algorithm: the hard decisions with every choice of flips

@@ -1,7 +1,7 @@
 // Frames per second of any small linear code on one thread: over the BSC
 // at p = 1e-3 with clean-frame skipping, each named code through its
 // bounded and its complete syndrome decoder; and soft maximum likelihood
-// and Chase-2 alone on fixed BPSK words at 2 and 4 dB, in words per second.
+// and Chase-2 alone on fixed BPSK words at 0, 2 and 4 dB, in words per second.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -63,7 +63,7 @@ const int REGISTERED = [] {
             ->UseRealTime();
     }
     for (const char* name : {"golay-24-12", "program", "hamming-7-4"})
-        for (double ebn0_db : {2.0, 4.0}) {
+        for (double ebn0_db : {0.0, 2.0, 4.0}) {
             const std::string point = std::string(name) + "/" + std::to_string(static_cast<int>(ebn0_db)) + "dB";
             benchmark::RegisterBenchmark(("LinearDecodeMl/" + point).c_str(), soft, name, ebn0_db, false);
             benchmark::RegisterBenchmark(("LinearDecodeChase2/" + point).c_str(), soft, name, ebn0_db, true);
