@@ -305,10 +305,7 @@ LinearCodeTables::LinearCodeTables(const LinearCode& code)
     uint32_t message_of_position[MOST_LENGTH] = {};
     for (unsigned j = 0; j < k; ++j) message_of_position[information_positions_[j]] = reduction.combination[j];
     fill_parts(syndrome_of_position, n, syndrome_part_);
-    uint32_t message_part[3][256];
-    fill_parts(message_of_position, n, message_part);
-    for (unsigned part = 0; part < 3; ++part)
-        for (unsigned byte = 0; byte < 256; ++byte) message_part_[part][byte] = static_cast<uint16_t>(message_part[part][byte]);
+    fill_parts(message_of_position, n, message_part_);
     parity_check_rows_.assign(r, 0);
     for (unsigned i = 0; i < r; ++i)
         for (unsigned position = 0; position < n; ++position)

@@ -67,7 +67,7 @@ struct CodeSummary {
 std::vector<CodeSummary> named_code_summaries();
 
 // Everything derived from the rows. Building it walks all 2^n patterns once
-// (a tenth of a second at n = 24).
+// for the coset leaders.
 class LinearCodeTables {
 public:
     explicit LinearCodeTables(const LinearCode& code);
@@ -127,7 +127,7 @@ private:
     std::vector<unsigned> information_positions_, redundancy_positions_;
     std::vector<uint32_t> systematic_rows_, parity_check_rows_;
     uint32_t syndrome_part_[3][256];
-    uint16_t message_part_[3][256];
+    uint32_t message_part_[3][256];
     std::vector<uint32_t> leader_;
     std::vector<uint8_t> leader_weight_;
 };
