@@ -1,12 +1,15 @@
 // Frames per second of any small linear code on one thread: over the BSC
-// at p = 1e-3 with clean-frame skipping, each named code through its
-// bounded and its complete syndrome decoder; and soft maximum likelihood
-// and Chase-2 alone on fixed BPSK words at 0, 2 and 4 dB, in words per second.
+// at p = 1e-3 with clean-frame skipping, each named code and the code of
+// 24 bits and one row (ffffff, the largest syndrome table) through its
+// bounded and its complete syndrome decoder; soft maximum likelihood and
+// Chase-2 alone on fixed BPSK words at 0, 2 and 4 dB, in words per second;
+// and the time to build a code's tables and its exact figures.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "channel.h"
 #include "linear_code.h"
@@ -18,7 +21,7 @@ const lab::LinearCodeTables& tables_of(const std::string& name) {
     std::unique_ptr<lab::LinearCodeTables>& tables = built[name];
     if (!tables) {
         lab::LinearCode code;
-        lab::named_code(name, code);
+        lab::code_from_text(name, 0, code);
         tables.reset(new lab::LinearCodeTables(code));
     }
     return *tables;
@@ -52,9 +55,22 @@ void soft(benchmark::State& state, const std::string& name, double ebn0_db, bool
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+void build(benchmark::State& state, const std::string& name) {
+    lab::LinearCode code;
+    lab::code_from_text(name, 0, code);
+    for (auto _ : state) {
+        const lab::LinearCodeTables tables(code);
+        benchmark::DoNotOptimize(lab::enumerate_linear_exact(tables).listed_syndromes);
+    }
+}
+
 const int REGISTERED = [] {
-    for (unsigned i = 0; i < lab::NAMED_CODE_COUNT; ++i) {
-        const std::string name = lab::NAMED_CODES[i].name;
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < lab::NAMED_CODE_COUNT; ++i) names.push_back(lab::NAMED_CODES[i].name);
+    names.push_back("ffffff");
+    for (const std::string& name : names) {
+        benchmark::RegisterBenchmark(("LinearTablesAndExact/" + name).c_str(), build, name)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("LinearBsc1e3Bounded/" + name).c_str(), bsc, name, lab::HardDecoder::BOUNDED)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
