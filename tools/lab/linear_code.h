@@ -1,0 +1,250 @@
+// Any small binary linear code, given by its generator rows (n from 2 to
+// 24 bits, k from 1 to 12 rows, bit i of a row is position i of the
+// word): the rows read from hexadecimal text or taken by name (the
+// program's own code comes from the core's FINDBESTMATRIX and ENCODEBYTE),
+// and everything derived from them exactly, in one place: the systematic
+// form and a parity-check matrix, the codewords, minimum distance and
+// weight distribution, the coset leaders, the exact outcome of every error
+// pattern (all 2^n) under the two syndrome decoders, the bounds of soft
+// maximum likelihood, the sphere-packing bound and the Shannon limits at
+// the code's rate; and the decoders themselves: the syndrome decoder
+// bounded by t = (d - 1) / 2 (the program's rule: it corrects up to t bits
+// and leaves every other word as received), the complete one, soft
+// maximum likelihood over all codewords and Chase-2. Plain functions and
+// classes; the lab's decoder interface, counters and command line are not
+// here.
+//
+// Words: bit i is position i. Messages: bit j is generator row j, so the
+// message m is sent as the sum of the rows j set in m. For the program's
+// code the rows are the codewords of the data bits 1, 2, ..., 80h, so the
+// message is the data byte and the word is the core's (parity byte high,
+// data byte low).
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "bounds.h"
+#include "exact.h"
+
+namespace lab {
+
+enum : unsigned { LEAST_LENGTH = 2, MOST_LENGTH = 24, MOST_ROWS = 12, MOST_CODEWORDS = 1u << MOST_ROWS };
+
+struct LinearCode {
+    std::string name;           // "golay-24-12", or the rows as given
+    unsigned length = 0;        // n
+    std::vector<uint32_t> rows; // k generator rows, independent over GF(2)
+};
+
+// Reads ROWS, hexadecimal rows separated by commas (each with or without
+// 0x), into `code`; `length` is n, or 0 for the width of the widest row.
+// Returns "" or what is wrong, one line naming the row at fault.
+std::string parse_code_rows(const std::string& text, unsigned length, LinearCode& code);
+
+// The codes known by name, in the order `--code list` shows them.
+struct NamedCode {
+    const char* name;
+    const char* description;
+};
+extern const NamedCode NAMED_CODES[];
+extern const unsigned NAMED_CODE_COUNT;
+// Fills `code` with a named code; false for an unknown name. "program"
+// runs the core's search.
+bool named_code(const std::string& name, LinearCode& code);
+// A name, or else ROWS (with `length` as parse_code_rows takes it).
+std::string code_from_text(const std::string& text, unsigned length, LinearCode& code);
+
+// Minimum distance from the 2^k - 1 nonzero codewords.
+unsigned minimum_distance(const LinearCode& code);
+
+// The named codes with their (n, k, d), for a list of them.
+struct CodeSummary {
+    const NamedCode* named;
+    unsigned length, dimension, distance;
+};
+std::vector<CodeSummary> named_code_summaries();
+
+// Everything derived from the rows. Building it walks all 2^n patterns once
+// for the coset leaders.
+class LinearCodeTables {
+public:
+    explicit LinearCodeTables(const LinearCode& code);
+
+    const LinearCode& code() const { return code_; }
+    unsigned length() const { return code_.length; }
+    unsigned dimension() const { return static_cast<unsigned>(code_.rows.size()); }
+    unsigned redundancy() const { return length() - dimension(); }
+    double rate() const { return static_cast<double>(dimension()) / length(); }
+    unsigned distance() const { return distance_; }
+    unsigned corrects() const { return (distance_ - 1) / 2; }  // t
+
+    // The codeword of message m (the sum of the rows set in m), for all 2^k.
+    const std::vector<uint32_t>& codewords() const { return codeword_; }
+    // Codewords of each weight 0..n.
+    const std::vector<uint32_t>& weight_distribution() const { return weight_distribution_; }
+
+    // Systematic form: the information positions (pivots of the rows
+    // reduced from position 0 up; 0 to 7 for the program's code), row j
+    // of the reduced generator holding position information_positions[j]
+    // alone of them; the other positions are the redundancy positions, in
+    // rising order, and syndrome bit i belongs to redundancy_positions[i].
+    const std::vector<unsigned>& information_positions() const { return information_positions_; }
+    const std::vector<unsigned>& redundancy_positions() const { return redundancy_positions_; }
+    const std::vector<uint32_t>& systematic_rows() const { return systematic_rows_; }
+    // n - k rows H with H c = 0 for every codeword c: row i checks
+    // redundancy position i against the information positions.
+    const std::vector<uint32_t>& parity_check_rows() const { return parity_check_rows_; }
+
+    // The syndrome: the word's redundancy bits against those its
+    // information bits give (for the program's code, GETSYND).
+    uint32_t syndrome(uint32_t word) const {
+        return syndrome_part_[0][word & 0xFF] ^ syndrome_part_[1][(word >> 8) & 0xFF] ^ syndrome_part_[2][word >> 16];
+    }
+    // The message of a codeword, read from its information bits (of any
+    // word: the message its information bits stand for).
+    uint32_t message_of(uint32_t word) const {
+        return message_part_[0][word & 0xFF] ^ message_part_[1][(word >> 8) & 0xFF] ^ message_part_[2][word >> 16];
+    }
+    uint32_t encode(uint32_t message) const { return codeword_[message]; }
+
+    // Per syndrome, 2^(n-k) of them: the coset leader. Tie rule: of the
+    // least-weight patterns of the coset, the highest as an n-bit number
+    // (for the program's code, parity bits before data bits, as the lab's
+    // complete decoder has it).
+    uint32_t leader(uint32_t syndrome) const { return leader_[syndrome]; }
+    unsigned leader_weight(uint32_t syndrome) const { return leader_weight_[syndrome]; }
+    // Whether the bounded decoder corrects the syndrome (its leader has at
+    // most t bits, and is then the only pattern of so few in its coset).
+    bool bounded_lists(uint32_t syndrome) const { return leader_weight_[syndrome] <= corrects(); }
+    uint32_t syndromes() const { return static_cast<uint32_t>(leader_.size()); }
+
+private:
+    LinearCode code_;
+    unsigned distance_;
+    std::vector<uint32_t> codeword_, weight_distribution_;
+    std::vector<unsigned> information_positions_, redundancy_positions_;
+    std::vector<uint32_t> systematic_rows_, parity_check_rows_;
+    uint32_t syndrome_part_[3][256];
+    uint32_t message_part_[3][256];
+    std::vector<uint32_t> leader_;
+    std::vector<uint8_t> leader_weight_;
+};
+
+// A decoded word: the codeword chosen (the word itself when left), its
+// message, and whether the decoder gave up.
+struct LinearDecoded {
+    uint32_t codeword;
+    uint32_t message;
+    bool left_as_received;
+};
+
+// The syndrome decoders of hard decisions.
+inline LinearDecoded decode_bounded(const LinearCodeTables& tables, uint32_t word) {
+    const uint32_t syndrome = tables.syndrome(word);
+    if (!tables.bounded_lists(syndrome)) return {word, tables.message_of(word), true};
+    const uint32_t codeword = word ^ tables.leader(syndrome);
+    return {codeword, tables.message_of(codeword), false};
+}
+inline LinearDecoded decode_complete(const LinearCodeTables& tables, uint32_t word) {
+    const uint32_t codeword = word ^ tables.leader(tables.syndrome(word));
+    return {codeword, tables.message_of(codeword), false};
+}
+
+// Soft maximum likelihood over BPSK (0 sent as +1): the codeword of least
+// discrepancy, the sum of |r_i| where it differs from the hard decisions
+// (the same as largest correlation). Of a few information sets (the
+// reductions from positions 0, n/2, n/4 and 3n/4 on, cyclically), the one
+// most reliable in sum is taken; a codeword is then its information bits,
+// the hard ones with flips F, and its discrepancy the cost of F plus that
+// of the redundancy bits it mismatches. F is searched depth first over the
+// information positions from the least reliable up, a branch cut as soon
+// as its own cost passes the best found, which starts as the complete
+// decoder's codeword. Of equal discrepancies, the lowest message.
+class SoftMaximumLikelihood {
+public:
+    explicit SoftMaximumLikelihood(const LinearCodeTables& tables);
+    LinearDecoded decode(uint32_t hard, const float* soft) const;
+
+private:
+    struct InformationSet {
+        uint32_t mask;
+        uint8_t information[MOST_ROWS], redundancy[MOST_LENGTH];
+        uint32_t rows[MOST_ROWS];                       // systematic rows of this set
+        uint32_t redundancy_of_information[MOST_ROWS];  // in this set's syndrome layout
+        uint32_t syndrome_part[3][256];
+        uint32_t syndrome(uint32_t word) const {
+            return syndrome_part[0][word & 0xFF] ^ syndrome_part[1][(word >> 8) & 0xFF] ^ syndrome_part[2][word >> 16];
+        }
+    };
+    const LinearCodeTables& tables_;
+    std::vector<InformationSet> sets_;
+};
+
+// Chase's second algorithm: the hard decisions with every choice of flips
+// on the floor(d/2) least reliable positions (trial b flips the j-th least
+// reliable for each bit j of b), each through the bounded decoder; of the
+// codewords found, the first of least discrepancy. None found: the word is
+// left as received. For the program's code, the lab's Chase-2.
+LinearDecoded decode_chase2(const LinearCodeTables& tables, uint32_t hard, const float* soft);
+
+// Exact figures over the binary symmetric channel: every pattern of the
+// n bits sent through each syndrome decoder from the zero word (the outcome
+// is the same for every codeword sent: both decoders depend on the
+// syndrome alone). Counts as exact.h's, the data being the message.
+struct LinearOutcome {
+    unsigned bits = 0, data_bits = 0;
+    std::vector<WeightOutcome> by_weight;  // 0..n
+};
+struct LinearExact {
+    std::vector<uint32_t> codewords_of_weight, cosets_of_leader_weight;  // 0..n
+    uint32_t listed_syndromes = 0;  // the bounded decoder's, 0 included
+    LinearOutcome bounded, complete;
+};
+LinearExact enumerate_linear_exact(const LinearCodeTables& tables);
+// The rates at p, polynomials in p: `byte` is the message wrong, `bit` per
+// message bit.
+ExactRates linear_rates(const LinearOutcome& outcome, double p);
+
+// Bounds on soft maximum likelihood over BPSK and AWGN at the code's rate,
+// as MaximumLikelihoodBounds has them for the program's code: the union
+// bounds from the weight distribution (and, for the bits, the message
+// weight of each codeword weight), de Caen's lower bound from the pairs of
+// codewords by weight and overlap.
+class LinearCodeBounds {
+public:
+    explicit LinearCodeBounds(const LinearCodeTables& tables);
+    double union_word(double ebn0_db) const;
+    double union_bit(double ebn0_db) const;
+    double de_caen_word(double ebn0_db) const;
+    // Shannon's sphere-packing bound for n bits and 2^k words at rate k/n.
+    double sphere_packing(double ebn0_db) const;
+    ShannonLimits limits() const { return shannon_limits(rate_); }
+
+private:
+    struct Neighbours {  // codewords c' of one weight and overlap with c
+        unsigned weight, overlap, count;
+    };
+    struct Profile {  // the nonzero codewords sharing one neighbourhood
+        unsigned weight, count;
+        std::vector<Neighbours> neighbours;  // c itself included
+    };
+    unsigned length_, dimension_;
+    double rate_;
+    std::vector<uint32_t> weight_distribution_;
+    std::vector<double> message_weight_of_weight_;  // sum of message weights, by codeword weight
+    std::vector<Profile> profiles_;
+};
+
+// Monte Carlo over the binary symmetric channel with clean-frame skipping:
+// only the frames a flip reaches are decoded (the outcome does not depend
+// on the codeword sent; the all-zero word is sent).
+struct BscTally {
+    uint64_t frames = 0, word_errors = 0, message_errors = 0, wrong_message_bits = 0, left_as_received = 0;
+};
+enum class HardDecoder { BOUNDED, COMPLETE };
+BscTally simulate_bsc(const LinearCodeTables& tables, HardDecoder decoder, double flip, uint64_t frames,
+                      uint64_t seed);
+
+}  // namespace lab
