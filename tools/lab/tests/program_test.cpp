@@ -679,7 +679,9 @@ TEST_F(LabProgram, RunsOnTheThreadsItCanStart) {
     const int threads = std::stoi(started[1]);
     EXPECT_GE(threads, 1);
     EXPECT_LT(threads, 1024);
-    EXPECT_NE(some.output.find("Seed 1, " + std::to_string(threads) + " threads, Monte Carlo"), std::string::npos)
+    // More threads than cores may be told ("29 threads on 15 cores").
+    EXPECT_TRUE(std::regex_search(
+        some.output, std::regex("Seed 1, " + std::to_string(threads) + " threads?( on [0-9]+ cores?)?, Monte Carlo")))
         << some.output;
     EXPECT_EQ(read_file(folder_ + "/lab.tsv"), counts);
 
