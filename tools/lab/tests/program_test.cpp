@@ -667,6 +667,9 @@ TEST_F(LabProgram, OneOfAThingIsSingular) {
 // said in one line, with the same counts; with none started, one line,
 // status 1 and no file.
 TEST_F(LabProgram, RunsOnTheThreadsItCanStart) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under ulimit -v";
+#endif
     const std::string measure = "--bsc 0.01 --max-fe 1000000 --max-frames 300000 --max-seconds 1000 --quiet --tsv lab.tsv";
     ASSERT_EQ(run(measure + " --threads 2").status, 0);
     const std::string counts = read_file(folder_ + "/lab.tsv");
