@@ -24,7 +24,7 @@
 #include "code_tables.h"
 #include "decoders.h"
 #include "exact.h"
-#include "numbers.h"
+#include "number_text.h"
 #include "platform/linux/shown_text.h"
 #include "progress.h"
 #include "report.h"
@@ -86,11 +86,11 @@ const char USAGE[] =
 const char* const NAME = lab::Team::program_name();
 // Only the lead of a team speaks: the others have the same command line,
 // as the team makes sure.
-bool speaks = true;
+bool is_lead = true;
 lab::Team* team_of_run;
 
 int tell_bad_command_line(const std::string& problem) {
-    if (speaks)
+    if (is_lead)
         fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", NAME, shown_text(problem).c_str(), NAME);
     return STATUS_BAD_COMMAND_LINE;
 }
@@ -101,7 +101,7 @@ int tell_bad_command_line(const std::string& problem) {
 // lead has said which, and every process ends with status 2.
 bool command_line_agreed(const std::string& outcome) {
     const unsigned differing = team_of_run->first_differing(outcome);
-    if (differing != 0 && speaks)
+    if (differing != 0 && is_lead)
         fprintf(stderr, "%s: rank %u has other options than rank 0 (only --threads may differ)\n", NAME, differing);
     return differing == 0;
 }
@@ -180,7 +180,7 @@ private:
 }  // namespace
 
 int run(lab::Team& team, int argc, char** argv) {
-    speaks = team.leads();
+    is_lead = team.leads();
     team_of_run = &team;
     std::vector<lab::Point> points;
     bool exact_only = false, check = false, quiet = false;
@@ -201,13 +201,13 @@ int run(lab::Team& team, int argc, char** argv) {
         std::string text;
         if (option == "--help" || option == "-h") {
             if (!command_line_agreed("help")) return STATUS_BAD_COMMAND_LINE;
-            if (!speaks) return 0;
+            if (!is_lead) return 0;
             fputs(lab::Team::usage_head(), stdout);
             fputs(USAGE, stdout);
             return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
         } else if (option == "--version" || option == "-V") {
             if (!command_line_agreed("version")) return STATUS_BAD_COMMAND_LINE;
-            if (!speaks) return 0;
+            if (!is_lead) return 0;
             printf("%s (ecc16) %s\n", NAME, ECC16_VERSION);
             return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
         } else if (option == "--exact") {
@@ -329,7 +329,7 @@ int run(lab::Team& team, int argc, char** argv) {
     // machines) is settled before the first point, every one told the worst.
     whole_output::PendingOutputs outputs;
     size_t tsv_output = 0, svg_output = 0;
-    bool report_wanted = speaks;
+    bool report_wanted = is_lead;
     static lab::CodeTables tables;
     static lab::ExactTables exact;
     static std::unique_ptr<const lab::LabCode> lab_code;
@@ -348,7 +348,7 @@ int run(lab::Team& team, int argc, char** argv) {
                         static_cast<unsigned long long>(threads), started);
             threads = started;
         }
-        if (speaks) {
+        if (is_lead) {
             // Two outputs that are one file would keep only the last; one
             // that is the file of the report or of the messages, one of them.
             std::vector<whole_output::NamedOutput> named;
@@ -373,7 +373,7 @@ int run(lab::Team& team, int argc, char** argv) {
         lab::build_code_tables(tables);
         int32_t disagreement = lab::first_disagreement(tables, core_decoder);
         if (disagreement >= 0) {
-            if (speaks)
+            if (is_lead)
                 fprintf(stderr, "%s: the fast decoder differs from DECODEBYTE on the word %04Xh; not run\n", NAME,
                         static_cast<unsigned>(disagreement));
             return STATUS_FAILED;
@@ -386,7 +386,7 @@ int run(lab::Team& team, int argc, char** argv) {
                 exact.same_for_every_codeword &=
                     lab::outcome_same_for_every_codeword(lab_code->tables, lab_code->decoders[d]);
         if (!exact.same_for_every_codeword) {
-            if (speaks) fprintf(stderr, "%s: a decoder's outcome depends on the codeword sent; not run\n", NAME);
+            if (is_lead) fprintf(stderr, "%s: a decoder's outcome depends on the codeword sent; not run\n", NAME);
             return STATUS_FAILED;
         }
         return 0;
@@ -398,7 +398,7 @@ int run(lab::Team& team, int argc, char** argv) {
     team.agree(0, static_cast<unsigned>(std::min<uint64_t>(threads, cores)), threads_on_own_cores);
     if (agreed_status != 0) return agreed_status;
     const lab::LabCode& code = *lab_code;
-    if (!speaks) {  // another process of the team: its share of each point's blocks, nothing more
+    if (!is_lead) {  // another process of the team: its share of each point's blocks, nothing more
         if (exact_only) return 0;
         for (size_t k = 0; k < points.size(); ++k) {
             const lab::PointPlan plan =

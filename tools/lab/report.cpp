@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-#include "numbers.h"
+#include "number_text.h"
 
 namespace lab {
 
