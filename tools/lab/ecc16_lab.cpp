@@ -3,9 +3,11 @@
 // and measurements by Monte Carlo or importance sampling over a binary
 // symmetric channel and over BPSK with AWGN, with hard and soft decoders,
 // each measured rate beside its reference with an interval and a verdict.
-// This file reads the command line, runs the points and writes the
-// outputs; the rules are in the other files. The same file makes
-// ecc16-lab-mpi: only the team it is linked with differs (team.h).
+// This file is the launcher: the command line (read by lab_options.cpp)
+// agreed on by the team, the set-up, the points measured and the outputs
+// written, each a function; the rules are in the other files. The same
+// file makes ecc16-lab-mpi: only the team it is linked with differs
+// (team.h).
 #include <errno.h>
 #include <sched.h>
 #include <stdio.h>
