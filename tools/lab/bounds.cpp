@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "channel.h"
-#include "stats.h"
+#include "intervals.h"
 
 namespace lab {
 

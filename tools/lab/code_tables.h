@@ -31,8 +31,12 @@ void build_code_tables(CodeTables& tables);
 inline uint8_t syndrome_of(const CodeTables& tables, uint16_t word) {
     return static_cast<uint8_t>((tables.codeword[word & 0xFF] ^ word) >> 8);
 }
+// The program's decoder on a word whose syndrome is known.
+inline uint16_t program_corrected(const CodeTables& tables, uint16_t word, uint8_t syndrome) {
+    return static_cast<uint16_t>(word ^ tables.program_correction[syndrome]);
+}
 inline uint16_t program_decode(const CodeTables& tables, uint16_t word) {
-    return static_cast<uint16_t>(word ^ tables.program_correction[syndrome_of(tables, word)]);
+    return program_corrected(tables, word, syndrome_of(tables, word));
 }
 inline uint16_t complete_decode(const CodeTables& tables, uint16_t word) {
     return static_cast<uint16_t>(word ^ tables.complete_correction[syndrome_of(tables, word)]);

@@ -17,7 +17,7 @@ public:
     DecodedWord decode(const ReceivedWord& received) const override {
         const uint16_t word = static_cast<uint16_t>(received.hard);
         const uint8_t syndrome = syndrome_of(tables_, word);
-        const uint16_t codeword = static_cast<uint16_t>(word ^ tables_.program_correction[syndrome]);
+        const uint16_t codeword = program_corrected(tables_, word, syndrome);
         return {codeword, static_cast<uint8_t>(codeword), !tables_.program_lists[syndrome]};
     }
 
@@ -75,7 +75,7 @@ public:
             const uint16_t word = static_cast<uint16_t>(hard ^ trial);
             const uint8_t syndrome = syndrome_of(tables_, word);
             if (!tables_.program_lists[syndrome]) continue;
-            const uint16_t codeword = static_cast<uint16_t>(word ^ tables_.program_correction[syndrome]);
+            const uint16_t codeword = program_corrected(tables_, word, syndrome);
             if (found && codeword == best) continue;  // often: the same codeword again
             float distance = 0;
             for (uint32_t differ = codeword ^ hard; differ != 0; differ &= differ - 1)

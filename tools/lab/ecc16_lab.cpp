@@ -3,9 +3,11 @@
 // and measurements by Monte Carlo or importance sampling over a binary
 // symmetric channel and over BPSK with AWGN, with hard and soft decoders,
 // each measured rate beside its reference with an interval and a verdict.
-// This file reads the command line, runs the points and writes the
-// outputs; the rules are in the other files. The same file makes
-// ecc16-lab-mpi: only the team it is linked with differs (team.h).
+// This file is the launcher: the command line (read by lab_options.cpp)
+// agreed on by the team, the set-up, the points measured and the outputs
+// written, each a function; the rules are in the other files. The same
+// file makes ecc16-lab-mpi: only the team it is linked with differs
+// (team.h).
 #include <errno.h>
 #include <sched.h>
 #include <stdio.h>
@@ -24,7 +26,8 @@
 #include "code_tables.h"
 #include "decoders.h"
 #include "exact.h"
-#include "numbers.h"
+#include "lab_options.h"
+#include "number_text.h"
 #include "platform/linux/shown_text.h"
 #include "progress.h"
 #include "report.h"
@@ -36,7 +39,6 @@
 namespace {
 
 constexpr int STATUS_FAILED = 1, STATUS_BAD_COMMAND_LINE = 2;
-constexpr unsigned MOST_POINTS = 1000;
 constexpr double LONG_REQUEST_SECONDS = 180;
 
 // After the team's first lines.
@@ -86,11 +88,11 @@ const char USAGE[] =
 const char* const NAME = lab::Team::program_name();
 // Only the lead of a team speaks: the others have the same command line,
 // as the team makes sure.
-bool speaks = true;
+bool is_lead = true;
 lab::Team* team_of_run;
 
 int tell_bad_command_line(const std::string& problem) {
-    if (speaks)
+    if (is_lead)
         fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", NAME, shown_text(problem).c_str(), NAME);
     return STATUS_BAD_COMMAND_LINE;
 }
@@ -101,7 +103,7 @@ int tell_bad_command_line(const std::string& problem) {
 // lead has said which, and every process ends with status 2.
 bool command_line_agreed(const std::string& outcome) {
     const unsigned differing = team_of_run->first_differing(outcome);
-    if (differing != 0 && speaks)
+    if (differing != 0 && is_lead)
         fprintf(stderr, "%s: rank %u has other options than rank 0 (only --threads may differ)\n", NAME, differing);
     return differing == 0;
 }
@@ -111,17 +113,6 @@ bool command_line_agreed(const std::string& outcome) {
 int bad_command_line(const std::string& problem) {
     team_of_run->first_differing("wrong: " + problem);
     return tell_bad_command_line(problem);
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) return parts;
-        start = end + 1;
-    }
 }
 
 unsigned processors_available() {
@@ -177,347 +168,289 @@ private:
     double shown_seconds_ = -1;
 };
 
-}  // namespace
+// Until the run: the command line read and agreed by the team.
+constexpr int GO_ON = -1;
 
-int run(lab::Team& team, int argc, char** argv) {
-    speaks = team.leads();
-    team_of_run = &team;
-    std::vector<lab::Point> points;
-    bool exact_only = false, check = false, quiet = false;
-    std::string tsv_path, svg_path;
-    lab::Budget budget;
-    const unsigned cores = processors_available();
-    uint64_t seed = 1, threads = cores;
-    double confidence = 0.99;
-    lab::Method method = lab::Method::MONTE_CARLO;
+int print_and_flush(const std::string& text) {
+    fputs(text.c_str(), stdout);
+    return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
+}
 
-    for (int k = 1; k < argc; ++k) {
-        const std::string option = argv[k];
-        auto value = [&](std::string& text) {
-            if (k + 1 >= argc) return false;
-            text = argv[++k];
-            return true;
-        };
-        std::string text;
-        if (option == "--help" || option == "-h") {
+// GO_ON to run with these options, else the status to end with.
+int read_command_line(int argc, char** argv, unsigned cores, lab::LabOptions& options) {
+    options = lab::read_lab_options(argc, argv, NAME, cores);
+    switch (options.action) {
+        case lab::LabOptions::SHOW_HELP:
             if (!command_line_agreed("help")) return STATUS_BAD_COMMAND_LINE;
-            if (!speaks) return 0;
-            fputs(lab::Team::usage_head(), stdout);
-            fputs(USAGE, stdout);
-            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
-        } else if (option == "--version" || option == "-V") {
+            return is_lead ? print_and_flush(std::string(lab::Team::usage_head()) + USAGE) : 0;
+        case lab::LabOptions::SHOW_VERSION:
             if (!command_line_agreed("version")) return STATUS_BAD_COMMAND_LINE;
-            if (!speaks) return 0;
-            printf("%s (ecc16) %s\n", NAME, ECC16_VERSION);
-            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : STATUS_FAILED;
-        } else if (option == "--exact") {
-            exact_only = true;
-        } else if (option == "--method") {
-            if (!value(text) || (text != "mc" && text != "is"))
-                return bad_command_line("--method needs mc (Monte Carlo) or is (importance sampling)" +
-                                        (text.empty() ? std::string() : ", not '" + text + "'"));
-            method = text == "mc" ? lab::Method::MONTE_CARLO : lab::Method::IMPORTANCE_SAMPLING;
-        } else if (option == "--check") {
-            check = true;
-        } else if (option == "--quiet") {
-            quiet = true;
-        } else if (option == "--bsc") {
-            if (!value(text)) return bad_command_line("--bsc needs a list of flip probabilities");
-            for (const std::string& item : split(text, ',')) {
-                double p;
-                if (!lab::parse_decimal(item, p) || p < 0 || p > 1)
-                    return bad_command_line("--bsc: '" + item + "' is not a probability from 0 to 1");
-                points.push_back(lab::bsc_point(p));
-            }
-        } else if (option == "--awgn") {
-            if (!value(text)) return bad_command_line("--awgn needs a range FROM:TO[:STEP] or a list of Eb/N0 in dB");
-            std::vector<std::string> parts = split(text, ':');
-            std::vector<double> numbers;
-            for (const std::string& part : parts.size() > 1 ? parts : split(text, ',')) {
-                double number;
-                if (!lab::parse_decimal(part, number) || number < -50 || number > 50)
-                    return bad_command_line("--awgn: '" + part + "' is not an Eb/N0 in dB from -50 to 50");
-                numbers.push_back(number);
-            }
-            if (parts.size() > 3) return bad_command_line("--awgn: a range is FROM:TO or FROM:TO:STEP");
-            if (parts.size() > 1) {
-                lab::RangeText range{numbers[0], numbers[1], parts.size() == 3 ? numbers[2] : 1.0, 0};
-                const int from_places = lab::decimal_places(parts[0]);
-                const int step_places = parts.size() == 3 ? lab::decimal_places(parts[2]) : 0;
-                range.places = from_places < 0 || step_places < 0 ? -1 : std::max(from_places, step_places);
-                std::vector<double> range_values;
-                switch (lab::range_points(range, MOST_POINTS, range_values)) {
-                    case lab::RangeProblem::NONE: break;
-                    case lab::RangeProblem::EMPTY:
-                        return bad_command_line("--awgn: the range " + text + " holds no point");
-                    case lab::RangeProblem::DOES_NOT_ADVANCE:
-                        return bad_command_line("--awgn: the step " + lab::shortest_decimal(range.step) +
-                                                " does not advance from " + lab::shortest_decimal(range.from) +
-                                                " (it is below the spacing of doubles there)");
-                    case lab::RangeProblem::TOO_MANY:
-                        return bad_command_line("--awgn: the range " + text + " has over " +
-                                                std::to_string(MOST_POINTS) + " points");
-                }
-                for (double ebn0_db : range_values) points.push_back(lab::awgn_point(ebn0_db));
-            } else {
-                for (double number : numbers) points.push_back(lab::awgn_point(number));
-            }
-        } else if (option == "--tsv" || option == "--svg") {
-            if (!value(text) || text.empty()) return bad_command_line(option + " needs a file name");
-            (option == "--tsv" ? tsv_path : svg_path) = text;
-        } else if (option == "--max-fe" || option == "--max-frames" || option == "--seed" || option == "--threads") {
-            uint64_t number;
-            if (!value(text) || !lab::parse_whole_number(text, number))
-                return bad_command_line(option + " needs a whole number from 0 up" + (text.empty() ? "" : ", not '" + text + "'"));
-            if (option == "--seed") {
-                seed = number;
-            } else if (number == 0) {
-                return bad_command_line(option + " must be at least 1");
-            } else if (option == "--max-fe") {
-                budget.max_word_errors = number;
-            } else if (option == "--max-frames") {
-                budget.max_frames = number;
-            } else {
-                if (number > 1024) return bad_command_line("--threads: at most 1024");
-                threads = number;
-            }
-        } else if (option == "--max-seconds") {
-            if (!value(text) || !lab::parse_decimal(text, budget.max_seconds) || budget.max_seconds <= 0)
-                return bad_command_line("--max-seconds needs a number of seconds above 0" +
-                                        (text.empty() ? std::string() : ", not '" + text + "'"));
-        } else if (option == "--confidence") {
-            if (!value(text) || !lab::parse_decimal(text, confidence) || confidence <= 0 || confidence >= 1)
-                return bad_command_line("--confidence needs a number between 0 and 1" +
-                                        (text.empty() ? std::string() : ", not '" + text + "'"));
-        } else if (option == "--") {
-            if (k + 1 < argc)
-                return bad_command_line(std::string("unexpected argument '") + argv[k + 1] +
-                                        "' (" + NAME + " takes options only)");
-        } else if (option.size() > 1 && option[0] == '-') {
-            return bad_command_line("unknown option '" + option + "'");
-        } else {
-            return bad_command_line("unexpected argument '" + option + "' (" + NAME + " takes options only)");
-        }
+            return is_lead ? print_and_flush(std::string(NAME) + " (ecc16) " + ECC16_VERSION + "\n") : 0;
+        case lab::LabOptions::BAD_COMMAND_LINE: return bad_command_line(options.problem);
+        case lab::LabOptions::RUN: break;
     }
-    if (points.size() > MOST_POINTS) return bad_command_line("at most " + std::to_string(MOST_POINTS) + " points");
-    if (points.empty()) {
-        for (int db = 0; db <= 10; ++db) points.push_back(lab::awgn_point(db));
-    }
-    {  // what the team must agree on to run: every option but --threads
-        std::string options = "run";
-        char number[64];
-        auto add = [&](const char* format, auto value) {
-            snprintf(number, sizeof number, format, value);
-            options += std::string(" ") + number;
-        };
-        for (const lab::Point& point : points)
-            add(point.kind == lab::ChannelKind::AWGN ? "awgn %a" : "bsc %a",
-                point.kind == lab::ChannelKind::AWGN ? point.ebn0_db : point.coded_flip);
-        add("method %d", static_cast<int>(method));
-        add("seed %llu", static_cast<unsigned long long>(seed));
-        add("max-fe %llu", static_cast<unsigned long long>(budget.max_word_errors));
-        add("max-frames %llu", static_cast<unsigned long long>(budget.max_frames));
-        add("max-seconds %a", budget.max_seconds);
-        add("confidence %a", confidence);
-        add("exact %d", static_cast<int>(exact_only));
-        add("check %d", static_cast<int>(check));
-        add("quiet %d", static_cast<int>(quiet));
-        if (!command_line_agreed(options + "\ntsv " + tsv_path + "\nsvg " + svg_path)) return STATUS_BAD_COMMAND_LINE;
-    }
+    return command_line_agreed(lab::options_to_agree(options)) ? GO_ON : STATUS_BAD_COMMAND_LINE;
+}
 
-    // What may differ between the processes of a team (their files, their
-    // machines) is settled before the first point, every one told the worst.
-    whole_output::PendingOutputs outputs;
-    size_t tsv_output = 0, svg_output = 0;
-    bool report_wanted = speaks;
-    static lab::CodeTables tables;
-    static lab::ExactTables exact;
-    static std::unique_ptr<const lab::LabCode> lab_code;
-    const int setup_status = [&] {
-        // A system short of threads or of memory for their stacks runs the
-        // points on the threads it can start (every process of a team says so).
-        if (!exact_only && threads > 1) {
-            const unsigned started = lab::startable_threads(static_cast<unsigned>(threads));
-            if (started == 0) {
-                fprintf(stderr, "%s: cannot start any of the %llu threads asked for (--threads 1 needs none)\n", NAME,
-                        static_cast<unsigned long long>(threads));
-                return STATUS_FAILED;
-            }
-            if (started < threads)
-                fprintf(stderr, "%s: started %u of %llu threads; running on %u\n", NAME, started,
-                        static_cast<unsigned long long>(threads), started);
-            threads = started;
-        }
-        if (speaks) {
-            // Two outputs that are one file would keep only the last; one
-            // that is the file of the report or of the messages, one of them.
-            std::vector<whole_output::NamedOutput> named;
-            if (!tsv_path.empty()) named.push_back({"--tsv", tsv_path});
-            if (!svg_path.empty()) named.push_back({"--svg", svg_path});
-            const std::string clash = whole_output::clash_among(named);
-            if (!clash.empty()) return tell_bad_command_line(clash);
-            // An output on standard output takes the report's place.
-            report_wanted = (tsv_path.empty() || !whole_output::same_file(tsv_path, "-")) &&
-                            (svg_path.empty() || !whole_output::same_file(svg_path, "-"));
-            // The outputs are made ready first, so that a run is not spent on
-            // a file that cannot be written; while they are pending, a signal
-            // that ends the run removes their temporary files.
-            try {
-                if (!tsv_path.empty()) tsv_output = outputs.open(tsv_path);
-                if (!svg_path.empty()) svg_output = outputs.open(svg_path);
-            } catch (const whole_output::Error& error) {
-                fprintf(stderr, "%s: %s\n", NAME, shown_text(error.what()).c_str());
-                return STATUS_FAILED;
-            }
-        }
-        lab::build_code_tables(tables);
-        int32_t disagreement = lab::first_disagreement(tables, core_decoder);
-        if (disagreement >= 0) {
-            if (speaks)
-                fprintf(stderr, "%s: the fast decoder differs from DECODEBYTE on the word %04Xh; not run\n", NAME,
-                        static_cast<unsigned>(disagreement));
-            return STATUS_FAILED;
-        }
-        lab_code = std::make_unique<const lab::LabCode>(tables);
-        lab::enumerate_exact(lab_code->tables, lab_code->decoders, exact);
-        exact.same_for_every_codeword = true;  // for every decoder of the codeword's hard decisions
-        for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
-            if (lab::has_exact(d) && !lab::DECODERS[d].bare)
-                exact.same_for_every_codeword &=
-                    lab::outcome_same_for_every_codeword(lab_code->tables, lab_code->decoders[d]);
-        if (!exact.same_for_every_codeword) {
-            if (speaks) fprintf(stderr, "%s: a decoder's outcome depends on the codeword sent; not run\n", NAME);
-            return STATUS_FAILED;
-        }
-        return 0;
-    }();
-    // Every process's threads added up, and the cores they have to
-    // themselves (a process's threads beyond its cores share them).
-    uint64_t all_threads = 0, threads_on_own_cores = 0;
-    const int agreed_status = team.agree(setup_status, static_cast<unsigned>(threads), all_threads);
-    team.agree(0, static_cast<unsigned>(std::min<uint64_t>(threads, cores)), threads_on_own_cores);
-    if (agreed_status != 0) return agreed_status;
-    const lab::LabCode& code = *lab_code;
-    if (!speaks) {  // another process of the team: its share of each point's blocks, nothing more
-        if (exact_only) return 0;
-        for (size_t k = 0; k < points.size(); ++k) {
-            const lab::PointPlan plan =
-                lab::point_plan(lab::channel_of(points[k]), method, seed, lab::point_key(points[k]));
-            team.run_point(static_cast<uint32_t>(k), code, plan, budget, static_cast<unsigned>(threads), nullptr);
-        }
-        return 0;
-    }
-    const lab::MaximumLikelihoodBounds bounds(code.tables);
+// The lead's outputs, made ready before the first point.
+struct Outputs {
+    whole_output::PendingOutputs pending;
+    size_t tsv = 0, svg = 0;
+    bool report_wanted = false;  // not when an output is standard output
+};
 
+// The code's tables and figures, the same in every process of a team.
+lab::CodeTables tables;
+lab::ExactTables exact;
+std::unique_ptr<const lab::LabCode> lab_code;
+
+// A system short of threads or of memory for their stacks runs the points
+// on the threads it can start (every process of a team says so).
+int start_threads(lab::LabOptions& options) {
+    if (options.exact_only || options.threads <= 1) return 0;
+    const unsigned started = lab::startable_threads(static_cast<unsigned>(options.threads));
+    if (started == 0) {
+        fprintf(stderr, "%s: cannot start any of the %llu threads asked for (--threads 1 needs none)\n", NAME,
+                static_cast<unsigned long long>(options.threads));
+        return STATUS_FAILED;
+    }
+    if (started < options.threads)
+        fprintf(stderr, "%s: started %u of %llu threads; running on %u\n", NAME, started,
+                static_cast<unsigned long long>(options.threads), started);
+    options.threads = started;
+    return 0;
+}
+
+int open_outputs(const lab::LabOptions& options, Outputs& outputs) {
+    // Two outputs that are one file would keep only the last; one that is
+    // the file of the report or of the messages, one of them.
+    std::vector<whole_output::NamedOutput> named;
+    if (!options.tsv_path.empty()) named.push_back({"--tsv", options.tsv_path});
+    if (!options.svg_path.empty()) named.push_back({"--svg", options.svg_path});
+    const std::string clash = whole_output::clash_among(named);
+    if (!clash.empty()) return tell_bad_command_line(clash);
+    // An output on standard output takes the report's place.
+    outputs.report_wanted = (options.tsv_path.empty() || !whole_output::same_file(options.tsv_path, "-")) &&
+                            (options.svg_path.empty() || !whole_output::same_file(options.svg_path, "-"));
+    // The outputs are made ready first, so that a run is not spent on a
+    // file that cannot be written; while they are pending, a signal that
+    // ends the run removes their temporary files.
+    try {
+        if (!options.tsv_path.empty()) outputs.tsv = outputs.pending.open(options.tsv_path);
+        if (!options.svg_path.empty()) outputs.svg = outputs.pending.open(options.svg_path);
+    } catch (const whole_output::Error& error) {
+        fprintf(stderr, "%s: %s\n", NAME, shown_text(error.what()).c_str());
+        return STATUS_FAILED;
+    }
+    return 0;
+}
+
+// The fast decoder checked against the core's, and the exact figures.
+int build_code() {
+    lab::build_code_tables(tables);
+    int32_t disagreement = lab::first_disagreement(tables, core_decoder);
+    if (disagreement >= 0) {
+        if (is_lead)
+            fprintf(stderr, "%s: the fast decoder differs from DECODEBYTE on the word %04Xh; not run\n", NAME,
+                    static_cast<unsigned>(disagreement));
+        return STATUS_FAILED;
+    }
+    lab_code = std::make_unique<const lab::LabCode>(tables);
+    lab::enumerate_exact(lab_code->tables, lab_code->decoders, exact);
+    exact.same_for_every_codeword = true;  // for every decoder of the codeword's hard decisions
+    for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
+        if (lab::has_exact(d) && !lab::DECODERS[d].bare)
+            exact.same_for_every_codeword &= lab::outcome_same_for_every_codeword(lab_code->tables, lab_code->decoders[d]);
+    if (!exact.same_for_every_codeword) {
+        if (is_lead) fprintf(stderr, "%s: a decoder's outcome depends on the codeword sent; not run\n", NAME);
+        return STATUS_FAILED;
+    }
+    return 0;
+}
+
+// What may differ between the processes of a team (their files, their
+// machines) is settled before the first point.
+int set_up(lab::LabOptions& options, Outputs& outputs) {
+    if (const int status = start_threads(options)) return status;
+    if (is_lead)
+        if (const int status = open_outputs(options, outputs)) return status;
+    return build_code();
+}
+
+// Another process of the team: its share of each point's blocks, nothing more.
+int follow_points(lab::Team& team, const lab::LabOptions& options) {
+    if (options.exact_only) return 0;
+    for (size_t k = 0; k < options.points.size(); ++k) {
+        const lab::Point& point = options.points[k];
+        const lab::PointPlan plan = lab::point_plan(lab::channel_of(point), options.method, options.seed,
+                                                    lab::point_key(point));
+        team.run_point(static_cast<uint32_t>(k), *lab_code, plan, options.budget,
+                       static_cast<unsigned>(options.threads), nullptr);
+    }
+    return 0;
+}
+
+// The threads of a run: every process's added up, and the cores they have
+// to themselves (a process's threads beyond its cores share them).
+struct Threads {
+    uint64_t all = 0, on_own_cores = 0;
+};
+
+// The lead's run: the reference figures of each point, its measured rows
+// and the report's text.
+struct LeadRun {
     std::vector<lab::PointFigures> figures;
     std::vector<lab::Row> rows;
+    std::string report;
+    unsigned outside = 0, intervals = 0;
+};
+
+void add_reference_figures(const lab::LabOptions& options, const lab::MaximumLikelihoodBounds& bounds,
+                           const lab::ShannonLimits& limits, LeadRun& lead) {
     bool any_awgn = false, any_bsc = false;
-    for (const lab::Point& point : points) {
-        figures.push_back(lab::point_figures(point, code.tables, exact, bounds));
-        for (const lab::Row& row : lab::figure_rows(figures.back())) rows.push_back(row);
+    for (const lab::Point& point : options.points) {
+        lead.figures.push_back(lab::point_figures(point, lab_code->tables, exact, bounds));
+        for (const lab::Row& row : lab::figure_rows(lead.figures.back())) lead.rows.push_back(row);
         any_awgn |= point.kind == lab::ChannelKind::AWGN;
         any_bsc |= point.kind == lab::ChannelKind::BSC;
     }
-    const lab::ShannonLimits limits = lab::shannon_limits(lab::CODE_RATE);
-
-    std::string report;
     char line[512];
     snprintf(line, sizeof line,
              "%s: the (16,8,%u) code of pattern byte %02Xh; the fast decoder equals DECODEBYTE on all\n"
              "65,536 words.\n",
              NAME, CHECKHAMMINGDIST(tables.pattern_byte), tables.pattern_byte);
-    report += line;
+    lead.report += line;
     if (any_awgn) {
         snprintf(line, sizeof line,
                  "BPSK over AWGN at rate 1/2 has its Shannon limit at Eb/N0 = %.3f dB with binary input (0 dB with\n"
                  "any input, %.3f dB with hard decisions): below it no code of rate 1/2 makes errors rare.\n",
                  limits.soft_db, limits.hard_db);
-        report += line;
+        lead.report += line;
     }
     if (any_bsc) {
         snprintf(line, sizeof line,
                  "The binary symmetric channel has capacity 1 - h(p) = 1/2 at p = %.4f: beyond it no code of rate\n"
                  "1/2 makes errors rare.\n",
                  limits.bsc_flip);
-        report += line;
+        lead.report += line;
     }
-    report += "\n";
-    unsigned outside = 0, intervals = 0;
-    if (exact_only) {
-        report += lab::exact_report(exact, figures);
-    } else {
-        for (const lab::Point& point : points) intervals += lab::checked_intervals_at(point.kind);
-        const double interval_alpha = lab::per_interval_alpha(1.0 - confidence, intervals);
-        std::string processes =
-            team.processes() > 1 ? " in " + std::to_string(team.processes()) + " processes" : std::string();
-        if (all_threads > threads_on_own_cores)  // "8 threads on 1 core"
-            processes = " on " + std::to_string(threads_on_own_cores) +
-                        (threads_on_own_cores == 1 ? " core" : " cores") + processes;
-        snprintf(line, sizeof line,
-                 "Seed %llu, %llu %s%s, %s; each point runs until every decoder has %llu %s (at most %s %s or "
-                 "%s s).",
-                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(all_threads),
-                 lab::plural(all_threads, "thread", "threads"), processes.c_str(),
-                 method == lab::Method::MONTE_CARLO ? "Monte Carlo" : "importance sampling",
-                 static_cast<unsigned long long>(budget.max_word_errors),
-                 lab::plural(budget.max_word_errors, "word error", "word errors"),
-                 lab::grouped(budget.max_frames).c_str(), lab::plural(budget.max_frames, "frame", "frames"),
-                 lab::shortest_decimal(budget.max_seconds).c_str());
-        report += lab::wrapped(line, 100) + "\n";
-        // A request whose caps allow more than a few minutes says so first.
-        const double most_seconds = budget.max_seconds * static_cast<double>(points.size());
-        if (!quiet && most_seconds > LONG_REQUEST_SECONDS)
-            fprintf(stderr, "%s: %zu %s of up to %s s%s: this run may take up to %s (--max-seconds)\n", NAME,
-                    points.size(), lab::plural(points.size(), "point", "points"),
-                    lab::shortest_decimal(budget.max_seconds).c_str(), points.size() == 1 ? "" : " each",
-                    lab::duration_text(most_seconds).c_str());
-        ProgressLine progress(quiet, budget, static_cast<unsigned>(points.size()));
-        std::vector<lab::Row> measured;
-        for (size_t k = 0; k < points.size(); ++k) {
-            const lab::Point& point = points[k];
-            const lab::PointPlan plan = lab::point_plan(lab::channel_of(point), method, seed, lab::point_key(point));
-            progress.start(static_cast<unsigned>(k + 1), lab::point_label(point), plan.decoders);
-            lab::PointResult result =
-                team.run_point(static_cast<uint32_t>(k), code, plan, budget, static_cast<unsigned>(threads), &progress);
-            progress.end(result);
-            for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
-                if (!lab::measures(plan.decoders, d)) continue;
-                lab::Row row = lab::measured_row(figures[k], d, method, result, interval_alpha);
-                outside += static_cast<unsigned>(row.outside.size());
-                measured.push_back(row);
-            }
-        }
-        report += "\n" + lab::text_table(measured, figures, confidence, intervals);
-        rows.insert(rows.end(), measured.begin(), measured.end());
-    }
+    lead.report += "\n";
+}
 
-    // The files first, so that a reader of the report who leaves early
-    // (a closed pipe) costs no file; every output is written in full
-    // before any takes its name.
+// "Seed 1, 8 threads, Monte Carlo; each point runs until ...", and a
+// warning first on standard error when the caps allow a long run.
+void announce_measurement(const lab::Team& team, const lab::LabOptions& options, const Threads& threads,
+                          LeadRun& lead) {
+    std::string processes =
+        team.processes() > 1 ? " in " + std::to_string(team.processes()) + " processes" : std::string();
+    if (threads.all > threads.on_own_cores)  // "8 threads on 1 core"
+        processes = " on " + std::to_string(threads.on_own_cores) + (threads.on_own_cores == 1 ? " core" : " cores") +
+                    processes;
+    const lab::Budget& budget = options.budget;
+    char line[512];
+    snprintf(line, sizeof line,
+             "Seed %llu, %llu %s%s, %s; each point runs until every decoder has %llu %s (at most %s %s or "
+             "%s s).",
+             static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(threads.all),
+             lab::plural(threads.all, "thread", "threads"), processes.c_str(),
+             options.method == lab::Method::MONTE_CARLO ? "Monte Carlo" : "importance sampling",
+             static_cast<unsigned long long>(budget.max_word_errors),
+             lab::plural(budget.max_word_errors, "word error", "word errors"), lab::grouped(budget.max_frames).c_str(),
+             lab::plural(budget.max_frames, "frame", "frames"), lab::shortest_decimal(budget.max_seconds).c_str());
+    lead.report += lab::wrapped(line, 100) + "\n";
+    // A request whose caps allow more than a few minutes says so first.
+    const size_t points = options.points.size();
+    const double most_seconds = budget.max_seconds * static_cast<double>(points);
+    if (!options.quiet && most_seconds > LONG_REQUEST_SECONDS)
+        fprintf(stderr, "%s: %zu %s of up to %s s%s: this run may take up to %s (--max-seconds)\n", NAME, points,
+                lab::plural(points, "point", "points"), lab::shortest_decimal(budget.max_seconds).c_str(),
+                points == 1 ? "" : " each", lab::duration_text(most_seconds).c_str());
+}
+
+// Every point measured, each decoder's row checked against its reference.
+void measure_points(lab::Team& team, const lab::LabOptions& options, const Threads& threads, LeadRun& lead) {
+    for (const lab::Point& point : options.points) lead.intervals += lab::checked_intervals_at(point.kind);
+    const double interval_alpha = lab::per_interval_alpha(1.0 - options.confidence, lead.intervals);
+    announce_measurement(team, options, threads, lead);
+    ProgressLine progress(options.quiet, options.budget, static_cast<unsigned>(options.points.size()));
+    std::vector<lab::Row> measured;
+    for (size_t k = 0; k < options.points.size(); ++k) {
+        const lab::Point& point = options.points[k];
+        const lab::PointPlan plan =
+            lab::point_plan(lab::channel_of(point), options.method, options.seed, lab::point_key(point));
+        progress.start(static_cast<unsigned>(k + 1), lab::point_label(point), plan.decoders);
+        lab::PointResult result = team.run_point(static_cast<uint32_t>(k), *lab_code, plan, options.budget,
+                                                 static_cast<unsigned>(options.threads), &progress);
+        progress.end(result);
+        for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
+            if (!lab::measures(plan.decoders, d)) continue;
+            lab::Row row = lab::measured_row(lead.figures[k], d, options.method, result, interval_alpha);
+            lead.outside += static_cast<unsigned>(row.outside.size());
+            measured.push_back(row);
+        }
+    }
+    lead.report += "\n" + lab::text_table(measured, lead.figures, options.confidence, lead.intervals);
+    lead.rows.insert(lead.rows.end(), measured.begin(), measured.end());
+}
+
+// The files first, so that a reader of the report who leaves early (a
+// closed pipe) costs no file; every output is written in full before any
+// takes its name. Then the report, then the check's verdict.
+int write_outputs(const lab::LabOptions& options, const LeadRun& lead, const lab::MaximumLikelihoodBounds& bounds,
+                  const lab::ShannonLimits& limits, Outputs& outputs) {
     try {
-        if (!tsv_path.empty()) outputs.write(tsv_output, lab::tsv_table(rows));
-        if (!svg_path.empty())
-            outputs.write(svg_output, lab::svg_document(lab::error_rate_panels(rows, exact, bounds, confidence,
-                                                                               limits)));
-        outputs.commit();
+        if (!options.tsv_path.empty()) outputs.pending.write(outputs.tsv, lab::tsv_table(lead.rows));
+        if (!options.svg_path.empty())
+            outputs.pending.write(outputs.svg, lab::svg_document(lab::error_rate_panels(
+                                                   lead.rows, exact, bounds, options.confidence, limits)));
+        outputs.pending.commit();
     } catch (const whole_output::Error& error) {
         fprintf(stderr, "%s: %s\n", NAME, shown_text(error.what()).c_str());
         return STATUS_FAILED;
     }
-    if (report_wanted) {
-        fputs(report.c_str(), stdout);
+    if (outputs.report_wanted) {
+        fputs(lead.report.c_str(), stdout);
         if (fflush(stdout) != 0 || ferror(stdout)) {
             fprintf(stderr, "%s: cannot write the standard output: %s\n", NAME, strerror(errno));
             return STATUS_FAILED;
         }
     }
-    if (check && outside > 0) {
-        fprintf(stderr, "%s: %u of the %u %s checked %s\n", NAME, outside, intervals,
-                lab::plural(intervals, "interval", "intervals"),
-                lab::plural(outside, "misses its exact value or bounds", "miss their exact value or bounds"));
+    if (options.check && lead.outside > 0) {
+        fprintf(stderr, "%s: %u of the %u %s checked %s\n", NAME, lead.outside, lead.intervals,
+                lab::plural(lead.intervals, "interval", "intervals"),
+                lab::plural(lead.outside, "misses its exact value or bounds", "miss their exact value or bounds"));
         return STATUS_FAILED;
     }
     return 0;
+}
+
+}  // namespace
+
+int run(lab::Team& team, int argc, char** argv) {
+    is_lead = team.leads();
+    team_of_run = &team;
+    const unsigned cores = processors_available();
+    lab::LabOptions options;
+    const int read_status = read_command_line(argc, argv, cores, options);
+    if (read_status != GO_ON) return read_status;
+
+    Outputs outputs;
+    outputs.report_wanted = is_lead;
+    const int setup_status = set_up(options, outputs);
+    // Every process told the worst of the set-ups.
+    Threads threads;
+    const int agreed_status = team.agree(setup_status, static_cast<unsigned>(options.threads), threads.all);
+    team.agree(0, static_cast<unsigned>(std::min<uint64_t>(options.threads, cores)), threads.on_own_cores);
+    if (agreed_status != 0) return agreed_status;
+    if (!is_lead) return follow_points(team, options);
+
+    const lab::MaximumLikelihoodBounds bounds(lab_code->tables);
+    const lab::ShannonLimits limits = lab::shannon_limits(lab::CODE_RATE);
+    LeadRun lead;
+    add_reference_figures(options, bounds, limits, lead);
+    if (options.exact_only) lead.report += lab::exact_report(exact, lead.figures);
+    else measure_points(team, options, threads, lead);
+    return write_outputs(options, lead, bounds, limits, outputs);
 }
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "numbers.h"
+#include "number_text.h"
 
 namespace lab {
 

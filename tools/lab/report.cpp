@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-#include "numbers.h"
+#include "number_text.h"
 
 namespace lab {
 
@@ -447,6 +447,77 @@ std::string exact_report(const ExactTables& exact, const std::vector<PointFigure
     return text;
 }
 
+namespace {
+
+std::string tsv_number(double value) { return format("%.9e", value); }
+std::string tsv_count(uint64_t value) { return format("%llu", static_cast<unsigned long long>(value)); }
+
+// The cells of a row after its decoder's name, by kind of row.
+void exact_cells(const Row& row, bool detection, bool miscorrection, std::vector<std::string>& cells) {
+    cells.push_back("");
+    cells.push_back(tsv_number(row.exact.word));
+    cells.push_back(tsv_number(row.exact.byte));
+    cells.push_back(tsv_number(row.exact.bit));
+    cells.push_back(detection ? tsv_number(row.exact.detected) : "");
+    cells.push_back(detection ? tsv_number(row.exact.detected_byte) : "");
+    cells.push_back(miscorrection ? tsv_number(row.exact.miscorrected) : "");
+    const bool tie = row.decoder == COMPLETE;
+    cells.push_back(tie ? tsv_number(row.complete_bit_range.low) : "");
+    cells.push_back(tie ? tsv_number(row.complete_bit_range.high) : "");
+    cells.resize(cells.size() + 18);
+    cells.push_back(miscorrection ? tsv_number(row.exact.undetected) : "");
+}
+
+void bound_or_limit_cells(const Row& row, std::vector<std::string>& cells) {
+    const bool bound = row.kind == RowKind::BOUND;
+    cells.push_back("");
+    cells.push_back(tsv_number(row.exact.word));
+    cells.push_back("");
+    cells.push_back(bound ? tsv_number(row.exact.bit) : "");
+    cells.resize(cells.size() + 11);
+    cells.push_back(tsv_number(bound ? row.word_lower_bound : row.exact.word));
+    cells.push_back(bound ? tsv_number(row.exact.word) : "");
+    cells.push_back("");
+    cells.push_back("");
+    cells.push_back(bound ? tsv_number(row.bit_lower_bound) : "");
+    cells.push_back(bound ? tsv_number(row.exact.bit) : "");
+    cells.resize(cells.size() + 7);
+}
+
+void measured_cells(const Row& row, bool detection, bool miscorrection, std::vector<std::string>& cells) {
+    const DecoderCounts& c = row.counts;
+    cells.push_back(tsv_count(row.frames));
+    cells.push_back(tsv_number(row.word_rate));
+    cells.push_back(tsv_number(row.byte_rate));
+    cells.push_back(tsv_number(row.bit_rate));
+    cells.push_back(detection ? tsv_number(row.detected_rate) : "");
+    cells.push_back(detection ? tsv_number(row.detected_byte_rate) : "");
+    cells.push_back(miscorrection ? tsv_number(row.miscorrected_rate) : "");
+    cells.push_back("");
+    cells.push_back("");
+    cells.push_back(tsv_count(c.word_errors()));
+    cells.push_back(tsv_count(c.byte_errors()));
+    cells.push_back(tsv_count(c.bit_errors()));
+    cells.push_back(detection ? tsv_count(c.detected()) : "");
+    cells.push_back(detection ? tsv_count(c.detected_byte_errors()) : "");
+    cells.push_back(miscorrection ? tsv_count(c.miscorrected()) : "");
+    for (const Interval* interval : {&row.word, &row.byte, &row.bit}) {
+        cells.push_back(tsv_number(interval->low));
+        cells.push_back(tsv_number(interval->high));
+    }
+    cells.push_back(detection ? tsv_number(row.detected.low) : "");
+    cells.push_back(detection ? tsv_number(row.detected.high) : "");
+    cells.push_back(miscorrection ? tsv_number(row.miscorrected.low) : "");
+    cells.push_back(miscorrection ? tsv_number(row.miscorrected.high) : "");
+    cells.push_back(row.censored ? "yes" : "no");
+    std::string verdict = row.outside.empty() ? "ok" : "outside:";
+    for (size_t k = 0; k < row.outside.size(); ++k) verdict += (k == 0 ? "" : ",") + row.outside[k];
+    cells.push_back(verdict);
+    cells.push_back("");  // the counts tell no undetected word from a miscorrected one
+}
+
+}  // namespace
+
 std::string tsv_table(const std::vector<Row>& rows) {
     std::string text =
         "kind\tmethod\tchannel\tp\tebn0_db\tdecoder\tframes\tword_error_rate\tbyte_error_rate\tbit_error_rate"
@@ -454,8 +525,6 @@ std::string tsv_table(const std::vector<Row>& rows) {
         "\tword_errors\tbyte_errors\tbit_errors\tdetected\tdetected_byte_errors\tmiscorrected"
         "\tword_error_low\tword_error_high\tbyte_error_low\tbyte_error_high\tbit_error_low\tbit_error_high"
         "\tdetected_low\tdetected_high\tmiscorrected_low\tmiscorrected_high\tcensored\tverdict\tundetected_rate\n";
-    auto number = [](double value) { return format("%.9e", value); };
-    auto count = [](uint64_t value) { return format("%llu", static_cast<unsigned long long>(value)); };
     const char* const kinds[] = {"exact", "measured", "bound", "limit"};
     for (const Row& row : rows) {
         const bool detection = row.decoder == PROGRAM;
@@ -467,65 +536,9 @@ std::string tsv_table(const std::vector<Row>& rows) {
         cells.push_back(shortest_decimal(row.p));
         cells.push_back(row.point.kind == ChannelKind::AWGN ? shortest_decimal(row.point.ebn0_db) : "");
         cells.push_back(row_decoder_name(row));
-        const uint64_t n = row.frames;
-        const DecoderCounts& c = row.counts;
-        if (row.kind == RowKind::EXACT) {
-            cells.push_back("");
-            cells.push_back(number(row.exact.word));
-            cells.push_back(number(row.exact.byte));
-            cells.push_back(number(row.exact.bit));
-            cells.push_back(detection ? number(row.exact.detected) : "");
-            cells.push_back(detection ? number(row.exact.detected_byte) : "");
-            cells.push_back(miscorrection ? number(row.exact.miscorrected) : "");
-            const bool tie = row.decoder == COMPLETE;
-            cells.push_back(tie ? number(row.complete_bit_range.low) : "");
-            cells.push_back(tie ? number(row.complete_bit_range.high) : "");
-            cells.resize(cells.size() + 18);
-            cells.push_back(miscorrection ? number(row.exact.undetected) : "");
-        } else if (row.kind == RowKind::BOUND || row.kind == RowKind::LIMIT) {
-            const bool bound = row.kind == RowKind::BOUND;
-            cells.push_back("");
-            cells.push_back(number(row.exact.word));
-            cells.push_back("");
-            cells.push_back(bound ? number(row.exact.bit) : "");
-            cells.resize(cells.size() + 11);
-            cells.push_back(number(bound ? row.word_lower_bound : row.exact.word));
-            cells.push_back(bound ? number(row.exact.word) : "");
-            cells.push_back("");
-            cells.push_back("");
-            cells.push_back(bound ? number(row.bit_lower_bound) : "");
-            cells.push_back(bound ? number(row.exact.bit) : "");
-            cells.resize(cells.size() + 7);
-        } else {
-            cells.push_back(count(n));
-            cells.push_back(number(row.word_rate));
-            cells.push_back(number(row.byte_rate));
-            cells.push_back(number(row.bit_rate));
-            cells.push_back(detection ? number(row.detected_rate) : "");
-            cells.push_back(detection ? number(row.detected_byte_rate) : "");
-            cells.push_back(miscorrection ? number(row.miscorrected_rate) : "");
-            cells.push_back("");
-            cells.push_back("");
-            cells.push_back(count(c.word_errors()));
-            cells.push_back(count(c.byte_errors()));
-            cells.push_back(count(c.bit_errors()));
-            cells.push_back(detection ? count(c.detected()) : "");
-            cells.push_back(detection ? count(c.detected_byte_errors()) : "");
-            cells.push_back(miscorrection ? count(c.miscorrected()) : "");
-            for (const Interval* interval : {&row.word, &row.byte, &row.bit}) {
-                cells.push_back(number(interval->low));
-                cells.push_back(number(interval->high));
-            }
-            cells.push_back(detection ? number(row.detected.low) : "");
-            cells.push_back(detection ? number(row.detected.high) : "");
-            cells.push_back(miscorrection ? number(row.miscorrected.low) : "");
-            cells.push_back(miscorrection ? number(row.miscorrected.high) : "");
-            cells.push_back(row.censored ? "yes" : "no");
-            std::string verdict = row.outside.empty() ? "ok" : "outside:";
-            for (size_t k = 0; k < row.outside.size(); ++k) verdict += (k == 0 ? "" : ",") + row.outside[k];
-            cells.push_back(verdict);
-            cells.push_back("");  // the counts tell no undetected word from a miscorrected one
-        }
+        if (row.kind == RowKind::EXACT) exact_cells(row, detection, miscorrection, cells);
+        else if (row.kind == RowKind::BOUND || row.kind == RowKind::LIMIT) bound_or_limit_cells(row, cells);
+        else measured_cells(row, detection, miscorrection, cells);
         for (size_t k = 0; k < cells.size(); ++k) text += (k == 0 ? "" : "\t") + cells[k];
         text += '\n';
     }

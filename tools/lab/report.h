@@ -13,7 +13,7 @@
 #include "counters.h"
 #include "exact.h"
 #include "simulate.h"
-#include "stats.h"
+#include "intervals.h"
 
 namespace lab {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "numbers.h"
+#include "number_text.h"
 
 namespace lab {
 
@@ -263,62 +263,77 @@ AxisRange y_range(const PlotPanel& panel) {
     return {pow(10, std::min(decade, -1.0)), 1.0};
 }
 
-std::string panel_svg(const PlotPanel& panel, double top) {
-    const AxisRange xs = x_axis_range(panel), ys = y_range(panel);
-    const double left_px = LEFT, right_px = PANEL_WIDTH - RIGHT;
-    const double top_px = top + TOP, bottom_px = top + PANEL_HEIGHT - BOTTOM;  // as plot_area() says
-    auto px = [&](double x) { return axis_position(x, xs.low, xs.high, panel.x_logarithmic, left_px, right_px); };
-    auto py = [&](double y) { return axis_position(std::max(y, ys.low), ys.low, ys.high, true, bottom_px, top_px); };
-    auto inside_x = [&](double x) { return x >= xs.low && x <= xs.high && (!panel.x_logarithmic || x > 0); };
-    std::string svg;
-    svg += text_element((left_px + right_px) / 2, top + 26, panel.title, "middle", 15, " font-weight=\"bold\"");
+// Where a panel's axes sit on the page, and its values' places there.
+struct PanelFrame {
+    AxisRange xs, ys;
+    bool x_logarithmic;
+    double left_px, right_px, top_px, bottom_px;
 
-    // Grid and ticks: every decade of the rate, and of p or whole dB along x.
-    const int lowest = static_cast<int>(lround(log10(ys.low)));
+    double px(double x) const { return axis_position(x, xs.low, xs.high, x_logarithmic, left_px, right_px); }
+    double py(double y) const { return axis_position(std::max(y, ys.low), ys.low, ys.high, true, bottom_px, top_px); }
+    bool inside_x(double x) const { return x >= xs.low && x <= xs.high && (!x_logarithmic || x > 0); }
+};
+
+PanelFrame panel_frame(const PlotPanel& panel, double top) {
+    // as plot_area() says
+    return {x_axis_range(panel), y_range(panel), panel.x_logarithmic, LEFT, PANEL_WIDTH - RIGHT, top + TOP,
+            top + PANEL_HEIGHT - BOTTOM};
+}
+
+// Grid and ticks: every decade of the rate, and of p or whole dB along x;
+// the frame and the axes' names.
+std::string axes_svg(const PlotPanel& panel, const PanelFrame& f) {
+    std::string svg;
+    const int lowest = static_cast<int>(lround(log10(f.ys.low)));
     const int label_every = (-lowest + 9) / 10;  // at most about ten labels
     for (int decade = lowest; decade <= 0; ++decade) {
-        double y = py(pow(10, decade));
-        svg += line_element(left_px, y, right_px, y, "#dddddd", 1);
-        if (decade % label_every == 0) svg += power_of_ten_label(left_px - 8, y + 4, decade);
+        double y = f.py(pow(10, decade));
+        svg += line_element(f.left_px, y, f.right_px, y, "#dddddd", 1);
+        if (decade % label_every == 0) svg += power_of_ten_label(f.left_px - 8, y + 4, decade);
     }
     if (panel.x_logarithmic) {
-        const int first = static_cast<int>(lround(log10(xs.low))), last = static_cast<int>(lround(log10(xs.high)));
+        const int first = static_cast<int>(lround(log10(f.xs.low))), last = static_cast<int>(lround(log10(f.xs.high)));
         const int every = (last - first + 9) / 10;
         for (int decade = first; decade <= last; ++decade) {
-            double x = px(pow(10, decade));
-            svg += line_element(x, top_px, x, bottom_px, "#dddddd", 1);
-            if ((decade - first) % std::max(every, 1) == 0) svg += power_of_ten_label(x + 10, bottom_px + 22, decade);
+            double x = f.px(pow(10, decade));
+            svg += line_element(x, f.top_px, x, f.bottom_px, "#dddddd", 1);
+            if ((decade - first) % std::max(every, 1) == 0) svg += power_of_ten_label(x + 10, f.bottom_px + 22, decade);
         }
     } else {
-        double span = xs.high - xs.low, step = span <= 12 ? 1 : span <= 24 ? 2 : span <= 60 ? 5 : 10;
-        for (double x = ceil(xs.low / step) * step; x <= xs.high + 1e-9; x += step) {
-            svg += line_element(px(x), top_px, px(x), bottom_px, "#dddddd", 1);
-            svg += text_element(px(x), bottom_px + 20, shortest_decimal(x), "middle");
+        double span = f.xs.high - f.xs.low, step = span <= 12 ? 1 : span <= 24 ? 2 : span <= 60 ? 5 : 10;
+        for (double x = ceil(f.xs.low / step) * step; x <= f.xs.high + 1e-9; x += step) {
+            svg += line_element(f.px(x), f.top_px, f.px(x), f.bottom_px, "#dddddd", 1);
+            svg += text_element(f.px(x), f.bottom_px + 20, shortest_decimal(x), "middle");
         }
     }
-    svg += "<rect x=\"" + number(left_px) + "\" y=\"" + number(top_px) + "\" width=\"" + number(right_px - left_px) +
-           "\" height=\"" + number(bottom_px - top_px) + "\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\"/>\n";
-    svg += text_element((left_px + right_px) / 2, bottom_px + 46, panel.x_label, "middle", 14);
+    svg += "<rect x=\"" + number(f.left_px) + "\" y=\"" + number(f.top_px) + "\" width=\"" +
+           number(f.right_px - f.left_px) + "\" height=\"" + number(f.bottom_px - f.top_px) +
+           "\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\"/>\n";
+    svg += text_element((f.left_px + f.right_px) / 2, f.bottom_px + 46, panel.x_label, "middle", 14);
     svg += text_element(0, 0, panel.y_label, "middle", 14,
-                        (" transform=\"translate(" + number(left_px - 58) + "," + number((top_px + bottom_px) / 2) +
-                         ") rotate(-90)\"")
+                        (" transform=\"translate(" + number(f.left_px - 58) + "," +
+                         number((f.top_px + f.bottom_px) / 2) + ") rotate(-90)\"")
                             .c_str());
+    return svg;
+}
 
-    // The limits, behind the curves.
+// The limits, behind the curves; the curves, cut where they leave the
+// plot. drawn: whether any curve showed.
+std::string curves_svg(const PlotPanel& panel, const PanelFrame& f, bool& drawn) {
+    std::string svg;
     for (const VerticalLine& line : panel.verticals)
-        if (inside_x(line.x)) svg += line_element(px(line.x), top_px, px(line.x), bottom_px, line.colour, 1.6, line.dashes);
-    // Curves, cut where they leave the plot.
-    bool drawn = false;
+        if (f.inside_x(line.x))
+            svg += line_element(f.px(line.x), f.top_px, f.px(line.x), f.bottom_px, line.colour, 1.6, line.dashes);
     for (const PlotCurve& curve : panel.curves) {
         std::string path;
         bool pen_down = false;
         for (size_t k = 0; k < curve.x.size(); ++k) {
-            bool inside = curve.y[k] >= ys.low && curve.y[k] <= ys.high && inside_x(curve.x[k]);
+            bool inside = curve.y[k] >= f.ys.low && curve.y[k] <= f.ys.high && f.inside_x(curve.x[k]);
             if (!inside) {
                 pen_down = false;
                 continue;
             }
-            path += (pen_down ? " L" : " M") + number(px(curve.x[k])) + "," + number(py(curve.y[k]));
+            path += (pen_down ? " L" : " M") + number(f.px(curve.x[k])) + "," + number(f.py(curve.y[k]));
             pen_down = true;
         }
         if (path.empty()) continue;
@@ -327,44 +342,89 @@ std::string panel_svg(const PlotPanel& panel, double top) {
                number(curve.width) + "\"" +
                (curve.dashes.empty() ? "" : " stroke-dasharray=\"" + curve.dashes + "\"") + "/>\n";
     }
-    // Measured points and their intervals, each at its own abscissa.
+    return svg;
+}
+
+// What the markers drawn leave for the labels and the legend.
+struct MarkersDrawn {
     std::vector<Box> taken;  // what a crossover's label must not cover
-    bool upper_limits = false;
     std::vector<std::pair<MarkerShape, std::string>> marked;
+    bool upper_limits = false;
+};
+
+// Measured points and their intervals, each at its own abscissa.
+std::string markers_svg(const PlotPanel& panel, const PanelFrame& f, MarkersDrawn& markers, bool& drawn) {
+    std::string svg;
     for (const PlotMarker& marker : panel.markers) {
-        if (!inside_x(marker.x)) continue;
+        if (!f.inside_x(marker.x)) continue;
         drawn = true;
-        const double x = px(marker.x);
+        const double x = f.px(marker.x);
         if (marker.upper_limit) {
-            const double y = py(marker.high);
+            const double y = f.py(marker.high);
             // The decoder's shape on the arrow's bar tells it apart.
             svg += placed("mark", (std::string("upper-limit ") + shape_name(marker.shape)).c_str(), x, y,
                           upper_limit_at_origin(marker.colour) + shape_at_origin(marker.shape, marker.colour));
-            taken.push_back({x - MARKER_HALF_SIZE, y - MARKER_HALF_SIZE, x + MARKER_HALF_SIZE, y + 18});
-            marked.push_back({marker.shape, marker.colour});
-            upper_limits = true;
+            markers.taken.push_back({x - MARKER_HALF_SIZE, y - MARKER_HALF_SIZE, x + MARKER_HALF_SIZE, y + 18});
+            markers.marked.push_back({marker.shape, marker.colour});
+            markers.upper_limits = true;
             continue;
         }
-        const double y = py(marker.y), low = py(marker.low), high = py(marker.high);
+        const double y = f.py(marker.y), low = f.py(marker.low), high = f.py(marker.high);
         svg += line_element(x, low, x, high, marker.colour, 1.3);
         svg += line_element(x - 3, low, x + 3, low, marker.colour, 1.3);
         svg += line_element(x - 3, high, x + 3, high, marker.colour, 1.3);
         svg += placed("mark", shape_name(marker.shape), x, y, shape_at_origin(marker.shape, marker.colour));
-        taken.push_back({x - MARKER_HALF_SIZE, std::min(y - MARKER_HALF_SIZE, high), x + MARKER_HALF_SIZE,
-                         std::max(y + MARKER_HALF_SIZE, low)});
-        marked.push_back({marker.shape, marker.colour});
+        markers.taken.push_back({x - MARKER_HALF_SIZE, std::min(y - MARKER_HALF_SIZE, high), x + MARKER_HALF_SIZE,
+                                 std::max(y + MARKER_HALF_SIZE, low)});
+        markers.marked.push_back({marker.shape, marker.colour});
     }
-    // The crossovers, over the markers; each label where it covers no
-    // marker, no other label and nothing outside the axes, and keeps off
-    // the other crossovers so that it reads as its own one's: the first free
-    // place of those around it, nearest first.
-    const Box axes{left_px, top_px, right_px, bottom_px};
+    return svg;
+}
+
+// A crossover label's place about its crossover.
+struct LabelPlace {
+    double dx, dy;
+    bool at_end;
+};
+
+// The first place of those around (x, y), nearest first, where the label
+// covers nothing avoided and stays inside the axes, else the one that
+// covers least; nullptr when none is inside.
+const LabelPlace* label_place(double x, double y, const std::string& label, const Box& axes,
+                              const std::vector<Box>& avoided) {
+    static const LabelPlace places[] = {{9, -9, false},  {9, 17, false}, {-9, -9, true},  {-9, 17, true},
+                                        {0, -14, false}, {0, 24, false}, {-4, -14, true}, {-4, 24, true},
+                                        {9, -24, false}, {9, 32, false}, {-9, -24, true}, {-9, 32, true},
+                                        {9, -40, false}, {9, 48, false}, {-9, -40, true}, {-9, 48, true}};
+    const LabelPlace* chosen = nullptr;
+    double least_covered = INFINITY;
+    for (const LabelPlace& place : places) {
+        const Box box = label_box(x + place.dx, y + place.dy, label, place.at_end);
+        if (!box.within(axes)) continue;
+        double covered = 0;
+        for (const Box& other : avoided)
+            if (box.overlaps(other))
+                covered += (std::min(box.right, other.right) - std::max(box.left, other.left)) *
+                           (std::min(box.bottom, other.bottom) - std::max(box.top, other.top));
+        if (covered < least_covered) least_covered = covered, chosen = &place;
+        if (covered == 0) break;
+    }
+    return chosen;
+}
+
+// The crossovers, over the markers; each label where it covers no marker,
+// no other label and nothing outside the axes, and keeps off the other
+// crossovers so that it reads as its own one's. drawn: whether any is.
+std::string crossovers_svg(const PlotPanel& panel, const PanelFrame& f, std::vector<Box>& taken, bool& drawn) {
+    std::string svg;
+    const Box axes{f.left_px, f.top_px, f.right_px, f.bottom_px};
     std::vector<std::pair<double, double>> crossings;
     for (const Crossover& crossing : panel.crossovers)
-        if (inside_x(crossing.x) && crossing.y >= ys.low) crossings.push_back({px(crossing.x), py(crossing.y)});
+        if (f.inside_x(crossing.x) && crossing.y >= f.ys.low) crossings.push_back({f.px(crossing.x), f.py(crossing.y)});
+    drawn = !crossings.empty();
     size_t next_crossing = 0;
     for (const Crossover& crossing : panel.crossovers) {
-        if (!inside_x(crossing.x) || !(crossing.y >= ys.low)) continue;
+        if (!f.inside_x(crossing.x) || !(crossing.y >= f.ys.low)) continue;
         const double x = crossings[next_crossing].first, y = crossings[next_crossing].second;
         std::vector<Box> avoided = taken;
         for (size_t other = 0; other < crossings.size(); ++other) {
@@ -375,27 +435,7 @@ std::string panel_svg(const PlotPanel& panel, double top) {
         svg += "<path d=\"M" + number(x) + "," + number(y - 6) + " L" + number(x + 6) + "," + number(y) + " L" +
                number(x) + "," + number(y + 6) + " L" + number(x - 6) + "," + number(y) +
                " Z\" fill=\"none\" stroke=\"black\" stroke-width=\"1.4\"/>\n";
-        struct Place {
-            double dx, dy;
-            bool at_end;
-        };
-        static const Place places[] = {{9, -9, false},  {9, 17, false},  {-9, -9, true},  {-9, 17, true},
-                                       {0, -14, false}, {0, 24, false},  {-4, -14, true}, {-4, 24, true},
-                                       {9, -24, false}, {9, 32, false},  {-9, -24, true}, {-9, 32, true},
-                                       {9, -40, false}, {9, 48, false},  {-9, -40, true}, {-9, 48, true}};
-        const Place* chosen = nullptr;
-        double least_covered = INFINITY;
-        for (const Place& place : places) {
-            const Box box = label_box(x + place.dx, y + place.dy, crossing.label, place.at_end);
-            if (!box.within(axes)) continue;
-            double covered = 0;
-            for (const Box& other : avoided)
-                if (box.overlaps(other))
-                    covered += (std::min(box.right, other.right) - std::max(box.left, other.left)) *
-                               (std::min(box.bottom, other.bottom) - std::max(box.top, other.top));
-            if (covered < least_covered) least_covered = covered, chosen = &place;
-            if (covered == 0) break;
-        }
+        const LabelPlace* chosen = label_place(x, y, crossing.label, axes, avoided);
         if (chosen == nullptr) continue;  // no room inside the axes: the legend still says what it is
         const Box box = label_box(x + chosen->dx, y + chosen->dy, crossing.label, chosen->at_end);
         taken.push_back(box);
@@ -409,55 +449,83 @@ std::string panel_svg(const PlotPanel& panel, double top) {
         svg += text_element(x + chosen->dx, y + chosen->dy, crossing.label, chosen->at_end ? "end" : "start", LABEL_SIZE,
                             " class=\"crossover-label\"");
     }
+    return svg;
+}
 
-    // Why the axes are empty, or what they leave out.
+// Why the axes are empty, or what they leave out.
+std::string notes_svg(const PlotPanel& panel, const PanelFrame& f, bool drawn) {
+    std::string svg;
     std::vector<std::string> notes = panel.notes;
     if (!drawn && !(panel.curves.empty() && panel.markers.empty()))
         notes.push_back("Every error rate here is below " + power_of_ten(LOWEST_DECADE) + ", the lowest decade drawn.");
-    double note_y = (top_px + bottom_px) / 2 - 10 * (static_cast<double>(notes.size()) - 1);
+    double note_y = (f.top_px + f.bottom_px) / 2 - 10 * (static_cast<double>(notes.size()) - 1);
     for (const std::string& note : notes) {
-        svg += text_element((left_px + right_px) / 2, note_y, note, "middle", 13, " fill=\"#333333\"");
+        svg += text_element((f.left_px + f.right_px) / 2, note_y, note, "middle", 13, " fill=\"#333333\"");
         note_y += 20;
     }
+    return svg;
+}
 
-    // Legend.
-    const double legend_x = right_px + 18;
-    double legend_y = top_px + 6;
+// The measured decoders whose markers are drawn here, and the upper limit
+// if one is, below the legend's lines from legend_y.
+std::string marker_legend_svg(const PlotPanel& panel, const MarkersDrawn& markers, double legend_x, double legend_y) {
+    std::string svg;
+    std::vector<PlotLegendMarker> entries;
+    for (const PlotLegendMarker& entry : panel.legend_markers)
+        if (std::find(markers.marked.begin(), markers.marked.end(), std::make_pair(entry.shape, entry.colour)) !=
+            markers.marked.end())
+            entries.push_back(entry);
+    if (entries.empty() && !markers.upper_limits) return svg;
+    legend_y += 6;
+    legend_y += legend_text(svg, legend_x, legend_y, panel.markers_heading) + 4;
+    for (const PlotLegendMarker& entry : entries) {
+        svg += placed("legend-mark", shape_name(entry.shape), legend_x + 15, legend_y - 4,
+                      shape_at_origin(entry.shape, entry.colour));
+        legend_y += legend_text(svg, legend_x + 38, legend_y, entry.label) + 4;
+    }
+    if (markers.upper_limits) {
+        svg += placed("legend-mark", "upper-limit", legend_x + 15, legend_y - 12, upper_limit_at_origin("#444444"));
+        legend_y += legend_text(svg, legend_x + 38, legend_y, "no error seen: upper limit");
+    }
+    return svg;
+}
+
+// The legend, right of the axes: curves, limits, crossovers, markers.
+std::string legend_svg(const PlotPanel& panel, const PanelFrame& f, const MarkersDrawn& markers, bool crossovers) {
+    std::string svg;
+    const double legend_x = f.right_px + 18;
+    double legend_y = f.top_px + 6;
     for (const PlotCurve& curve : panel.curves) {
         svg += line_element(legend_x, legend_y - 4, legend_x + 30, legend_y - 4, curve.colour, curve.width, curve.dashes);
         legend_y += legend_text(svg, legend_x + 38, legend_y, curve.label) + 4;
     }
     for (const VerticalLine& line : panel.verticals) {
         svg += line_element(legend_x, legend_y - 4, legend_x + 30, legend_y - 4, line.colour, 1.6, line.dashes);
-        legend_y += legend_text(svg, legend_x + 38, legend_y, line.label + (inside_x(line.x) ? "" : " (off the axis)")) + 4;
+        legend_y +=
+            legend_text(svg, legend_x + 38, legend_y, line.label + (f.inside_x(line.x) ? "" : " (off the axis)")) + 4;
     }
-    if (!crossings.empty()) {
+    if (crossovers) {
         svg += "<path d=\"M" + number(legend_x + 15) + "," + number(legend_y - 10) + " L" + number(legend_x + 21) + "," +
                number(legend_y - 4) + " L" + number(legend_x + 15) + "," + number(legend_y + 2) + " L" +
                number(legend_x + 9) + "," + number(legend_y - 4) + " Z\" fill=\"none\" stroke=\"black\" stroke-width=\"1.4\"/>\n";
         legend_y += legend_text(svg, legend_x + 38, legend_y,
                                 "coding-gain crossover: the coded bit error rate falls below the bare one") + 4;
     }
-    // The measured decoders whose markers are drawn here, and the upper
-    // limit if one is.
-    std::vector<PlotLegendMarker> entries;
-    for (const PlotLegendMarker& entry : panel.legend_markers)
-        if (std::find(marked.begin(), marked.end(), std::make_pair(entry.shape, entry.colour)) != marked.end())
-            entries.push_back(entry);
-    if (!entries.empty() || upper_limits) {
-        legend_y += 6;
-        legend_y += legend_text(svg, legend_x, legend_y, panel.markers_heading) + 4;
-        for (const PlotLegendMarker& entry : entries) {
-            svg += placed("legend-mark", shape_name(entry.shape), legend_x + 15, legend_y - 4,
-                          shape_at_origin(entry.shape, entry.colour));
-            legend_y += legend_text(svg, legend_x + 38, legend_y, entry.label) + 4;
-        }
-        if (upper_limits) {
-            svg += placed("legend-mark", "upper-limit", legend_x + 15, legend_y - 12, upper_limit_at_origin("#444444"));
-            legend_y += legend_text(svg, legend_x + 38, legend_y, "no error seen: upper limit");
-        }
-    }
-    return svg;
+    return svg + marker_legend_svg(panel, markers, legend_x, legend_y);
+}
+
+std::string panel_svg(const PlotPanel& panel, double top) {
+    const PanelFrame f = panel_frame(panel, top);
+    std::string svg =
+        text_element((f.left_px + f.right_px) / 2, top + 26, panel.title, "middle", 15, " font-weight=\"bold\"");
+    svg += axes_svg(panel, f);
+    bool drawn = false, crossovers = false;
+    svg += curves_svg(panel, f, drawn);
+    MarkersDrawn markers;
+    svg += markers_svg(panel, f, markers, drawn);
+    svg += crossovers_svg(panel, f, markers.taken, crossovers);
+    svg += notes_svg(panel, f, drawn);
+    return svg + legend_svg(panel, f, markers, crossovers);
 }
 
 }  // namespace
@@ -498,175 +566,224 @@ double crossover(const PlotCurve& coded, const PlotCurve& bare) {
     return NAN;
 }
 
+namespace {
+
+// The abscissae one channel's rows span, and what they hold.
+struct RowSpan {
+    double low = INFINITY, high = -INFINITY;
+    bool present = false, p_zero = false, importance = false;
+};
+
+RowSpan row_span(const std::vector<Row>& rows, ChannelKind kind) {
+    const bool awgn = kind == ChannelKind::AWGN;
+    RowSpan span;
+    for (const Row& row : rows) {
+        if (row.point.kind != kind) continue;
+        span.present = true;
+        span.importance |= row.kind == RowKind::MEASURED && row.method == Method::IMPORTANCE_SAMPLING;
+        double x = awgn ? row.point.ebn0_db : row.point.coded_flip;
+        if (!awgn && x <= 0) {
+            span.p_zero = true;
+            continue;
+        }
+        span.low = std::min(span.low, x);
+        span.high = std::max(span.high, x);
+    }
+    return span;
+}
+
+// The axes' titles and names, and a note for p = 0.
+void name_panels(bool awgn, const RowSpan& span, PlotPanel& word_panel, PlotPanel& bit_panel) {
+    for (PlotPanel* panel : {&word_panel, &bit_panel}) {
+        const bool word = panel == &word_panel;
+        panel->x_logarithmic = panel->x_is_probability = !awgn;
+        panel->title = std::string("The (16,8,5) code: ") + (word ? "word" : "bit") + " error rate, " +
+                       (awgn ? "BPSK over AWGN (R = 1/2)" : "binary symmetric channel");
+        panel->x_label = awgn ? "E_b/N_0 (dB)" : "flip probability p of each bit sent";
+        panel->y_label = word ? "word error rate" : "bit error rate";
+        if (span.p_zero)
+            panel->notes.push_back(span.low <= span.high ? "p = 0 is left out: no bit is flipped, no error occurs."
+                                                         : "p = 0: no bit is flipped, no error occurs; nothing to draw.");
+    }
+}
+
+// The span the curves are drawn over: about a single point, and along p
+// in whole decades, reaching the channel's limit when it lies within one.
+void widen_span(bool awgn, const ShannonLimits& limits, RowSpan& span) {
+    double& low = span.low;
+    double& high = span.high;
+    if (low == high) {
+        if (awgn) low -= 1, high += 1;
+        else low /= 10, high = std::min(1.0, high * 10);
+    }
+    if (!awgn) {
+        if (limits.bsc_flip > high && limits.bsc_flip <= 10 * high) high = limits.bsc_flip;
+        low = pow(10, floor(log10(low) + 1e-9));
+        high = std::min(1.0, pow(10, ceil(log10(high) - 1e-9)));
+    }
+}
+
+// The exact curves are sampled finely across the span; the bounds, dearer
+// to work out, more sparsely.
+constexpr int CURVE_SAMPLES = 240, BOUND_SAMPLES = 80;
+
+double sample_x(bool awgn, const RowSpan& span, int k, int of) {
+    double t = static_cast<double>(k) / of;
+    return !awgn ? span.low * pow(span.high / span.low, t) : span.low + (span.high - span.low) * t;
+}
+
+// Each hard decoder's exact curves: [bit, word][decoder].
+struct ExactCurves {
+    PlotCurve by_rate[2][DECODER_COUNT];
+};
+
+void add_exact_curves(const ExactTables& exact, bool awgn, const RowSpan& span, ExactCurves& curves,
+                      PlotPanel& word_panel, PlotPanel& bit_panel) {
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+        if (!has_exact(d)) continue;
+        for (int word = 0; word < 2; ++word)
+            curves.by_rate[word][d] = {std::string(DECODERS[d].reader_name) + ": exact", STYLES[d].colour,
+                                       STYLES[d].dashes, 1.8, {}, {}};
+    }
+    for (int k = 0; k <= CURVE_SAMPLES; ++k) {
+        const double x = sample_x(awgn, span, k, CURVE_SAMPLES);
+        const Point point = awgn ? awgn_point(x) : bsc_point(x);
+        for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+            if (!has_exact(d)) continue;
+            ExactRates rates = decoder_rates(exact.by_decoder[d], DECODERS[d].bare ? point.uncoded_flip : point.coded_flip);
+            for (int word = 0; word < 2; ++word) {
+                curves.by_rate[word][d].x.push_back(x);
+                curves.by_rate[word][d].y.push_back(word ? rates.word : rates.bit);
+            }
+        }
+    }
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+        if (!has_exact(d)) continue;
+        word_panel.curves.push_back(curves.by_rate[1][d]);
+        bit_panel.curves.push_back(curves.by_rate[0][d]);
+    }
+}
+
+// Over AWGN: maximum likelihood's bounds, the sphere-packing bound and the
+// two Shannon limits. Returns the union bound on the bit error rate.
+PlotCurve add_awgn_bounds(const MaximumLikelihoodBounds& bounds, const ShannonLimits& limits, const RowSpan& span,
+                          PlotPanel& word_panel, PlotPanel& bit_panel) {
+    const char* ml = DECODERS[MAXIMUM_LIKELIHOOD].reader_name;
+    const char* colour = STYLES[MAXIMUM_LIKELIHOOD].colour;
+    PlotCurve union_word{std::string(ml) + ": union bound (above)", colour, UNION_DASHES, 1.6, {}, {}};
+    PlotCurve de_caen_word{std::string(ml) + ": de Caen's lower bound", colour, DE_CAEN_DASHES, 1.6, {}, {}};
+    PlotCurve de_caen_bit{std::string(ml) + ": de Caen's bound / 8 (below)", colour, DE_CAEN_DASHES, 1.6, {}, {}};
+    PlotCurve sphere{"sphere-packing bound (Shannon 1959): any (16,8) code, any decoder", "#000000",
+                     SPHERE_PACKING_DASHES, 2.2, {}, {}};
+    PlotCurve union_bit{std::string(ml) + ": union bound (above)", colour, UNION_DASHES, 1.6, {}, {}};
+    for (int k = 0; k <= CURVE_SAMPLES; ++k) {
+        const double x = sample_x(true, span, k, CURVE_SAMPLES);
+        union_word.x.push_back(x);
+        union_word.y.push_back(bounds.union_word(x));
+        union_bit.x.push_back(x);
+        union_bit.y.push_back(bounds.union_bit(x));
+    }
+    for (int k = 0; k <= BOUND_SAMPLES; ++k) {
+        const double x = sample_x(true, span, k, BOUND_SAMPLES), lower = bounds.de_caen_word(x);
+        de_caen_word.x.push_back(x);
+        de_caen_word.y.push_back(lower);
+        de_caen_bit.x.push_back(x);
+        de_caen_bit.y.push_back(lower / DATA_BITS);
+        sphere.x.push_back(x);
+        sphere.y.push_back(sphere_packing_bound(WORD_BITS, 256, CODE_RATE, x));
+    }
+    word_panel.curves.push_back(union_word);
+    word_panel.curves.push_back(de_caen_word);
+    word_panel.curves.push_back(sphere);
+    bit_panel.curves.push_back(union_bit);
+    bit_panel.curves.push_back(de_caen_bit);
+    const VerticalLine soft{limits.soft_db, labelled("Shannon limit, binary input, R = 1/2: %.2f dB", limits.soft_db),
+                            LIMIT_COLOUR, LIMIT_DASHES};
+    const VerticalLine hard{limits.hard_db, labelled("Shannon limit, hard decisions, R = 1/2: %.2f dB", limits.hard_db),
+                            LIMIT_COLOUR, HARD_LIMIT_DASHES};
+    for (PlotPanel* panel : {&word_panel, &bit_panel}) {
+        panel->verticals.push_back(soft);
+        panel->verticals.push_back(hard);
+    }
+    return union_bit;
+}
+
+// Coding-gain crossovers: the coded bit error rate meeting the bare one.
+// Along p the channel worsens: the crossover is where the coded rate
+// falls below the bare one as p falls (it rises above it near p = 0.2).
+// Over AWGN also where the union bound meets it.
+void add_crossovers(bool awgn, const ExactCurves& curves, const PlotCurve& union_bit, PlotPanel& bit_panel) {
+    const PlotCurve bare_bits = awgn ? curves.by_rate[0][UNCODED] : reversed(curves.by_rate[0][UNCODED]);
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) {
+        if (d == UNCODED || !has_exact(d)) continue;
+        const double x = crossover(awgn ? curves.by_rate[0][d] : reversed(curves.by_rate[0][d]), bare_bits);
+        if (isnan(x)) continue;
+        const Point point = awgn ? awgn_point(x) : bsc_point(x);
+        bit_panel.crossovers.push_back(
+            {x, point.uncoded_flip, awgn ? shortest_decimal(round(x * 10) / 10) + " dB" : format_p(x)});
+    }
+    if (awgn) {
+        const double x = crossover(union_bit, bare_bits);
+        if (!isnan(x))
+            bit_panel.crossovers.push_back(
+                {x, awgn_point(x).uncoded_flip, "ML at most " + shortest_decimal(round(x * 10) / 10) + " dB"});
+    }
+}
+
+// The measured rows, and a legend entry for each decoder measured.
+void add_measured(const std::vector<Row>& rows, ChannelKind kind, bool importance, double family_confidence,
+                  PlotPanel& word_panel, PlotPanel& bit_panel) {
+    const bool awgn = kind == ChannelKind::AWGN;
+    const std::string heading = "Measured" + std::string(importance ? " (importance sampling)" : "") +
+                                ", the intervals holding together with " +
+                                shortest_decimal(100 * family_confidence) + " % confidence:";
+    bool listed[DECODER_COUNT] = {};
+    for (const Row& row : rows) {
+        if (row.kind != RowKind::MEASURED || row.point.kind != kind || row.frames == 0) continue;
+        const unsigned d = static_cast<unsigned>(row.decoder);
+        const double x = awgn ? row.point.ebn0_db : row.point.coded_flip;
+        word_panel.markers.push_back({x, row.word_rate, row.word.low, row.word.high, row.word_rate == 0,
+                                      STYLES[d].shape, STYLES[d].colour});
+        bit_panel.markers.push_back({x, row.bit_rate, row.bit.low, row.bit.high, row.bit_rate == 0, STYLES[d].shape,
+                                     STYLES[d].colour});
+        listed[d] = true;
+    }
+    for (PlotPanel* panel : {&word_panel, &bit_panel}) {
+        panel->markers_heading = heading;
+        for (unsigned d = 0; d < DECODER_COUNT; ++d)
+            if (listed[d]) panel->legend_markers.push_back({STYLES[d].shape, STYLES[d].colour, DECODERS[d].reader_name});
+    }
+}
+
+}  // namespace
+
 std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact,
                                          const MaximumLikelihoodBounds& bounds, double family_confidence,
                                          const ShannonLimits& limits) {
     std::vector<PlotPanel> panels;
     for (ChannelKind kind : {ChannelKind::AWGN, ChannelKind::BSC}) {
         const bool awgn = kind == ChannelKind::AWGN;
-        double low = INFINITY, high = -INFINITY;
-        bool present = false, p_zero = false, importance = false;
-        for (const Row& row : rows) {
-            if (row.point.kind != kind) continue;
-            present = true;
-            importance |= row.kind == RowKind::MEASURED && row.method == Method::IMPORTANCE_SAMPLING;
-            double x = awgn ? row.point.ebn0_db : row.point.coded_flip;
-            if (!awgn && x <= 0) {
-                p_zero = true;
-                continue;
-            }
-            low = std::min(low, x);
-            high = std::max(high, x);
-        }
-        if (!present) continue;
+        RowSpan span = row_span(rows, kind);
+        if (!span.present) continue;
         PlotPanel word_panel, bit_panel;
-        for (PlotPanel* panel : {&word_panel, &bit_panel}) {
-            const bool word = panel == &word_panel;
-            panel->x_logarithmic = panel->x_is_probability = !awgn;
-            panel->title = std::string("The (16,8,5) code: ") + (word ? "word" : "bit") + " error rate, " +
-                           (awgn ? "BPSK over AWGN (R = 1/2)" : "binary symmetric channel");
-            panel->x_label = awgn ? "E_b/N_0 (dB)" : "flip probability p of each bit sent";
-            panel->y_label = word ? "word error rate" : "bit error rate";
-            if (p_zero)
-                panel->notes.push_back(low <= high ? "p = 0 is left out: no bit is flipped, no error occurs."
-                                                   : "p = 0: no bit is flipped, no error occurs; nothing to draw.");
-        }
-        if (!(low <= high)) {
-            panels.push_back(word_panel);
-            panels.push_back(bit_panel);
-            continue;
-        }
-        if (low == high) {
-            if (awgn) low -= 1, high += 1;
-            else low /= 10, high = std::min(1.0, high * 10);
-        }
-        if (!awgn) {  // whole decades, reaching the channel's limit when it lies within one of them
-            if (limits.bsc_flip > high && limits.bsc_flip <= 10 * high) high = limits.bsc_flip;
-            low = pow(10, floor(log10(low) + 1e-9));
-            high = std::min(1.0, pow(10, ceil(log10(high) - 1e-9)));
-        }
-        // The exact curves, sampled finely across the range; the bounds,
-        // dearer to work out, more sparsely.
-        const int samples = 240, bound_samples = 80;
-        auto sample_x = [&](int k, int of) {
-            double t = static_cast<double>(k) / of;
-            return !awgn ? low * pow(high / low, t) : low + (high - low) * t;
-        };
-        PlotCurve exact_curves[2][DECODER_COUNT];  // [bit, word][decoder]
-        for (unsigned d = 0; d < DECODER_COUNT; ++d) {
-            if (!has_exact(d)) continue;
-            for (int word = 0; word < 2; ++word)
-                exact_curves[word][d] = {std::string(DECODERS[d].reader_name) + ": exact", STYLES[d].colour,
-                                         STYLES[d].dashes, 1.8, {}, {}};
-        }
-        for (int k = 0; k <= samples; ++k) {
-            const double x = sample_x(k, samples);
-            const Point point = awgn ? awgn_point(x) : bsc_point(x);
-            for (unsigned d = 0; d < DECODER_COUNT; ++d) {
-                if (!has_exact(d)) continue;
-                ExactRates rates =
-                    decoder_rates(exact.by_decoder[d], DECODERS[d].bare ? point.uncoded_flip : point.coded_flip);
-                for (int word = 0; word < 2; ++word) {
-                    exact_curves[word][d].x.push_back(x);
-                    exact_curves[word][d].y.push_back(word ? rates.word : rates.bit);
-                }
+        name_panels(awgn, span, word_panel, bit_panel);
+        if (span.low <= span.high) {
+            widen_span(awgn, limits, span);
+            ExactCurves curves;
+            add_exact_curves(exact, awgn, span, curves, word_panel, bit_panel);
+            PlotCurve union_bit;
+            if (awgn) {
+                union_bit = add_awgn_bounds(bounds, limits, span, word_panel, bit_panel);
+            } else {
+                const VerticalLine capacity{
+                    limits.bsc_flip,
+                    labelled("Shannon limit, R = 1/2: p = %.3f, where the capacity 1 \u2212 h(p) is 1/2", limits.bsc_flip),
+                    LIMIT_COLOUR, LIMIT_DASHES};
+                word_panel.verticals.push_back(capacity);
+                bit_panel.verticals.push_back(capacity);
             }
-        }
-        for (unsigned d = 0; d < DECODER_COUNT; ++d) {
-            if (!has_exact(d)) continue;
-            word_panel.curves.push_back(exact_curves[1][d]);
-            bit_panel.curves.push_back(exact_curves[0][d]);
-        }
-        // Coding-gain crossovers: the coded bit error rate meeting the bare one.
-        PlotCurve union_bit;
-        if (awgn) {
-            const char* ml = DECODERS[MAXIMUM_LIKELIHOOD].reader_name;
-            PlotCurve union_word{std::string(ml) + ": union bound (above)", STYLES[MAXIMUM_LIKELIHOOD].colour,
-                                 UNION_DASHES, 1.6, {}, {}};
-            PlotCurve de_caen_word{std::string(ml) + ": de Caen's lower bound", STYLES[MAXIMUM_LIKELIHOOD].colour,
-                                   DE_CAEN_DASHES, 1.6, {}, {}};
-            PlotCurve de_caen_bit{std::string(ml) + ": de Caen's bound / 8 (below)", STYLES[MAXIMUM_LIKELIHOOD].colour,
-                                  DE_CAEN_DASHES, 1.6, {}, {}};
-            PlotCurve sphere{"sphere-packing bound (Shannon 1959): any (16,8) code, any decoder", "#000000",
-                             SPHERE_PACKING_DASHES, 2.2, {}, {}};
-            union_bit = {std::string(ml) + ": union bound (above)", STYLES[MAXIMUM_LIKELIHOOD].colour, UNION_DASHES, 1.6,
-                         {}, {}};
-            for (int k = 0; k <= samples; ++k) {
-                const double x = sample_x(k, samples);
-                union_word.x.push_back(x);
-                union_word.y.push_back(bounds.union_word(x));
-                union_bit.x.push_back(x);
-                union_bit.y.push_back(bounds.union_bit(x));
-            }
-            for (int k = 0; k <= bound_samples; ++k) {
-                const double x = sample_x(k, bound_samples), lower = bounds.de_caen_word(x);
-                de_caen_word.x.push_back(x);
-                de_caen_word.y.push_back(lower);
-                de_caen_bit.x.push_back(x);
-                de_caen_bit.y.push_back(lower / DATA_BITS);
-                sphere.x.push_back(x);
-                sphere.y.push_back(sphere_packing_bound(WORD_BITS, 256, CODE_RATE, x));
-            }
-            word_panel.curves.push_back(union_word);
-            word_panel.curves.push_back(de_caen_word);
-            word_panel.curves.push_back(sphere);
-            bit_panel.curves.push_back(union_bit);
-            bit_panel.curves.push_back(de_caen_bit);
-            const VerticalLine soft{limits.soft_db, labelled("Shannon limit, binary input, R = 1/2: %.2f dB", limits.soft_db),
-                                    LIMIT_COLOUR, LIMIT_DASHES};
-            const VerticalLine hard{limits.hard_db,
-                                    labelled("Shannon limit, hard decisions, R = 1/2: %.2f dB",
-                                             limits.hard_db),
-                                    LIMIT_COLOUR, HARD_LIMIT_DASHES};
-            for (PlotPanel* panel : {&word_panel, &bit_panel}) {
-                panel->verticals.push_back(soft);
-                panel->verticals.push_back(hard);
-            }
-        } else {
-            const VerticalLine capacity{
-                limits.bsc_flip,
-                labelled("Shannon limit, R = 1/2: p = %.3f, where the capacity 1 \u2212 h(p) is 1/2", limits.bsc_flip),
-                LIMIT_COLOUR, LIMIT_DASHES};
-            word_panel.verticals.push_back(capacity);
-            bit_panel.verticals.push_back(capacity);
-        }
-        // Along p the channel worsens: the crossover is where the coded rate
-        // falls below the bare one as p falls (it rises above it near p = 0.2).
-        const PlotCurve bare_bits = awgn ? exact_curves[0][UNCODED] : reversed(exact_curves[0][UNCODED]);
-        for (unsigned d = 0; d < DECODER_COUNT; ++d) {
-            if (d == UNCODED || !has_exact(d)) continue;
-            const double x = crossover(awgn ? exact_curves[0][d] : reversed(exact_curves[0][d]), bare_bits);
-            if (isnan(x)) continue;
-            const Point point = awgn ? awgn_point(x) : bsc_point(x);
-            bit_panel.crossovers.push_back(
-                {x, point.uncoded_flip, awgn ? shortest_decimal(round(x * 10) / 10) + " dB" : format_p(x)});
-        }
-        if (awgn) {
-            const double x = crossover(union_bit, bare_bits);
-            if (!isnan(x))
-                bit_panel.crossovers.push_back({x, awgn_point(x).uncoded_flip,
-                                                "ML at most " + shortest_decimal(round(x * 10) / 10) + " dB"});
-        }
-
-        // The measured rows, and a legend entry for each decoder measured.
-        const std::string heading = "Measured" + std::string(importance ? " (importance sampling)" : "") +
-                                    ", the intervals holding together with " +
-                                    shortest_decimal(100 * family_confidence) + " % confidence:";
-        bool listed[DECODER_COUNT] = {};
-        for (const Row& row : rows) {
-            if (row.kind != RowKind::MEASURED || row.point.kind != kind || row.frames == 0) continue;
-            const unsigned d = static_cast<unsigned>(row.decoder);
-            const double x = awgn ? row.point.ebn0_db : row.point.coded_flip;
-            word_panel.markers.push_back({x, row.word_rate, row.word.low, row.word.high, row.word_rate == 0,
-                                          STYLES[d].shape, STYLES[d].colour});
-            bit_panel.markers.push_back({x, row.bit_rate, row.bit.low, row.bit.high, row.bit_rate == 0, STYLES[d].shape,
-                                         STYLES[d].colour});
-            listed[d] = true;
-        }
-        for (PlotPanel* panel : {&word_panel, &bit_panel}) {
-            panel->markers_heading = heading;
-            for (unsigned d = 0; d < DECODER_COUNT; ++d)
-                if (listed[d]) panel->legend_markers.push_back({STYLES[d].shape, STYLES[d].colour, DECODERS[d].reader_name});
+            add_crossovers(awgn, curves, union_bit, bit_panel);
+            add_measured(rows, kind, span.importance, family_confidence, word_panel, bit_panel);
         }
         panels.push_back(word_panel);
         panels.push_back(bit_panel);

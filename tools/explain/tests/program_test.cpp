@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "explorer.h"
+#include "support/files.h"
 #include "support/run_program.h"
 #include "support/tmux_pane.h"
 #include "text_table.h"
@@ -57,13 +58,9 @@ std::string model_tsv(const std::string& text, explain::Noise noise, unsigned fl
 
 class ExplainFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ecc16-explain-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
-    std::string folder_;
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
+    const TemporaryFolder temporary_{"explain-test"};
+    const std::string folder_ = temporary_.path();
 };
 
 TEST(ExplainProgram, TheDefaultTableThroughAPipe) {

@@ -5,7 +5,7 @@
 
 #include "channel.h"
 #include "exact.h"
-#include "stats.h"
+#include "intervals.h"
 
 namespace {
 

@@ -93,7 +93,7 @@ TEST_F(Decoders, ChaseTwoTriesTheTwoLeastReliablePositions) {
             uint16_t trial = static_cast<uint16_t>(word.hard ^ ((flips & 1) << order[0]) ^ ((flips >> 1) << order[1]));
             uint8_t syndrome = lab::syndrome_of(tables, trial);
             if (!tables.program_lists[syndrome]) continue;
-            uint16_t codeword = static_cast<uint16_t>(trial ^ tables.program_correction[syndrome]);
+            uint16_t codeword = lab::program_corrected(tables, trial, syndrome);
             if (!any || correlation(codeword, word.soft) > correlation(best, word.soft) + 1e-6) best = codeword;
             any = true;
         }

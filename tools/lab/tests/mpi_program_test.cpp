@@ -13,21 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../common/tests/temporary_files.h"
+#include "support/files.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 size_t occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -54,12 +47,9 @@ protected:
     void SetUp() override {
         setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
         setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
-        char pattern[] = "/tmp/ecc16-lab-mpi-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_FALSE(folder_.empty());
         ASSERT_EQ(mkdir((folder_ + "/run").c_str(), 0700), 0);
     }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
     // A command (its program and arguments, shell words) run in the folder
     // run/, its outputs kept beside it.
     Outcome run(const std::string& command) {
@@ -102,7 +92,8 @@ protected:
         if (all_ranks()) EXPECT_EQ(files_open_in(ranks[0], folder_ + "/run"), outputs);
         return launcher;
     }
-    std::string folder_;
+    const TemporaryFolder temporary_{"lab-mpi-test"};
+    const std::string folder_ = temporary_.path();
 };
 
 // Points of many blocks that stop at their word errors: the whole TSV,

@@ -3,7 +3,6 @@
 // by ImageMagick), and every kind of bad command line or output refused
 // with one message, the right status and no file left behind.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <math.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "../../common/tests/temporary_files.h"
+#include "support/files.h"
 
 namespace {
 
@@ -30,21 +29,9 @@ struct LabRun {
     std::string output, errors;
 };
 
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class LabProgram : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ecc16-lab-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
     // Runs the program with the arguments (shell words) in the test's folder.
     // `shell_setup` runs first, in the same shell.
     LabRun run(const std::string& arguments, const std::string& redirect_output = "", const std::string& shell_setup = "") {
@@ -58,17 +45,9 @@ protected:
         return result;
     }
     // What the folder holds, hidden files (the temporaries) included.
-    std::vector<std::string> files() {
-        std::vector<std::string> names;
-        DIR* folder = opendir(folder_.c_str());
-        for (dirent* entry; folder != nullptr && (entry = readdir(folder)) != nullptr;) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        if (folder != nullptr) closedir(folder);
-        return names;
-    }
-    std::string folder_;
+    std::vector<std::string> files() const { return temporary_.entries(); }
+    const TemporaryFolder temporary_{"lab-test"};
+    const std::string folder_ = temporary_.path();
 };
 
 const char SMALL_RUN[] = "--bsc 0.05,0.01 --awgn 0:4:4 --max-fe 50 --seed 4 --quiet";

@@ -1,5 +1,5 @@
-// Interval arithmetic; see stats.h.
-#include "stats.h"
+// Interval arithmetic; see intervals.h.
+#include "intervals.h"
 
 #include <math.h>
 

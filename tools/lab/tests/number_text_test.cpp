@@ -5,7 +5,7 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include "numbers.h"
+#include "number_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "channel.h"
 #include "counters.h"
 #include "exact.h"
-#include "stats.h"
+#include "intervals.h"
 
 namespace {
 

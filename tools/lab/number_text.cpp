@@ -1,5 +1,5 @@
-// The command line's numbers; see numbers.h.
-#include "numbers.h"
+// The command line's numbers; see number_text.h.
+#include "number_text.h"
 
 #include <math.h>
 #include <stdio.h>
