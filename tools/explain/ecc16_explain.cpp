@@ -104,11 +104,12 @@ int write_outputs(const std::string& text, const std::string& tsv, const std::st
         try {
             whole_output::write_whole(tsv_path, tsv);
         } catch (const whole_output::Error& error) {
-            fprintf(stderr, "ecc16-explain: %s\n", error.what());
+            fprintf(stderr, "ecc16-explain: %s\n", shown_text(error.what()).c_str());
             status = STATUS_FAILED;
         }
     }
-    if (tsv_path != "-" && print_and_exit(text, "the standard output") != 0) status = STATUS_FAILED;
+    const bool tsv_in_the_table_place = !tsv_path.empty() && whole_output::written_through_standard_output(tsv_path);
+    if (!tsv_in_the_table_place && print_and_exit(text, "the standard output") != 0) status = STATUS_FAILED;
     return status;
 }
 

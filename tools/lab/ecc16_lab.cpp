@@ -356,8 +356,8 @@ int run(lab::Team& team, int argc, char** argv) {
             const std::string clash = whole_output::clash_among(named);
             if (!clash.empty()) return tell_bad_command_line(clash);
             // An output on standard output takes the report's place.
-            report_wanted = (tsv_path.empty() || !whole_output::same_file(tsv_path, "-")) &&
-                            (svg_path.empty() || !whole_output::same_file(svg_path, "-"));
+            report_wanted = (tsv_path.empty() || !whole_output::written_through_standard_output(tsv_path)) &&
+                            (svg_path.empty() || !whole_output::written_through_standard_output(svg_path));
             // The outputs are made ready first, so that a run is not spent on
             // a file that cannot be written; while they are pending, a signal
             // that ends the run removes their temporary files.

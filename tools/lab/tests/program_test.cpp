@@ -444,6 +444,31 @@ TEST_F(LabProgram, OutputNamesForStandardOutputAndLinks) {
     }
 }
 
+// An output named by standard error, where standard error shares the file
+// or the pipe of standard output (2>&1, whether truncated or appended to),
+// is written beside the report, not in its place: both are kept.
+TEST_F(LabProgram, AnOutputThroughStandardErrorKeepsTheReportBesideIt) {
+    const struct {
+        const char *setup, *command, *kept_in, *output_begins;
+    } cases[] = {
+        {"", "--tsv /dev/stderr > both 2>&1", "both", "kind\tmethod\t"},
+        {"echo old > both;", "--tsv /dev/stderr >> both 2>&1", "both", "kind\tmethod\t"},
+        {"", "--svg /proc/self/fd/2 > both 2>&1", "both", "<?xml"},
+        {"", "--tsv /dev/fd/2 2>&1 | cat > both", "both", "kind\tmethod\t"},
+        {"mkfifo fifo; { cat fifo > both & };", "--svg /dev/stderr > fifo 2>&1; wait", "both", "<?xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int status = system(("cd '" + folder_ + "' && " + c.setup + " '" ECC16_LAB
+                                   "' --exact --bsc 0.1 < /dev/null " + c.command).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string kept = read_file(folder_ + "/" + c.kept_in);
+        EXPECT_NE(kept.find("ecc16-lab: the (16,8,5) code"), std::string::npos) << "the report: " << kept.substr(0, 300);
+        EXPECT_NE(kept.find(c.output_begins), std::string::npos) << "the output: " << kept.substr(0, 300);
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/* '" + folder_ + "'/.??*").c_str()), 0);
+    }
+}
+
 TEST_F(LabProgram, APipeNamedAsOutputIsWrittenThroughAndStaysAPipe) {
     const std::string pipe = folder_ + "/out.tsv";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
