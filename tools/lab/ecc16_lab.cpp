@@ -77,7 +77,8 @@ const char USAGE[] =
     "Without options the run takes about 20 s on 4 cores: where maximum likelihood fails too rarely\n"
     "to count 100 times in 5 s (8 dB and up) the point stops at the time cap, censored, its intervals\n"
     "showing how far counting reached; --method is reaches below, --max-seconds counts longer.\n"
-    "Numbers are plain decimals (0.01, 1e-3); -- ends the options. See ecc16-lab(1).\n"
+    "Numbers are plain decimals (0.01, 1e-3); a value follows its option or an = (--bsc=0.1);\n"
+    "-- ends the options. See ecc16-lab(1).\n"
     "\n"
     "Exit status: 0 on success, 1 if an output could not be written, the decoder check failed or\n"
     "(with --check) a rate fell outside its interval, 2 if the command line is wrong. Output files\n"
@@ -191,12 +192,26 @@ int run(lab::Team& team, int argc, char** argv) {
     lab::Method method = lab::Method::MONTE_CARLO;
 
     for (int k = 1; k < argc; ++k) {
-        const std::string option = argv[k];
+        // An option's value as --name VALUE or --name=VALUE.
+        std::string option = argv[k], attached;
+        const size_t equals = option.find('=');
+        const bool value_attached = option.compare(0, 2, "--") == 0 && equals != std::string::npos && equals > 2;
+        if (value_attached) {
+            attached = option.substr(equals + 1);
+            option.resize(equals);
+        }
         auto value = [&](std::string& text) {
+            if (value_attached) {
+                text = attached;
+                return true;
+            }
             if (k + 1 >= argc) return false;
             text = argv[++k];
             return true;
         };
+        const bool takes_no_value = option == "--help" || option == "--version" || option == "--exact" ||
+                                    option == "--check" || option == "--quiet";
+        if (value_attached && takes_no_value) return bad_command_line(option + " takes no value");
         std::string text;
         if (option == "--help" || option == "-h") {
             if (!command_line_agreed("help")) return STATUS_BAD_COMMAND_LINE;

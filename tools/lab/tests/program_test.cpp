@@ -327,6 +327,14 @@ TEST_F(LabProgram, NumbersRangesAndTheEndOfTheOptions) {
         {"--exact --awgn 0:0.3:0.1", 0, "\nawgn 0.3 dB\n"},
         {"--exact --awgn 5:5:1", 0, "\nawgn 5 dB\n"},
         {"--exact --max-fe 1e3 --seed 18446744073709551615 --bsc 0.1", 0, "\nbsc p=0.1\n"},
+        // A value after an =, as the other programs take it.
+        {"--exact --bsc=0.1", 0, "\nbsc p=0.1\n"},
+        {"--exact --awgn=1:2 --seed=3 --threads=1", 0, "\nawgn 2 dB\n"},
+        {"--bsc=0.1 --exact=1", 2, "--exact takes no value"},
+        {"--bsc 0.1 --quiet=", 2, "--quiet takes no value"},
+        {"--bsc=", 2, "'' is not a probability"},
+        {"--bsc 0.1 --tsv=", 2, "--tsv needs a file name"},
+        {"--bsc 0.1 --=x", 2, "unknown option '--=x'"},
     };
     for (const Case& c : cases) {
         // A range that grows without end meets the time limit, not the disk.
