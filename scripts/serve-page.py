@@ -33,9 +33,32 @@ def refuse(message):
     sys.exit(2)
 
 
+def shown(text):
+    """What was typed, as every program's diagnostics show it: each byte a
+    terminal could act on or could not show (C0 and DEL, C1 raw and as
+    UTF-8, bytes that are not UTF-8) written out as \\xNN."""
+    typed = os.fsencode(text)
+    out, at = "", 0
+    while at < len(typed):
+        for length in (1, 2, 3, 4):
+            try:
+                character = typed[at:at + length].decode("utf-8")
+                break
+            except UnicodeDecodeError:
+                character = None
+        if character is None:
+            length = 1
+        if character is None or ord(character) < 0x20 or 0x7F <= ord(character) <= 0x9F:
+            out += "".join(f"\\x{byte:02x}" for byte in typed[at:at + length])
+        else:
+            out += character
+        at += length
+    return out
+
+
 def port_of(text):
     if not re.fullmatch(r"[1-9][0-9]*", text):
-        refuse(f"the port must be a number from 1 to 65535, not '{text}'")
+        refuse(f"the port must be a number from 1 to 65535, not '{shown(text)}'")
     port = int(text)
     if port > 65535:
         refuse(f"port {text} is out of range: give a number from 1 to 65535")

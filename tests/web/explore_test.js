@@ -333,7 +333,8 @@ test('a phone, a projector, and the links between the two pages', async () => {
 // What a hostile user pastes or types: a text of any length refused by the
 // model's own message before it reaches the module (no abort, no hang, and
 // the page works on), a NUL and a lone surrogate named, never cut or read
-// as another character; the number fields quoted as typed; and "Send
+// as another character; the number fields quoted as typed, the controls
+// written out as every diagnostic writes them; and "Send
 // again" on a seed the model refuses leaves it, with the message.
 test('a text too long, a NUL, a lone surrogate and bad numbers are refused by name', async () => {
   const { page, errors } = await openExplorer();
@@ -357,6 +358,7 @@ test('a text too long, a NUL, a lone surrogate and bad numbers are refused by na
     ['AB\ud800B', 'character 2 is a lone surrogate (U+D800), half of a pair: no character'],
     ['\udfff', 'character 0 is a lone surrogate (U+DFFF), half of a pair: no character'],
     ['A\ud83d\ude00', "'\u{1f600}' is not a character the demonstration's line takes (code page 437)"],
+    ['A\u009b2J', "'\\xc2\\x9b' is not a character the demonstration's line takes (code page 437)"],
     ['', 'the text is empty: give 1 to 197 characters']]) {
     await setText(text);
     assert.deepEqual(await shown(), [said, 7], JSON.stringify(text));
@@ -368,7 +370,8 @@ test('a text too long, a NUL, a lone surrogate and bad numbers are refused by na
   for (const [selector, typedText, said] of [['#explore-flips', '1e', "'1e' is not a number of bits from 0 to 16"],
     ['#explore-flips', '-', "'-' is not a number of bits from 0 to 16"],
     ['#explore-seed', 'abc', "'abc' is not a seed from 0 to 4294967295"],
-    ['#explore-seed', ' 5', "' 5' is not a seed from 0 to 4294967295"]]) {
+    ['#explore-seed', ' 5', "' 5' is not a seed from 0 to 4294967295"],
+    ['#explore-seed', '\u001b5\u0085', "'\\x1b5\\xc2\\x85' is not a seed from 0 to 4294967295"]]) {
     await fill(page, selector, typedText);
     assert.equal((await shown())[0], said, `${selector} ${typedText}`);
     await fill(page, selector, '2');

@@ -10,6 +10,7 @@
 #include "channel.h"  // the lab's random streams
 #include "decimal_text.h"
 #include "main/main.h"
+#include "platform/linux/shown_text.h"
 #include "platform/pc/cp437.h"
 
 namespace explain {
@@ -53,20 +54,9 @@ uint16_t bsc_noise(uint32_t seed, unsigned index, double probability) {
     return noise;
 }
 
-// A value the user gave, quoted for a message, control bytes written out.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "'";
-}
+// A value the user gave, quoted for a message, written out as every
+// diagnostic shows what was typed (shown_text.h).
+std::string quoted(const std::string& text) { return "'" + shown_text(text) + "'"; }
 
 bool all_digits(const std::string& text) {
     if (text.empty()) return false;

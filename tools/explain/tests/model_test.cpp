@@ -362,6 +362,10 @@ TEST(ExplorerReaders, TheTextIsWhatTheLineTakes) {
     }
     EXPECT_NE(explain::read_text("\xE2\x82\xAC", text).find("'\xE2\x82\xAC'"), std::string::npos)
         << "the message names the character";
+    // A character the line cannot take, a terminal could act on: written
+    // out as every diagnostic writes what was typed.
+    EXPECT_EQ(explain::read_text("A\xC2\x9B" "2J", text),
+              "'\\xc2\\x9b' is not a character the demonstration's line takes (code page 437)");
     // What the page's field can hold and no command line can: a NUL, a
     // lone surrogate (its three bytes as a UTF-16 text gives them), each
     // named with its place, never cut short or read as another character.
