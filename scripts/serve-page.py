@@ -2,7 +2,11 @@
 folder listings, nothing outside it (scripts/run-web.sh serves the web
 page's folder with it). A request whose path cannot name a file of the
 folder (a NUL or another control character, a bad percent-escape, bytes
-that are not UTF-8, a `..`, a path over MAX_PATH_BYTES) is answered 400.
+that are not UTF-8, a `..`, a path over MAX_PATH_BYTES) is answered 400;
+a target in absolute form (http://host/path) names its path. A
+connection that has not sent a whole request line and headers within
+HEAD_SECONDS is closed, as is one silent or not reading for
+SILENT_SECONDS, so that slow or stalled clients hold no thread for long.
 A wrong port is told in one line with status 2; the URL is printed once
 the server listens; Ctrl-C or TERM stops it.
 
@@ -17,6 +21,7 @@ import re
 import signal
 import socket
 import sys
+import threading
 import urllib.parse
 
 HOST = "127.0.0.1"
@@ -26,6 +31,10 @@ MAX_PATH_BYTES = 1024
 # Connections waiting to be taken: a browser opens a few at once, a burst
 # of a few hundred is not kept waiting for the client's SYN to be resent.
 LISTEN_BACKLOG = 512
+# A browser sends its request's head at once; a client that drips it (or
+# keeps a connection idle) is let go after this long.
+HEAD_SECONDS = 10
+SILENT_SECONDS = 60
 
 
 def refuse(message):
@@ -77,6 +86,9 @@ def file_of(target):
     """The segments of the path under the folder that a request's target
     names, or None where it can name no file there."""
     path = target.split("?", 1)[0].split("#", 1)[0]
+    absolute = re.match(r"(?i)https?://[^/]*", path)
+    if absolute:
+        path = path[absolute.end():] or "/"
     if not path.startswith("/") or len(path) > MAX_PATH_BYTES:
         return None
     if re.search(r"%(?![0-9A-Fa-f]{2})", path):
@@ -99,6 +111,28 @@ class PageFiles(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",
         ".pcx": "image/x-pcx",
     }
+
+    timeout = SILENT_SECONDS
+
+    def handle_one_request(self):
+        self.head_deadline = threading.Timer(HEAD_SECONDS, self.cut_off)
+        self.head_deadline.daemon = True
+        self.head_deadline.start()
+        try:
+            super().handle_one_request()
+        finally:
+            self.head_deadline.cancel()
+
+    def parse_request(self):
+        parsed = super().parse_request()  # the headers read, or refused
+        self.head_deadline.cancel()
+        return parsed
+
+    def cut_off(self):
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
     def send_head(self):
         if file_of(self.path) is None:
@@ -124,7 +158,7 @@ class Server(http.server.ThreadingHTTPServer):
 
     def handle_error(self, request, client_address):
         error = sys.exc_info()[1]
-        if not isinstance(error, ConnectionError):  # a client gone is no fault of the server's
+        if not isinstance(error, (ConnectionError, TimeoutError)):  # a client gone or stalled is no fault of the server's
             print(f"run-web.sh: a request failed: {error!r}", file=sys.stderr)
 
 
