@@ -383,12 +383,16 @@ test('a text too long, a NUL, a lone surrogate and bad numbers are refused by na
     assert.equal((await shown())[0], said);
   }
   await fill(page, '#explore-p', '0.1');
-  for (const seed of ['1e3', 'abc']) {
+  for (const seed of ['1.5', 'abc']) {
     await fill(page, '#explore-seed', seed);
     await page.click('#explore-send');
     assert.equal(await page.$eval('#explore-seed', (input) => input.value), seed, 'a refused seed stays as typed');
     assert.equal((await shown())[0], `'${seed}' is not a seed from 0 to 4294967295`);
   }
+  // 1e3 is 1000 here as in every tool: the next seed is 1001.
+  await fill(page, '#explore-seed', '1e3');
+  await page.click('#explore-send');
+  assert.equal(await page.$eval('#explore-seed', (input) => input.value), '1001');
   await fill(page, '#explore-seed', '4294967295');
   await page.click('#explore-send');
   assert.equal(await page.$eval('#explore-seed', (input) => input.value), '0', 'after the last seed, 0');

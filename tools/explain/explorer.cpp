@@ -1,7 +1,6 @@
 // The explorer's model: see explorer.h.
 #include "explorer.h"
 
-#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -58,19 +57,11 @@ uint16_t bsc_noise(uint32_t seed, unsigned index, double probability) {
 // diagnostic shows what was typed (shown_text.h).
 std::string quoted(const std::string& text) { return "'" + shown_text(text) + "'"; }
 
-bool all_digits(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// A decimal number of at most `most`; false for anything else.
+// A whole number of at most `most`, in the tools' one syntax; false for
+// anything else.
 bool read_whole_number(const std::string& text, unsigned long long most, unsigned long long& value) {
-    if (!all_digits(text) || text.size() > 20) return false;
-    errno = 0;
-    unsigned long long parsed = strtoull(text.c_str(), nullptr, 10);
-    if (errno != 0 || parsed > most) return false;
+    uint64_t parsed;
+    if (!decimal_text::parse_whole_number(text, parsed) || parsed > most) return false;
     value = parsed;
     return true;
 }

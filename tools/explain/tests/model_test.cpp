@@ -317,11 +317,15 @@ TEST(ExplorerReaders, GoodAndBadValues) {
     const Case cases[] = {
         {"noise", "none", true}, {"noise", "program", true}, {"noise", "Flips", false}, {"noise", "", false},
         {"flips", "0", true}, {"flips", "16", true}, {"flips", "17", false}, {"flips", "-1", false},
-        {"flips", "2.0", false}, {"flips", "", false}, {"flips", "99999999999999999999999", false},
+        {"flips", "2.0", true}, {"flips", "1e1", true}, {"flips", "2e1", false}, {"flips", "2.5", false},
+        {"flips", "", false}, {"flips", "99999999999999999999999", false},
         {"p", "0", true}, {"p", "1", true}, {"p", "0.5", true}, {"p", "1e-3", true}, {"p", "1.01", false},
         {"p", "-0.1", false}, {"p", "nan", false}, {"p", "inf", false}, {"p", " 0.1", false}, {"p", "0.1x", false},
         {"p", "", false}, {"p", "0x1p-4", false}, {"p", "\t0.1", false}, {"p", "0.1\n", false}, {"p", "1e-400", false}, {"seed", "0", true}, {"seed", "4294967295", true}, {"seed", "4294967296", false},
         {"seed", "-1", false}, {"seed", "+1", false}, {"seed", "", false},
+        // Whole numbers in the one syntax every tool reads (the lab's --seed too).
+        {"seed", "1e3", true}, {"seed", "4.294967295e9", true}, {"seed", "4.294967296e9", false},
+        {"seed", "1.5", false}, {"seed", "1e-3", false}, {"seed", "0x10", false}, {"seed", " 5", false},
     };
     for (const Case& c : cases) {
         const std::string what = c.what;
@@ -342,6 +346,8 @@ TEST(ExplorerReaders, GoodAndBadValues) {
     uint32_t seed = 7;
     EXPECT_NE(explain::read_seed("12x", seed), "");
     EXPECT_EQ(seed, 7u) << "a bad value leaves the setting alone";
+    EXPECT_EQ(explain::read_seed("1e3", seed), "");
+    EXPECT_EQ(seed, 1000u);
 }
 
 TEST(ExplorerReaders, TheTextIsWhatTheLineTakes) {
