@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -534,6 +535,9 @@ int main(int argc, char** argv) {
         return run(team, argc, argv);
     } catch (const lab::SharingError& error) {
         fprintf(stderr, "%s: %s; the run is ended\n", NAME, error.what());
+        team.abort(STATUS_FAILED);
+    } catch (const std::bad_alloc&) {  // a memory limit (ulimit -v) reached after the threads started
+        fprintf(stderr, "%s: not enough memory for this run; the run is ended\n", NAME);
         team.abort(STATUS_FAILED);
     }
 }

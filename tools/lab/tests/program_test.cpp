@@ -700,6 +700,29 @@ TEST_F(LabProgram, RunsOnTheThreadsItCanStart) {
     EXPECT_TRUE(files().empty());
 }
 
+// Under any memory limit (ulimit -v, from too little to start a thread to
+// enough for the run), the lab runs, or says in a line why it cannot and
+// ends with status 1, leaving no file: never an abort.
+TEST_F(LabProgram, AnyMemoryLimitIsARunOrOneLine) {
+    const std::string measure = "--bsc 0.1 --max-frames 20000 --quiet --threads 4 --tsv lab.tsv";
+    for (int kilobytes = 8000; kilobytes <= 64000; kilobytes += 1000) {
+        SCOPED_TRACE(kilobytes);
+        LabRun limited = run(measure, "", "ulimit -v " + std::to_string(kilobytes) + ";");
+        if (limited.status == 0) {
+            EXPECT_NE(limited.output.find("ecc16-lab: the (16,8,5) code"), std::string::npos);
+        } else {
+            EXPECT_EQ(limited.status, 1) << limited.errors;
+            // The threads it could start, if it said so, then why it ended.
+            EXPECT_TRUE(std::regex_match(limited.errors,
+                                         std::regex("(ecc16-lab: started [0-9]+ of 4 threads; running on [0-9]+\n)?"
+                                                    "ecc16-lab: [^\n]+\n")))
+                << limited.errors;
+            EXPECT_TRUE(files().empty());
+        }
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/* '" + folder_ + "'/.??*").c_str()), 0);
+    }
+}
+
 // Rates with three-digit exponents keep their columns apart, and no
 // interval that is not a point looks like one (near p = 1 an end has the
 // digits it needs beside an end of exactly 1): in every line of a measured
