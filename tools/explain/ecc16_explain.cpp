@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,7 @@ int write_outputs(const std::string& text, const std::string& tsv, const std::st
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int explain_command_line(int argc, char** argv) {
     explain::Settings settings;
     bool noise_given = false, flips_given = false, probability_given = false, options_ended = false;
     std::vector<std::string> words, hand_flips, whys;
@@ -231,4 +230,15 @@ int main(int argc, char** argv) {
     std::string shown = explain::text_table(settings, table, colour);
     for (unsigned index : why_rows) shown += "\n" + explain::why_text(table.rows[index]);
     return write_outputs(shown, explain::tsv_table(table), tsv_path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return explain_command_line(argc, argv);
+    } catch (const std::bad_alloc&) {  // a memory limit (ulimit -v)
+        fputs("ecc16-explain: not enough memory\n", stderr);
+        return STATUS_FAILED;
+    }
 }

@@ -201,6 +201,21 @@ TEST_F(ExplainFiles, ATsvThroughStandardErrorKeepsTheTableBesideIt) {
     }
 }
 
+// Under any memory limit the program runs, or says it has not enough
+// memory with status 1 (or the loader that cannot map a library, 127):
+// never an abort.
+TEST_F(ExplainFiles, AnyMemoryLimitIsARunOrOneLine) {
+    for (int kilobytes = 5000; kilobytes <= 14000; kilobytes += 250) {
+        SCOPED_TRACE(kilobytes);
+        const std::string run = "cd '" + folder_ + "' && (ulimit -v " + std::to_string(kilobytes) + "; exec '" ECC16_PROGRAM
+                                "' --tsv rows.tsv " + std::string(197, 'A') + " > out 2> errors < /dev/null); echo $?";
+        const std::string status = command_output(run);
+        if (status == "1\n") EXPECT_EQ(read_file(folder_ + "/errors"), "ecc16-explain: not enough memory\n");
+        else if (status != "127\n") EXPECT_EQ(status, "0\n") << read_file(folder_ + "/errors");
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/* '" + folder_ + "'/.??*").c_str()), 0);
+    }
+}
+
 // A reader gone before the table is written (a pipe with no reader): the
 // file is written first, so it is there whatever becomes of the table.
 TEST_F(ExplainFiles, TheFileIsWrittenBeforeStandardOutput) {
