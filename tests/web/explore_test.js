@@ -278,7 +278,7 @@ test('the keyboard reaches every control and flips bits', async () => {
   await page.keyboard.press('End');
   await page.keyboard.press('Enter');
   await page.keyboard.type('€');
-  assert.match(await page.$eval('#explore-message', (message) => message.textContent), /'€' is not a character/);
+  assert.match(await page.$eval('#explore-message', (message) => message.textContent), /^'€' \(U\+20AC, character 7\) is not a character/);
   assert.equal(await page.$eval('#explore-text', (input) => input.getAttribute('aria-invalid')), 'true');
   assert.equal((await pageRows(page)).length, 7);
   await page.keyboard.press('Backspace');
@@ -345,7 +345,7 @@ test('a text too long, a NUL, a lone surrogate and bad numbers are refused by na
   }, text);
   const shown = () => page.evaluate(() => [document.getElementById('explore-message').textContent,
     document.querySelectorAll('#explore-table tbody tr').length]);
-  for (const length of [198, 1310624, 1310630, 8000000]) {
+  for (const length of [198, 1310624, 1310630, 8000000, 50000000]) {
     await page.evaluate((count) => {
       const input = document.getElementById('explore-text');
       input.value = 'a'.repeat(count);
@@ -357,8 +357,11 @@ test('a text too long, a NUL, a lone surrogate and bad numbers are refused by na
   for (const [text, said] of [['A\u0000B', 'character 1 is NUL (U+0000), which the explorer does not take'],
     ['AB\ud800B', 'character 2 is a lone surrogate (U+D800), half of a pair: no character'],
     ['\udfff', 'character 0 is a lone surrogate (U+DFFF), half of a pair: no character'],
-    ['A\ud83d\ude00', "'\u{1f600}' is not a character the demonstration's line takes (code page 437)"],
-    ['A\u009b2J', "'\\xc2\\x9b' is not a character the demonstration's line takes (code page 437)"],
+    ['A\ud83d\ude00', "'\u{1f600}' (U+1F600, character 1) is not a character the demonstration's line takes (code page 437)"],
+    ['A\u009b2J', "'\\xc2\\x9b' (U+009B, character 1) is not a character the demonstration's line takes (code page 437)"],
+    ['\u0301', "'\u0301' (U+0301, character 0) is not a character the demonstration's line takes (code page 437)"],
+    ['\ufeffAb', "'\ufeff' (U+FEFF, character 0) is not a character the demonstration's line takes (code page 437)"],
+    ['Ab\ufffd', "'\ufffd' (U+FFFD, character 2) is not a character the demonstration's line takes (code page 437)"],
     ['', 'the text is empty: give 1 to 197 characters']]) {
     await setText(text);
     assert.deepEqual(await shown(), [said, 7], JSON.stringify(text));

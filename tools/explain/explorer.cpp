@@ -323,14 +323,17 @@ std::string read_text(const std::string& utf8, std::vector<uint8_t>& text) {
         const std::string character = "character " + std::to_string(bytes.size());
         if (code_point == 0) return character + " is NUL (U+0000), which the explorer does not take";
         if (code_point >= 0xD800 && code_point < 0xE000) {
-            char name[8];
+            char name[10];
             snprintf(name, sizeof name, "U+%04lX", code_point);
             return character + " is a lone surrogate (" + name + "), half of a pair: no character";
         }
         const int byte = cp437_typed_byte(static_cast<uint32_t>(code_point));
-        if (byte < 0)
-            return quoted(utf8.substr(start, place - start)) +
-                   " is not a character the demonstration's line takes (code page 437)";
+        if (byte < 0) {  // named too, for one that shows as nothing (a BOM, a combining mark)
+            char name[10];
+            snprintf(name, sizeof name, "U+%04lX", code_point);
+            return quoted(utf8.substr(start, place - start)) + " (" + name + ", " + character +
+                   ") is not a character the demonstration's line takes (code page 437)";
+        }
         bytes.push_back(static_cast<uint8_t>(byte));
     }
     const std::string problem = text_length_problem(bytes.size());

@@ -370,8 +370,22 @@ TEST(ExplorerReaders, TheTextIsWhatTheLineTakes) {
         << "the message names the character";
     // A character the line cannot take, a terminal could act on: written
     // out as every diagnostic writes what was typed.
-    EXPECT_EQ(explain::read_text("A\xC2\x9B" "2J", text),
-              "'\\xc2\\x9b' is not a character the demonstration's line takes (code page 437)");
+    // Each refused character named with its code point and place, for
+    // those that show as nothing or as part of another.
+    const struct {
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"A\xC2\x9B" "2J", "'\\xc2\\x9b' (U+009B, character 1)"},
+        {"\xCC\x81", "'\xCC\x81' (U+0301, character 0)"},  // a combining mark alone
+        {"e\xCC\x81", "'\xCC\x81' (U+0301, character 1)"},
+        {"\xEF\xBB\xBF" "Ab", "'\xEF\xBB\xBF' (U+FEFF, character 0)"},  // a byte order mark
+        {"Ab\xEF\xBF\xBD", "'\xEF\xBF\xBD' (U+FFFD, character 2)"},
+        {"\xF0\x9F\x98\x80", "'\xF0\x9F\x98\x80' (U+1F600, character 0)"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(explain::read_text(c.text, text),
+                  std::string(c.message) + " is not a character the demonstration's line takes (code page 437)");
     // What the page's field can hold and no command line can: a NUL, a
     // lone surrogate (its three bytes as a UTF-16 text gives them), each
     // named with its place, never cut short or read as another character.
