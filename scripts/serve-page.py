@@ -12,6 +12,7 @@ the server listens; Ctrl-C or TERM stops it.
 
     serve-page.py --check PORT     (only say whether PORT can be served)
     serve-page.py PORT FOLDER
+    serve-page.py --help           (this text)
 """
 import errno
 import functools
@@ -163,6 +164,12 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 def main(arguments):
+    if any(argument in ("--help", "-h") for argument in arguments):
+        try:
+            print(__doc__, end="", flush=True)
+        except OSError:
+            return 1
+        return 0
     if len(arguments) == 2 and arguments[0] == "--check":
         port = port_of(arguments[1])
         # As the server binds, so that a port free now is one it can take.

@@ -166,6 +166,12 @@ def main(source_dir):
         said = errors.read()
         if said:
             fail("the server wrote to standard error: " + said[:2000])
+    # --help and -h, wherever they are: the usage on standard output.
+    for arguments in (["--help"], ["-h"], ["8016", "--help"]):
+        usage = subprocess.run([sys.executable, os.path.join(source_dir, "scripts", "serve-page.py"), *arguments],
+                               capture_output=True)
+        if usage.returncode != 0 or b"serve-page.py PORT FOLDER" not in usage.stdout or usage.stderr:
+            fail(f"serve-page.py {' '.join(arguments)}: status {usage.returncode}, {usage.stderr[:200]!r}")
     # A port typed with terminal controls is refused with them written out.
     refusal = subprocess.run([sys.executable, os.path.join(source_dir, "scripts", "serve-page.py"), "--check",
                               "8\x1b]2;pwned\x07\x9b"], capture_output=True)
