@@ -77,11 +77,15 @@ ecc16_apt_lock_held() {
 }
 
 # The parallel jobs of a build or a test run: JOBS when set (a whole number
-# from 1), else the cores.
+# from 1 to ECC16_MOST_JOBS), else the cores. Beyond some 65,000 make's
+# job server cannot hand out its tokens and the build waits for ever.
+ECC16_MOST_JOBS=1024
 ecc16_jobs() {
   case ${JOBS:-} in
-    "") nproc ;;
-    *[!0-9]*|0*) echo "JOBS must be a whole number from 1, not '$JOBS'" >&2; return 2 ;;
-    *) echo "$JOBS" ;;
+    "") nproc; return ;;
+    *[!0-9]*|0*) ;;
+    *) [ ${#JOBS} -le ${#ECC16_MOST_JOBS} ] && [ "$JOBS" -le $ECC16_MOST_JOBS ] && { echo "$JOBS"; return 0; } ;;
   esac
+  echo "JOBS must be a whole number from 1 to $ECC16_MOST_JOBS, not '$JOBS'" >&2
+  return 2
 }

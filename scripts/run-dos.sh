@@ -10,6 +10,7 @@
 #
 # JOBS sets the build's parallel jobs (default: the cores);
 # ECC16_DOS_BUILD_DIR the build folder (default: build-dos).
+. "$(dirname "$0")/options.sh"
 usage() {
     cat <<'USAGE'
 Usage: scripts/run-dos.sh [--fast] [--headless]
@@ -27,10 +28,6 @@ USAGE
 }
 cycles="fixed 7000"
 headless=false
-refuse() {
-    printf "run-dos.sh: %s\nTry 'scripts/run-dos.sh --help' for more information.\n" "$1" >&2
-    exit 2
-}
 options_ended=false
 for argument in "$@"; do
     case $options_ended$argument in
@@ -38,8 +35,8 @@ for argument in "$@"; do
         false--fast) cycles=max ;;
         false--headless) headless=true ;;
         false--help|false-h) usage && exit 0; exit 1 ;;
-        false-?*) refuse "unknown option '$argument'" ;;
-        *) refuse "unexpected argument '$argument'" ;;
+        false-?*) ecc16_refuse "unknown option '$argument'" ;;
+        *) ecc16_refuse "unexpected argument '$argument'" ;;
     esac
 done
 cd "$(dirname "$0")/.." || exit 1

@@ -7,6 +7,7 @@
 #
 # JOBS sets the build's parallel jobs (default: the cores);
 # ECC16_WEB_BUILD_DIR the build folder (default: build-web).
+. "$(dirname "$0")/options.sh"
 usage() {
     cat <<'USAGE'
 Usage: scripts/run-web.sh [PORT]
@@ -17,16 +18,15 @@ JOBS=N sets the build's parallel jobs (default: the number of cores).
 USAGE
 }
 try_help() { echo "Try 'scripts/run-web.sh --help' for more information." >&2; }
-refuse() { echo "run-web.sh: $1" >&2; try_help; exit 2; }
 case $1 in
     --help|-h) usage && exit 0; exit 1 ;;
     --) shift ;;
-    -?*) refuse "unknown option '$1'" ;;
+    -?*) ecc16_refuse "unknown option '$1'" ;;
 esac
 case $# in
     0) port=8016 ;;
     1) port=$1 ;;
-    *) refuse "one port at most, not $#" ;;
+    *) ecc16_refuse "one port at most, not $#" ;;
 esac
 cd "$(dirname "$0")/.." || exit 1
 . scripts/packages.sh

@@ -35,7 +35,7 @@
 // - A PCX dropped on the page replaces hubble.pcx: in the run under way if
 //   the program has not opened it yet, else in a new run started at once.
 //   A folder, a file too large or one the browser cannot read is refused
-//   with a message on the bar (#picture).
+//   with a message on the bar (#picture, in English #picture-en).
 // - window.ecc16Page tells the tests what the program is doing, run by run.
 // It leaves out sound beyond the bell, and the DAC's read port.
 (function () {
@@ -67,6 +67,7 @@
   const historyNoteInEnglish = document.getElementById('history-en');
   const endPanel = document.getElementById('end');
   const pictureNote = document.getElementById('picture');
+  const pictureNoteInEnglish = document.getElementById('picture-en');
   const restartButton = document.getElementById('restart');
   // Drawn through an OffscreenCanvas where the browser has one: its frames
   // go to the compositor with only the rows drawn as damage, without the
@@ -122,6 +123,11 @@
     } catch (error) {
       // No sound here: the bell stays silent.
     }
+  }
+
+  function notePicture(french, english) {
+    pictureNote.textContent = french;
+    pictureNoteInEnglish.textContent = english;
   }
 
   function setStatus(french, english) {
@@ -525,23 +531,24 @@
   // on. A folder's entry can only be asked during the drop itself.
   async function takeDroppedFile(file, isFolder) {
     if (isFolder) {
-      pictureNote.textContent = `${file.name} : un dossier, pas une image PCX.`;
+      notePicture(`${file.name} : un dossier, pas une image PCX.`, `${file.name}: a folder, not a PCX picture.`);
       return;
     }
     if (file.size > MOST_PICTURE_BYTES) {
       const megabytes = Math.round(file.size / (1024 * 1024));
-      pictureNote.textContent = `${file.name} : trop grand pour une image PCX de 320x200 (${megabytes} Mo).`;
+      notePicture(`${file.name} : trop grand pour une image PCX de 320x200 (${megabytes} Mo).`,
+        `${file.name}: too large for a 320x200 PCX picture (${megabytes} MB).`);
       return;
     }
     let bytes;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
     } catch (error) {
-      pictureNote.textContent = `Impossible de lire ${file.name}.`;
+      notePicture(`Impossible de lire ${file.name}.`, `${file.name} cannot be read.`);
       return;
     }
     droppedPicture = { name: file.name, bytes };
-    pictureNote.textContent = `Image : ${file.name} a la place de hubble.pcx.`;
+    notePicture(`Image : ${file.name} a la place de hubble.pcx.`, `Picture: ${file.name} in place of hubble.pcx.`);
     if (page.state === 'ended' || run.hubbleOpened) start();
     else run.files['hubble.pcx'] = bytes;
   }

@@ -2,7 +2,8 @@
 # Every script a user runs, of scripts/ and bench/, answers --help and -h
 # with its usage on standard output and status 0 (status 1 where that
 # cannot be written), and an unknown option or one argument too many with
-# one line naming it and one pointing at --help, status 2: all of it
+# one line naming it (its control bytes and invalid UTF-8 written out as
+# \xNN) and one pointing at --help, status 2: all of it
 # before anything runs (cmake, apt-get and the other commands the scripts
 # call are stood in by stubs that record a call). scripts/run.sh passes
 # its options to the program (run_script_test.sh); packages.sh and
@@ -57,6 +58,9 @@ for script in $scripts; do
     result=$?
     [ $result -eq 1 ] || fail "$script --help > /dev/full: status $result, not 1"
     cases="--frobnicate:unknown option '--frobnicate'|-x:unknown option '-x'"
+    # What a terminal would act on, written out as the programs write it.
+    cases="$cases|--$(printf '\033]2;pwned\007'):unknown option '--\\x1b]2;pwned\\x07'"
+    cases="$cases|-$(printf '\302\2332J\233\377\303'):unknown option '-\\xc2\\x9b2J\\x9b\\xff\\xc3'"
     extra=$(too_many "$script")
     [ -n "$extra" ] && cases="$cases|$extra"
     old_ifs=$IFS

@@ -2,7 +2,8 @@
 # JOBS in scripts/run.sh and scripts/test.sh: every build and test run of
 # the script takes -j from it, or from the cores when it is unset (the fuzz
 # build of test.sh, which runs beside the others, half of it), and a
-# JOBS that is not a whole number from 1 is refused with status 2 before
+# JOBS that is not a whole number from 1 to 1024 (make's job server hangs
+# past some 65,000) is refused with status 2 before
 # anything runs; test.sh's status is 1 when any of its parts fails, and
 # an ending signal ends the parts running side by side. The
 # scripts run from a copy of scripts/ with cmake, ctest and dpkg-query
@@ -57,7 +58,7 @@ for case in "run.sh - $cores" "run.sh 3 3" "test.sh - $cores" "test.sh 1 1" "tes
     done || exit 1
 done
 for script in run.sh test.sh; do
-    for jobs in 0 abc 007 "4 4" -1; do
+    for jobs in 0 abc 007 "4 4" -1 1025 70000 99999999999999999999 1e3; do
         rm -f "$scratch/calls.txt"
         JOBS=$jobs PATH="$scratch/stubs:$PATH" sh "$scratch/repo/scripts/$script" > /dev/null 2> "$scratch/err" < /dev/null
         status=$?

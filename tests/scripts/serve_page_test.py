@@ -1,7 +1,9 @@
 """scripts/serve-page.py against hostile requests and a burst, on loopback:
 each request of a table, sent raw, gets its status (400 for what cannot
-name a file of the folder, never the file beside it), and the server goes
-on answering with nothing on its standard error; 300 connections opened
+name a file of the folder, never the file beside it; the absolute form
+taken), and the server goes on answering with nothing on its standard
+error; clients that drip headers they never end are let go while the page
+is served; a port typed with controls is refused with them written out; 300 connections opened
 at once while the server is stopped (SIGSTOP) are all taken by the kernel
 into its listen backlog, where a backlog of 5 leaves the rest to resend
 their SYN, and are all answered once it runs again.
@@ -15,8 +17,10 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 BURST = 300
+DRIPS = 20
 failures = []
 
 
@@ -75,6 +79,15 @@ def main(source_dir):
                 (b"/" + b"a" * 2000, 400),
                 (b"index.html", 400),
                 (b"*", 400),
+                # The absolute form, which a server must take, and what it hides.
+                (b"http://127.0.0.1/index.html", 200),
+                (b"HTTP://x/index.html?q", 200),
+                (b"http://x/../secret", 400),
+                (b"http://x/%2e%2e/secret", 400),
+                (b"ftp://x/index.html", 400),
+                # A long query, within a request line; a line of 100 KB.
+                (b"/index.html?" + b"q" * 8000, 200),
+                (b"/" + b"a" * 100000, 414),
             ]
             for target, expected in cases:
                 for method in (b"GET", b"HEAD"):
@@ -85,6 +98,27 @@ def main(source_dir):
                         fail(f"{method.decode()} {target[:60]!r}: the file outside the folder was served")
             if b"the page" not in status_of(port, b"GET /index.html HTTP/1.0\r\n\r\n")[1]:
                 fail("the page is not served after the hostile requests")
+
+            # Clients that drip their headers and never end them (slowloris):
+            # the page is served meanwhile, and each is let go, bounded.
+            drips = [socket.create_connection(("127.0.0.1", port), timeout=60) for _ in range(DRIPS)]
+            for drip in drips:
+                drip.sendall(b"GET /index.html HTTP/1.1\r\nHost: x\r\n")
+            if b"the page" not in status_of(port, b"GET /index.html HTTP/1.0\r\n\r\n")[1]:
+                fail("the page is not served while clients drip their headers")
+            for _ in range(120):  # seconds at most, however slow the machine
+                for drip in drips[:]:
+                    try:
+                        drip.sendall(b"X: y\r\n")
+                    except OSError:
+                        drips.remove(drip)
+                if not drips:
+                    break
+                time.sleep(1)
+            if drips:
+                fail(f"{len(drips)} of {DRIPS} clients that never end their headers are still held")
+            for drip in drips:
+                drip.close()
 
             # The burst, taken by the kernel while the server cannot accept.
             server.send_signal(signal.SIGSTOP)
@@ -132,6 +166,18 @@ def main(source_dir):
         said = errors.read()
         if said:
             fail("the server wrote to standard error: " + said[:2000])
+    # --help and -h, wherever they are: the usage on standard output.
+    for arguments in (["--help"], ["-h"], ["8016", "--help"]):
+        usage = subprocess.run([sys.executable, os.path.join(source_dir, "scripts", "serve-page.py"), *arguments],
+                               capture_output=True)
+        if usage.returncode != 0 or b"serve-page.py PORT FOLDER" not in usage.stdout or usage.stderr:
+            fail(f"serve-page.py {' '.join(arguments)}: status {usage.returncode}, {usage.stderr[:200]!r}")
+    # A port typed with terminal controls is refused with them written out.
+    refusal = subprocess.run([sys.executable, os.path.join(source_dir, "scripts", "serve-page.py"), "--check",
+                              "8\x1b]2;pwned\x07\x9b"], capture_output=True)
+    expected = b"run-web.sh: the port must be a number from 1 to 65535, not '8\\x1b]2;pwned\\x07\\xc2\\x9b'\n"
+    if refusal.returncode != 2 or refusal.stderr != expected:
+        fail(f"a port with controls: status {refusal.returncode}, {refusal.stderr!r}")
     if not failures:
         print(f"ok: {len(cases)} hostile and plain requests answered as they must, a burst of {BURST} taken and answered")
     return 1 if failures else 0

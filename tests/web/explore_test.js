@@ -278,7 +278,7 @@ test('the keyboard reaches every control and flips bits', async () => {
   await page.keyboard.press('End');
   await page.keyboard.press('Enter');
   await page.keyboard.type('€');
-  assert.match(await page.$eval('#explore-message', (message) => message.textContent), /'€' is not a character/);
+  assert.match(await page.$eval('#explore-message', (message) => message.textContent), /^'€' \(U\+20AC, character 7\) is not a character/);
   assert.equal(await page.$eval('#explore-text', (input) => input.getAttribute('aria-invalid')), 'true');
   assert.equal((await pageRows(page)).length, 7);
   await page.keyboard.press('Backspace');
@@ -333,7 +333,8 @@ test('a phone, a projector, and the links between the two pages', async () => {
 // What a hostile user pastes or types: a text of any length refused by the
 // model's own message before it reaches the module (no abort, no hang, and
 // the page works on), a NUL and a lone surrogate named, never cut or read
-// as another character; the number fields quoted as typed; and "Send
+// as another character; the number fields quoted as typed, the controls
+// written out as every diagnostic writes them; and "Send
 // again" on a seed the model refuses leaves it, with the message.
 test('a text too long, a NUL, a lone surrogate and bad numbers are refused by name', async () => {
   const { page, errors } = await openExplorer();
@@ -344,7 +345,7 @@ test('a text too long, a NUL, a lone surrogate and bad numbers are refused by na
   }, text);
   const shown = () => page.evaluate(() => [document.getElementById('explore-message').textContent,
     document.querySelectorAll('#explore-table tbody tr').length]);
-  for (const length of [198, 1310624, 1310630, 8000000]) {
+  for (const length of [198, 1310624, 1310630, 8000000, 50000000]) {
     await page.evaluate((count) => {
       const input = document.getElementById('explore-text');
       input.value = 'a'.repeat(count);
@@ -356,7 +357,11 @@ test('a text too long, a NUL, a lone surrogate and bad numbers are refused by na
   for (const [text, said] of [['A\u0000B', 'character 1 is NUL (U+0000), which the explorer does not take'],
     ['AB\ud800B', 'character 2 is a lone surrogate (U+D800), half of a pair: no character'],
     ['\udfff', 'character 0 is a lone surrogate (U+DFFF), half of a pair: no character'],
-    ['A\ud83d\ude00', "'\u{1f600}' is not a character the demonstration's line takes (code page 437)"],
+    ['A\ud83d\ude00', "'\u{1f600}' (U+1F600, character 1) is not a character the demonstration's line takes (code page 437)"],
+    ['A\u009b2J', "'\\xc2\\x9b' (U+009B, character 1) is not a character the demonstration's line takes (code page 437)"],
+    ['\u0301', "'\u0301' (U+0301, character 0) is not a character the demonstration's line takes (code page 437)"],
+    ['\ufeffAb', "'\ufeff' (U+FEFF, character 0) is not a character the demonstration's line takes (code page 437)"],
+    ['Ab\ufffd', "'\ufffd' (U+FFFD, character 2) is not a character the demonstration's line takes (code page 437)"],
     ['', 'the text is empty: give 1 to 197 characters']]) {
     await setText(text);
     assert.deepEqual(await shown(), [said, 7], JSON.stringify(text));
@@ -368,7 +373,8 @@ test('a text too long, a NUL, a lone surrogate and bad numbers are refused by na
   for (const [selector, typedText, said] of [['#explore-flips', '1e', "'1e' is not a number of bits from 0 to 16"],
     ['#explore-flips', '-', "'-' is not a number of bits from 0 to 16"],
     ['#explore-seed', 'abc', "'abc' is not a seed from 0 to 4294967295"],
-    ['#explore-seed', ' 5', "' 5' is not a seed from 0 to 4294967295"]]) {
+    ['#explore-seed', ' 5', "' 5' is not a seed from 0 to 4294967295"],
+    ['#explore-seed', '\u001b5\u0085', "'\\x1b5\\xc2\\x85' is not a seed from 0 to 4294967295"]]) {
     await fill(page, selector, typedText);
     assert.equal((await shown())[0], said, `${selector} ${typedText}`);
     await fill(page, selector, '2');
@@ -380,12 +386,16 @@ test('a text too long, a NUL, a lone surrogate and bad numbers are refused by na
     assert.equal((await shown())[0], said);
   }
   await fill(page, '#explore-p', '0.1');
-  for (const seed of ['1e3', 'abc']) {
+  for (const seed of ['1.5', 'abc']) {
     await fill(page, '#explore-seed', seed);
     await page.click('#explore-send');
     assert.equal(await page.$eval('#explore-seed', (input) => input.value), seed, 'a refused seed stays as typed');
     assert.equal((await shown())[0], `'${seed}' is not a seed from 0 to 4294967295`);
   }
+  // 1e3 is 1000 here as in every tool: the next seed is 1001.
+  await fill(page, '#explore-seed', '1e3');
+  await page.click('#explore-send');
+  assert.equal(await page.$eval('#explore-seed', (input) => input.value), '1001');
   await fill(page, '#explore-seed', '4294967295');
   await page.click('#explore-send');
   assert.equal(await page.$eval('#explore-seed', (input) => input.value), '0', 'after the last seed, 0');

@@ -490,7 +490,11 @@ test('a picture dropped before the program opens hubble.pcx, or after, and files
   fs.copyFileSync(path.join(webBuild, 'splash.pcx'), path.join(dropped, 'splash.pcx'));
   const [swapped] = nativeFrames(dropped);
   const { page, errors } = await openPage(`${base}/index.html`);
-  const note = () => page.$eval('#picture', (element) => element.textContent);
+  // The note on the bar, in French then in English.
+  const note = () => page.evaluate(() => ['picture', 'picture-en'].map((id) => document.getElementById(id).textContent));
+  const noteIs = (french, english) => page.waitForFunction((notes) =>
+    ['picture', 'picture-en'].every((id, k) => document.getElementById(id).textContent === notes[k]),
+  { timeout: LIMIT_MS }, [french, english]);
 
   // At the prompt the program has not opened hubble.pcx: the run under way
   // shows the dropped picture.
@@ -498,7 +502,7 @@ test('a picture dropped before the program opens hubble.pcx, or after, and files
     { timeout: LIMIT_MS });
   await dropFiles(page, mine);
   await page.waitForFunction(() => document.getElementById('picture').textContent !== '', { timeout: LIMIT_MS });
-  assert.equal(await note(), 'Image : mine.pcx a la place de hubble.pcx.');
+  assert.deepEqual(await note(), ['Image : mine.pcx a la place de hubble.pcx.', 'Picture: mine.pcx in place of hubble.pcx.']);
   await page.keyboard.type('Ab');
   await pressAndWait(page, 'Enter');
   await pressAndWait(page, 'Space');
@@ -513,13 +517,13 @@ test('a picture dropped before the program opens hubble.pcx, or after, and files
   fs.writeFileSync(large, '');
   fs.truncateSync(large, 2200 * 1024 * 1024);
   const cases = [
-    [folder, 'photos : un dossier, pas une image PCX.'],
-    [large, 'large.pcx : trop grand pour une image PCX de 320x200 (2200 Mo).'],
+    [folder, 'photos : un dossier, pas une image PCX.', 'photos: a folder, not a PCX picture.'],
+    [large, 'large.pcx : trop grand pour une image PCX de 320x200 (2200 Mo).',
+      'large.pcx: too large for a 320x200 PCX picture (2200 MB).'],
   ];
-  for (const [file, message] of cases) {
+  for (const [file, french, english] of cases) {
     await dropFiles(page, file);
-    await page.waitForFunction((text) => document.getElementById('picture').textContent === text,
-      { timeout: LIMIT_MS }, message);
+    await noteIs(french, english);
   }
   const gone = path.join(dropped, 'gone.pcx');
   fs.copyFileSync(mine, gone);
@@ -530,15 +534,14 @@ test('a picture dropped before the program opens hubble.pcx, or after, and files
   fs.rmSync(gone);
   await drag('drop');
   await session.detach();
-  await page.waitForFunction(() => document.getElementById('picture').textContent === 'Impossible de lire gone.pcx.',
-    { timeout: LIMIT_MS });
+  await noteIs('Impossible de lire gone.pcx.', 'gone.pcx cannot be read.');
   assert.deepEqual(await page.evaluate(() => [ecc16Page.run, ecc16Page.state, ecc16Page.waitingForInput]),
     [1, 'running', true]);
 
   // Once the program has read hubble.pcx, a new run starts at once.
   await dropFiles(page, path.join(webBuild, 'hubble.pcx'));
   await page.waitForFunction(() => ecc16Page.run === 2 && ecc16Page.state === 'running', { timeout: LIMIT_MS });
-  assert.equal(await note(), 'Image : hubble.pcx a la place de hubble.pcx.');
+  assert.deepEqual(await note(), ['Image : hubble.pcx a la place de hubble.pcx.', 'Picture: hubble.pcx in place of hubble.pcx.']);
   await page.waitForFunction(() => document.getElementById('text-screen').textContent.includes('Saisir'),
     { timeout: LIMIT_MS });
   assert.equal(await page.evaluate(() => ecc16Page.graphics), false);

@@ -43,4 +43,23 @@ bool parse_decimal(const std::string& text, double& value) {
     return true;
 }
 
+bool parse_whole_number(const std::string& text, uint64_t& value) {
+    if (text.empty() || !is_digit(text[0])) return false;
+    size_t at = 0;
+    uint64_t number = 0;
+    for (; at < text.size() && is_digit(text[at]); ++at) {
+        unsigned digit = static_cast<unsigned>(text[at] - '0');
+        if (number > (UINT64_MAX - digit) / 10) return false;
+        number = number * 10 + digit;
+    }
+    if (at == text.size()) {
+        value = number;
+        return true;
+    }
+    double scientific;  // 1e9 and the like
+    if (!parse_decimal(text, scientific) || scientific != floor(scientific) || scientific >= 0x1.0p64) return false;
+    value = static_cast<uint64_t>(scientific);
+    return true;
+}
+
 }  // namespace decimal_text

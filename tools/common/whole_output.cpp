@@ -427,6 +427,16 @@ bool same_file(const std::string& first, const std::string& second) {
     return one && other && *one == *other;
 }
 
+bool written_through_standard_output(const std::string& name) {
+    if (name == "-") return true;
+    try {
+        const Destination destination = destination_of(name);
+        return destination.way == Way::OWN_DESCRIPTOR && destination.descriptor == STDOUT_FILENO;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 std::string clash_among(const std::vector<NamedOutput>& outputs) {
     auto named = [](const NamedOutput& output) { return output.option + " '" + output.name + "'"; };
     for (size_t k = 0; k < outputs.size(); ++k)

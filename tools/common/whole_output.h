@@ -92,6 +92,12 @@ std::optional<FileIdentity> identity_of_descriptor(int descriptor);
 // device and inode, or to one file still to be made.
 bool same_file(const std::string& first, const std::string& second);
 
+// Whether an output is written through standard output itself: "-",
+// /dev/stdout, /dev/fd/1, /proc/self/fd/1. Such an output takes the place
+// of what the program prints there; another name of the same file or
+// pipe (/dev/stderr with 2>&1) is written beside it.
+bool written_through_standard_output(const std::string& name);
+
 // An output as the command line names it: its option ("--tsv") and name.
 struct NamedOutput {
     std::string option, name;

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -104,17 +105,16 @@ int write_outputs(const std::string& text, const std::string& tsv, const std::st
         try {
             whole_output::write_whole(tsv_path, tsv);
         } catch (const whole_output::Error& error) {
-            fprintf(stderr, "ecc16-explain: %s\n", error.what());
+            fprintf(stderr, "ecc16-explain: %s\n", shown_text(error.what()).c_str());
             status = STATUS_FAILED;
         }
     }
-    if (tsv_path != "-" && print_and_exit(text, "the standard output") != 0) status = STATUS_FAILED;
+    const bool tsv_in_the_table_place = !tsv_path.empty() && whole_output::written_through_standard_output(tsv_path);
+    if (!tsv_in_the_table_place && print_and_exit(text, "the standard output") != 0) status = STATUS_FAILED;
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int explain_command_line(int argc, char** argv) {
     explain::Settings settings;
     bool noise_given = false, flips_given = false, probability_given = false, options_ended = false;
     std::vector<std::string> words, hand_flips, whys;
@@ -230,4 +230,15 @@ int main(int argc, char** argv) {
     std::string shown = explain::text_table(settings, table, colour);
     for (unsigned index : why_rows) shown += "\n" + explain::why_text(table.rows[index]);
     return write_outputs(shown, explain::tsv_table(table), tsv_path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return explain_command_line(argc, argv);
+    } catch (const std::bad_alloc&) {  // a memory limit (ulimit -v)
+        fputs("ecc16-explain: not enough memory\n", stderr);
+        return STATUS_FAILED;
+    }
 }

@@ -1,7 +1,6 @@
 // The explorer's model: see explorer.h.
 #include "explorer.h"
 
-#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,6 +9,7 @@
 #include "channel.h"  // the lab's random streams
 #include "decimal_text.h"
 #include "main/main.h"
+#include "platform/linux/shown_text.h"
 #include "platform/pc/cp437.h"
 
 namespace explain {
@@ -53,34 +53,15 @@ uint16_t bsc_noise(uint32_t seed, unsigned index, double probability) {
     return noise;
 }
 
-// A value the user gave, quoted for a message, control bytes written out.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "'";
-}
+// A value the user gave, quoted for a message, written out as every
+// diagnostic shows what was typed (shown_text.h).
+std::string quoted(const std::string& text) { return "'" + shown_text(text) + "'"; }
 
-bool all_digits(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// A decimal number of at most `most`; false for anything else.
+// A whole number of at most `most`, in the tools' one syntax; false for
+// anything else.
 bool read_whole_number(const std::string& text, unsigned long long most, unsigned long long& value) {
-    if (!all_digits(text) || text.size() > 20) return false;
-    errno = 0;
-    unsigned long long parsed = strtoull(text.c_str(), nullptr, 10);
-    if (errno != 0 || parsed > most) return false;
+    uint64_t parsed;
+    if (!decimal_text::parse_whole_number(text, parsed) || parsed > most) return false;
     value = parsed;
     return true;
 }
@@ -342,14 +323,17 @@ std::string read_text(const std::string& utf8, std::vector<uint8_t>& text) {
         const std::string character = "character " + std::to_string(bytes.size());
         if (code_point == 0) return character + " is NUL (U+0000), which the explorer does not take";
         if (code_point >= 0xD800 && code_point < 0xE000) {
-            char name[8];
+            char name[10];
             snprintf(name, sizeof name, "U+%04lX", code_point);
             return character + " is a lone surrogate (" + name + "), half of a pair: no character";
         }
         const int byte = cp437_typed_byte(static_cast<uint32_t>(code_point));
-        if (byte < 0)
-            return quoted(utf8.substr(start, place - start)) +
-                   " is not a character the demonstration's line takes (code page 437)";
+        if (byte < 0) {  // named too, for one that shows as nothing (a BOM, a combining mark)
+            char name[10];
+            snprintf(name, sizeof name, "U+%04lX", code_point);
+            return quoted(utf8.substr(start, place - start)) + " (" + name + ", " + character +
+                   ") is not a character the demonstration's line takes (code page 437)";
+        }
         bytes.push_back(static_cast<uint8_t>(byte));
     }
     const std::string problem = text_length_problem(bytes.size());

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ const char USAGE[] =
     "Without options the run takes about 20 s on 4 cores: where maximum likelihood fails too rarely\n"
     "to count 100 times in 5 s (8 dB and up) the point stops at the time cap, censored, its intervals\n"
     "showing how far counting reached; --method is reaches below, --max-seconds counts longer.\n"
-    "Numbers are plain decimals (0.01, 1e-3); -- ends the options. See ecc16-lab(1).\n"
+    "Numbers are plain decimals (0.01, 1e-3); a value follows its option or an = (--bsc=0.1);\n"
+    "-- ends the options. See ecc16-lab(1).\n"
     "\n"
     "Exit status: 0 on success, 1 if an output could not be written, the decoder check failed or\n"
     "(with --check) a rate fell outside its interval, 2 if the command line is wrong. Output files\n"
@@ -230,8 +232,9 @@ int open_outputs(const lab::LabOptions& options, Outputs& outputs) {
     const std::string clash = whole_output::clash_among(named);
     if (!clash.empty()) return tell_bad_command_line(clash);
     // An output on standard output takes the report's place.
-    outputs.report_wanted = (options.tsv_path.empty() || !whole_output::same_file(options.tsv_path, "-")) &&
-                            (options.svg_path.empty() || !whole_output::same_file(options.svg_path, "-"));
+    outputs.report_wanted =
+        (options.tsv_path.empty() || !whole_output::written_through_standard_output(options.tsv_path)) &&
+        (options.svg_path.empty() || !whole_output::written_through_standard_output(options.svg_path));
     // The outputs are made ready first, so that a run is not spent on a
     // file that cannot be written; while they are pending, a signal that
     // ends the run removes their temporary files.
@@ -459,6 +462,9 @@ int main(int argc, char** argv) {
         return run(team, argc, argv);
     } catch (const lab::SharingError& error) {
         fprintf(stderr, "%s: %s; the run is ended\n", NAME, error.what());
+        team.abort(STATUS_FAILED);
+    } catch (const std::bad_alloc&) {  // a memory limit (ulimit -v) reached after the threads started
+        fprintf(stderr, "%s: not enough memory for this run; the run is ended\n", NAME);
         team.abort(STATUS_FAILED);
     }
 }

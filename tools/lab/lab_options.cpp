@@ -35,7 +35,17 @@ public:
     // False once an action other than running is settled.
     bool option(int& k) {
         k_ = k;
-        const std::string option = arguments_[k];
+        // An option's value as --name VALUE or --name=VALUE.
+        std::string option = arguments_[k];
+        const size_t equals = option.find('=');
+        attached_ = option.compare(0, 2, "--") == 0 && equals != std::string::npos && equals > 2;
+        if (attached_) {
+            attached_value_ = option.substr(equals + 1);
+            option.resize(equals);
+            if (option == "--help" || option == "--version" || option == "--exact" || option == "--check" ||
+                option == "--quiet")
+                return wrong(option + " takes no value");
+        }
         bool going = true;
         if (option == "--help" || option == "-h") going = stop(LabOptions::SHOW_HELP);
         else if (option == "--version" || option == "-V") going = stop(LabOptions::SHOW_VERSION);
@@ -71,6 +81,10 @@ private:
         return wrong("unexpected argument '" + argument + "' (" + program_name_ + " takes options only)");
     }
     bool value(std::string& text) {
+        if (attached_) {
+            text = attached_value_;
+            return true;
+        }
         if (k_ + 1 >= count_) return false;
         text = arguments_[++k_];
         return true;
@@ -173,6 +187,8 @@ private:
     const std::string program_name_;
     LabOptions& options_;
     int k_ = 0;
+    bool attached_ = false;       // the value given as --name=VALUE
+    std::string attached_value_;
 };
 
 }  // namespace

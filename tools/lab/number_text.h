@@ -13,11 +13,10 @@
 
 namespace lab {
 
-// The tools' one decimal syntax (tools/common/decimal_text.h).
+// The tools' one decimal syntax (tools/common/decimal_text.h), for any
+// number and for whole ones.
 using decimal_text::parse_decimal;
-
-// Digits alone, or a decimal without sign whose value is whole (1e9).
-bool parse_whole_number(const std::string& text, uint64_t& value);
+using decimal_text::parse_whole_number;
 
 // The fewest significant digits (%g) that read back as `value`; 0 for -0.
 std::string shortest_decimal(double value);

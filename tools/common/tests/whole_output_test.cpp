@@ -463,6 +463,13 @@ TEST(WholeOutput, NamesOfOneFileAreTold) {
     }
     EXPECT_TRUE(whole_output::same_file("-", "/dev/stdout"));
     EXPECT_TRUE(whole_output::same_file("-", "/proc/self/fd/1"));
+    // Written through standard output itself, in the place of what the
+    // program prints there: its names alone, not another of its file.
+    for (const char* name : {"-", "/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"})
+        EXPECT_TRUE(whole_output::written_through_standard_output(name)) << name;
+    for (const std::string& name : {std::string("/dev/stderr"), std::string("/dev/fd/2"), std::string("/dev/null"),
+                                    folder / "a", folder / "link", std::string("")})
+        EXPECT_FALSE(whole_output::written_through_standard_output(name)) << name;
     EXPECT_FALSE(whole_output::identity_of_name(folder / "none/a").has_value());
     EXPECT_TRUE(whole_output::identity_of_name(folder / "a")->regular);
     EXPECT_FALSE(whole_output::identity_of_name(folder / "sub")->regular);

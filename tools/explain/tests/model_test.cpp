@@ -317,11 +317,15 @@ TEST(ExplorerReaders, GoodAndBadValues) {
     const Case cases[] = {
         {"noise", "none", true}, {"noise", "program", true}, {"noise", "Flips", false}, {"noise", "", false},
         {"flips", "0", true}, {"flips", "16", true}, {"flips", "17", false}, {"flips", "-1", false},
-        {"flips", "2.0", false}, {"flips", "", false}, {"flips", "99999999999999999999999", false},
+        {"flips", "2.0", true}, {"flips", "1e1", true}, {"flips", "2e1", false}, {"flips", "2.5", false},
+        {"flips", "", false}, {"flips", "99999999999999999999999", false},
         {"p", "0", true}, {"p", "1", true}, {"p", "0.5", true}, {"p", "1e-3", true}, {"p", "1.01", false},
         {"p", "-0.1", false}, {"p", "nan", false}, {"p", "inf", false}, {"p", " 0.1", false}, {"p", "0.1x", false},
         {"p", "", false}, {"p", "0x1p-4", false}, {"p", "\t0.1", false}, {"p", "0.1\n", false}, {"p", "1e-400", false}, {"seed", "0", true}, {"seed", "4294967295", true}, {"seed", "4294967296", false},
         {"seed", "-1", false}, {"seed", "+1", false}, {"seed", "", false},
+        // Whole numbers in the one syntax every tool reads (the lab's --seed too).
+        {"seed", "1e3", true}, {"seed", "4.294967295e9", true}, {"seed", "4.294967296e9", false},
+        {"seed", "1.5", false}, {"seed", "1e-3", false}, {"seed", "0x10", false}, {"seed", " 5", false},
     };
     for (const Case& c : cases) {
         const std::string what = c.what;
@@ -342,6 +346,8 @@ TEST(ExplorerReaders, GoodAndBadValues) {
     uint32_t seed = 7;
     EXPECT_NE(explain::read_seed("12x", seed), "");
     EXPECT_EQ(seed, 7u) << "a bad value leaves the setting alone";
+    EXPECT_EQ(explain::read_seed("1e3", seed), "");
+    EXPECT_EQ(seed, 1000u);
 }
 
 TEST(ExplorerReaders, TheTextIsWhatTheLineTakes) {
@@ -362,6 +368,24 @@ TEST(ExplorerReaders, TheTextIsWhatTheLineTakes) {
     }
     EXPECT_NE(explain::read_text("\xE2\x82\xAC", text).find("'\xE2\x82\xAC'"), std::string::npos)
         << "the message names the character";
+    // A character the line cannot take, a terminal could act on: written
+    // out as every diagnostic writes what was typed.
+    // Each refused character named with its code point and place, for
+    // those that show as nothing or as part of another.
+    const struct {
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"A\xC2\x9B" "2J", "'\\xc2\\x9b' (U+009B, character 1)"},
+        {"\xCC\x81", "'\xCC\x81' (U+0301, character 0)"},  // a combining mark alone
+        {"e\xCC\x81", "'\xCC\x81' (U+0301, character 1)"},
+        {"\xEF\xBB\xBF" "Ab", "'\xEF\xBB\xBF' (U+FEFF, character 0)"},  // a byte order mark
+        {"Ab\xEF\xBF\xBD", "'\xEF\xBF\xBD' (U+FFFD, character 2)"},
+        {"\xF0\x9F\x98\x80", "'\xF0\x9F\x98\x80' (U+1F600, character 0)"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(explain::read_text(c.text, text),
+                  std::string(c.message) + " is not a character the demonstration's line takes (code page 437)");
     // What the page's field can hold and no command line can: a NUL, a
     // lone surrogate (its three bytes as a UTF-16 text gives them), each
     // named with its place, never cut short or read as another character.

@@ -97,6 +97,8 @@ TEST(ExplainProgram, TheTsvOnStandardOutput) {
         {{"--noise", "program", "--tsv", "-", "--flip", "0:3,1:9", "--flip=1:9,2:15", "Ab c"}, "Ab c",
          explain::Noise::PROGRAM, 2, 0.1, 1, "0:3,1:9,1:9,2:15"},
         {{"--tsv", "-", "--noise", "none", "--", "--flip"}, "--flip", explain::Noise::NONE, 2, 0.1, 1, ""},
+        {{"--tsv", "/dev/stdout", "A"}, "A", explain::Noise::FLIPS, 2, 0.1, 1, ""},
+        {{"--tsv=/proc/self/fd/1", "A"}, "A", explain::Noise::FLIPS, 2, 0.1, 1, ""},
     };
     for (const Case& c : cases) {
         const ProgramRun run = explain_run(c.arguments);
@@ -178,6 +180,36 @@ TEST_F(ExplainFiles, ATsvFileThatIsTheFileOfTheTableOrTheMessagesIsRefused) {
                       "; one of the two would be lost\nTry 'ecc16-explain --help' for more information.\n");
         EXPECT_EQ(read_file(folder_ + (std::string(c.messages) == "e.txt" ? "/out" : "/e.txt")), "") << "nothing written";
         ASSERT_EQ(system(("rm -f '" + folder_ + "'/*").c_str()), 0);
+    }
+}
+
+// A TSV file named by standard error, where standard error shares the file
+// of standard output (2>&1), is written beside the table: both are kept.
+TEST_F(ExplainFiles, ATsvThroughStandardErrorKeepsTheTableBesideIt) {
+    for (const char* redirection : {"> both 2>&1", ">> both 2>&1"}) {
+        SCOPED_TRACE(redirection);
+        const std::string run = "cd '" + folder_ + "' && '" ECC16_PROGRAM "' --tsv /dev/stderr A < /dev/null " +
+                                redirection + "; echo $?";
+        EXPECT_EQ(command_output(run), "0\n");
+        const std::string both = read_file(folder_ + "/both");
+        EXPECT_EQ(both.rfind(model_tsv("A", explain::Noise::FLIPS, 2, 0.1, 1), 0), 0u) << both.substr(0, 300);
+        EXPECT_NE(both.find("Noise: flips"), std::string::npos) << both.substr(0, 300);
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/*").c_str()), 0);
+    }
+}
+
+// Under any memory limit the program runs, or says it has not enough
+// memory with status 1 (or the loader that cannot map a library, 127):
+// never an abort.
+TEST_F(ExplainFiles, AnyMemoryLimitIsARunOrOneLine) {
+    for (int kilobytes = 5000; kilobytes <= 14000; kilobytes += 250) {
+        SCOPED_TRACE(kilobytes);
+        const std::string run = "cd '" + folder_ + "' && (ulimit -v " + std::to_string(kilobytes) + "; exec '" ECC16_PROGRAM
+                                "' --tsv rows.tsv " + std::string(197, 'A') + " > out 2> errors < /dev/null); echo $?";
+        const std::string status = command_output(run);
+        if (status == "1\n") EXPECT_EQ(read_file(folder_ + "/errors"), "ecc16-explain: not enough memory\n");
+        else if (status != "127\n") EXPECT_EQ(status, "0\n") << read_file(folder_ + "/errors");
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/* '" + folder_ + "'/.??*").c_str()), 0);
     }
 }
 

@@ -60,6 +60,11 @@ TEST(LabOptions, EachProblemSaidInFull) {
         {"--bogus --help", "unknown option '--bogus'"},
         {"- ", "unexpected argument '-' (ecc16-lab takes options only)"},
         {"--awgn -50:50:0.2 --awgn -50:50:0.2", "at most 1000 points"},  // 501 and 501,
+        {"--exact=1", "--exact takes no value"},
+        {"--help=", "--help takes no value"},
+        {"--bsc=", "--bsc: '' is not a probability from 0 to 1"},
+        {"--threads=0", "--threads must be at least 1"},
+        {"--=3", "unknown option '--=3'"},
     };
     for (const Case& c : cases) {
         const lab::LabOptions options = read(c.command_line);
@@ -121,6 +126,14 @@ TEST(LabOptions, DefaultsAndValuesTaken) {
     EXPECT_EQ(all.threads, 3u);
     EXPECT_EQ(all.confidence, 0.9);
     EXPECT_EQ(read("--threads 1024").threads, 1024u);  // the most
+
+    // A value after an = reads as the word after the option.
+    const lab::LabOptions attached = read("--bsc=0.25,0.5 --seed=7 --tsv=a=b.tsv --threads 2");
+    ASSERT_EQ(attached.action, lab::LabOptions::RUN) << attached.problem;
+    EXPECT_EQ(attached.points.size(), 2u);
+    EXPECT_EQ(attached.seed, 7u);
+    EXPECT_EQ(attached.tsv_path, "a=b.tsv");
+    EXPECT_EQ(lab::options_to_agree(attached), lab::options_to_agree(read("--bsc 0.25,0.5 --seed 7 --tsv a=b.tsv")));
 }
 
 // Processes that differ in --threads alone agree; any other option, a

@@ -222,6 +222,11 @@ TEST_F(MpiLab, RanksGivenOtherCommandLinesEndAsOneWithOneMessage) {
         {{"--bsc 2", "--bsc 3"}, 2, "ecc16-lab-mpi: --bsc: '2' is not a probability from 0 to 1"},
         {{"--bsc 0.1 --max-frames 100000 --threads 2", "--bsc 0.1 --max-frames 100000 --threads 1"}, 0,
          "ecc16-lab-mpi: point 1 of 1, bsc p=0.1: "},
+        // The same options spelled otherwise: only their meaning counts.
+        {{"--bsc 0.1 --max-frames 100000 --threads 1", "--bsc=0.10 --max-frames=1e5 --threads=1"}, 0,
+         "ecc16-lab-mpi: point 1 of 1, bsc p=0.1: "},
+        {{"--seed 7 --bsc 1e-1 --max-frames 100000", "--max-frames 100000 --bsc .1 --seed=7.0"}, 0,
+         "ecc16-lab-mpi: point 1 of 1, bsc p=0.1: "},
     };
     for (const auto& c : cases) {
         std::string command = "timeout -k 10 120 '" MPIEXEC "' --oversubscribe --mca btl self,vader --mca pml ob1 "

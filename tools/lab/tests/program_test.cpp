@@ -306,6 +306,14 @@ TEST_F(LabProgram, NumbersRangesAndTheEndOfTheOptions) {
         {"--exact --awgn 0:0.3:0.1", 0, "\nawgn 0.3 dB\n"},
         {"--exact --awgn 5:5:1", 0, "\nawgn 5 dB\n"},
         {"--exact --max-fe 1e3 --seed 18446744073709551615 --bsc 0.1", 0, "\nbsc p=0.1\n"},
+        // A value after an =, as the other programs take it.
+        {"--exact --bsc=0.1", 0, "\nbsc p=0.1\n"},
+        {"--exact --awgn=1:2 --seed=3 --threads=1", 0, "\nawgn 2 dB\n"},
+        {"--bsc=0.1 --exact=1", 2, "--exact takes no value"},
+        {"--bsc 0.1 --quiet=", 2, "--quiet takes no value"},
+        {"--bsc=", 2, "'' is not a probability"},
+        {"--bsc 0.1 --tsv=", 2, "--tsv needs a file name"},
+        {"--bsc 0.1 --=x", 2, "unknown option '--=x'"},
     };
     for (const Case& c : cases) {
         // A range that grows without end meets the time limit, not the disk.
@@ -419,6 +427,31 @@ TEST_F(LabProgram, OutputNamesForStandardOutputAndLinks) {
         struct stat status;
         if (lstat((folder_ + "/link").c_str(), &status) == 0) EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.arguments;
         if (lstat((folder_ + "/dangling").c_str(), &status) == 0) EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.arguments;
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/* '" + folder_ + "'/.??*").c_str()), 0);
+    }
+}
+
+// An output named by standard error, where standard error shares the file
+// or the pipe of standard output (2>&1, whether truncated or appended to),
+// is written beside the report, not in its place: both are kept.
+TEST_F(LabProgram, AnOutputThroughStandardErrorKeepsTheReportBesideIt) {
+    const struct {
+        const char *setup, *command, *kept_in, *output_begins;
+    } cases[] = {
+        {"", "--tsv /dev/stderr > both 2>&1", "both", "kind\tmethod\t"},
+        {"echo old > both;", "--tsv /dev/stderr >> both 2>&1", "both", "kind\tmethod\t"},
+        {"", "--svg /proc/self/fd/2 > both 2>&1", "both", "<?xml"},
+        {"", "--tsv /dev/fd/2 2>&1 | cat > both", "both", "kind\tmethod\t"},
+        {"mkfifo fifo; { cat fifo > both & };", "--svg /dev/stderr > fifo 2>&1; wait", "both", "<?xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int status = system(("cd '" + folder_ + "' && " + c.setup + " '" ECC16_LAB
+                                   "' --exact --bsc 0.1 < /dev/null " + c.command).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string kept = read_file(folder_ + "/" + c.kept_in);
+        EXPECT_NE(kept.find("ecc16-lab: the (16,8,5) code"), std::string::npos) << "the report: " << kept.substr(0, 300);
+        EXPECT_NE(kept.find(c.output_begins), std::string::npos) << "the output: " << kept.substr(0, 300);
         ASSERT_EQ(system(("rm -f '" + folder_ + "'/* '" + folder_ + "'/.??*").c_str()), 0);
     }
 }
@@ -673,6 +706,29 @@ TEST_F(LabProgram, RunsOnTheThreadsItCanStart) {
     EXPECT_EQ(none.errors, "ecc16-lab: cannot start any of the 4 threads asked for (--threads 1 needs none)\n");
     EXPECT_EQ(none.output, "");
     EXPECT_TRUE(files().empty());
+}
+
+// Under any memory limit (ulimit -v, from too little to start a thread to
+// enough for the run), the lab runs, or says in a line why it cannot and
+// ends with status 1, leaving no file: never an abort.
+TEST_F(LabProgram, AnyMemoryLimitIsARunOrOneLine) {
+    const std::string measure = "--bsc 0.1 --max-frames 20000 --quiet --threads 4 --tsv lab.tsv";
+    for (int kilobytes = 8000; kilobytes <= 64000; kilobytes += 1000) {
+        SCOPED_TRACE(kilobytes);
+        LabRun limited = run(measure, "", "ulimit -v " + std::to_string(kilobytes) + ";");
+        if (limited.status == 0) {
+            EXPECT_NE(limited.output.find("ecc16-lab: the (16,8,5) code"), std::string::npos);
+        } else {
+            EXPECT_EQ(limited.status, 1) << limited.errors;
+            // The threads it could start, if it said so, then why it ended.
+            EXPECT_TRUE(std::regex_match(limited.errors,
+                                         std::regex("(ecc16-lab: started [0-9]+ of 4 threads; running on [0-9]+\n)?"
+                                                    "ecc16-lab: [^\n]+\n")))
+                << limited.errors;
+            EXPECT_TRUE(files().empty());
+        }
+        ASSERT_EQ(system(("rm -f '" + folder_ + "'/* '" + folder_ + "'/.??*").c_str()), 0);
+    }
 }
 
 // Rates with three-digit exponents keep their columns apart, and no
