@@ -85,11 +85,17 @@ unsigned cells_unlike(const std::vector<std::vector<PaneCell>>& pane, const Expe
 class TmuxPane {
 public:
     TmuxPane(unsigned columns, unsigned rows, const std::string& command)
-        : socket_("ecc16-picture-" + std::to_string(getpid()) + "-" + std::to_string(columns)) {
+        // A server of its own for each pane: one just killed may still be
+        // going away when the next pane of the same test starts.
+        : socket_("ecc16-picture-" + std::to_string(getpid()) + "-" + std::to_string(panes_made()++)) {
         started_ = run(tmux() + " new-session -d -x " + std::to_string(columns) + " -y " +
                        std::to_string(rows) + " '" + command + "'") == 0;
     }
     ~TmuxPane() { run(tmux() + " kill-server 2>/dev/null"); }
+    static unsigned& panes_made() {
+        static unsigned count = 0;
+        return count;
+    }
     bool started() const { return started_; }
     void keys(const std::string& keys) { run(tmux() + " send-keys " + keys); }
     void resize(unsigned columns, unsigned rows) {
