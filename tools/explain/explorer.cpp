@@ -7,10 +7,10 @@
 #include <stdlib.h>
 
 #include "CODE/code.h"
-#include "channel.h"  // the lab's random streams
 #include "decimal_text.h"
 #include "main/main.h"
 #include "platform/pc/cp437.h"
+#include "tools/common/random_streams.h"
 
 namespace explain {
 
@@ -30,7 +30,7 @@ void make_code_ready() {
 
 // N different bits of 16, every set of N equally likely (a partial shuffle).
 uint16_t flips_noise(uint32_t seed, unsigned index, unsigned flips) {
-    lab::RandomBits random(seed, FLIPS_STREAM, index, 0);
+    random_streams::RandomBits random(seed, FLIPS_STREAM, index, 0);
     uint8_t bits[WORD_BITS];
     for (unsigned k = 0; k < WORD_BITS; ++k) bits[k] = static_cast<uint8_t>(k);
     uint16_t noise = 0;
@@ -46,7 +46,7 @@ uint16_t flips_noise(uint32_t seed, unsigned index, unsigned flips) {
 
 // Each bit, from bit 0 up, flipped with the probability.
 uint16_t bsc_noise(uint32_t seed, unsigned index, double probability) {
-    lab::RandomBits random(seed, BSC_STREAM, index, 0);
+    random_streams::RandomBits random(seed, BSC_STREAM, index, 0);
     uint16_t noise = 0;
     for (unsigned bit = 0; bit < WORD_BITS; ++bit)
         if (random.uniform_open_closed() <= probability) noise = static_cast<uint16_t>(noise | (1u << bit));

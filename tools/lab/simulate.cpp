@@ -13,7 +13,13 @@
 #include <system_error>
 #include <thread>
 
+#include "bpsk_modem.h"
+#include "bsc_channel.h"
+#include "tools/common/random_streams.h"
+
 namespace lab {
+
+using random_streams::RandomBits;
 
 const char* method_name(Method method) { return method == Method::MONTE_CARLO ? "mc" : "is"; }
 
@@ -36,7 +42,7 @@ PointPlan point_plan(const ChannelSetup& channel, Method method, uint64_t seed, 
 uint64_t point_key(ChannelKind kind, double parameter) {
     uint64_t bits;
     memcpy(&bits, &parameter, sizeof bits);
-    return mix64(static_cast<uint64_t>(kind)) ^ bits;
+    return random_streams::mix64(static_cast<uint64_t>(kind)) ^ bits;
 }
 
 namespace {
