@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "sharing.h"
+#include "block_queue.h"
 #include "simulate.h"
 
 namespace lab {

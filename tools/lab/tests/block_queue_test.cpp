@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "code_tables.h"
-#include "sharing.h"
+#include "block_queue.h"
 #include "simulate.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// A point's blocks shared among processes; see sharing.h.
-#include "sharing.h"
+// A point's blocks shared among processes; see block_queue.h.
+#include "block_queue.h"
 
 #include <string.h>
 
