@@ -93,14 +93,10 @@ Message decoded(const std::string& bytes, unsigned from, uint32_t point) {
     return message;
 }
 
-uint32_t frames_of(const Budget& budget, uint64_t block) {
-    return static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, budget.max_frames - block * BLOCK_FRAMES));
-}
-
-// A process's threads, each working out the blocks given to the process
-// one at a time, lowest first, and the thread that passes the messages
-// when it works one too; a block beyond `last useful` is put down
-// unfinished.
+// The threads of a process that the lead grants blocks to, each working
+// them out one at a time, lowest first, and the thread that passes the
+// messages when it works one too; a block beyond `last useful` is put
+// down unfinished.
 class BlockPool {
 public:
     BlockPool(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads)
@@ -134,11 +130,6 @@ public:
         in_hand_ -= finished_.size();
         for (auto& block : finished_) finished.push_back(std::move(block));
         finished_.clear();
-    }
-    // Given and neither taken nor put down.
-    uint64_t in_hand() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return in_hand_;
     }
     // Whether a thread waits for a block (or, with none, nothing is left).
     bool starved() {
@@ -194,7 +185,7 @@ private:
         if (block <= last_useful_) {
             lock.unlock();
             const Clock::time_point start = Clock::now();
-            whole = run_block(code_, plan_, block, frames_of(budget_, block), counts, &last_useful_);
+            whole = run_block(code_, plan_, block, frames_in_block(budget_, block), counts, &last_useful_);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             lock.lock();
             if (whole) seconds_a_block_ = seconds_a_block_ == 0 ? seconds : 0.8 * seconds_a_block_ + 0.2 * seconds;
@@ -220,136 +211,327 @@ private:
     std::vector<std::thread> threads_;
 };
 
-}  // namespace
+// A run of consecutive blocks worked out by one thread: their counts
+// added up, and each block's word errors for the stopping rule (a block
+// alone: its counts').
+struct BlockRun {
+    uint64_t blocks = 0;
+    PointCounts counts;
+    std::vector<uint64_t> word_errors;  // runs of more: block k, decoder d at k * DECODER_COUNT + d
+    uint64_t word_errors_of(uint64_t block, unsigned decoder) const {
+        return blocks == 1 ? counts.decoder[decoder].word_errors() : word_errors[block * DECODER_COUNT + decoder];
+    }
+};
 
-PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code, const PointPlan& plan,
-                       const Budget& budget, unsigned threads, Progress* progress) {
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                                   std::chrono::duration<double>(std::min(budget.max_seconds, 1e9)));
-    auto seconds_since_start = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    const unsigned processes = transport.size();
-    const uint64_t total_blocks = blocks_in(budget);
-    uint64_t own_in_hand = blocks_a_thread(0) * threads;
+// Local runs take about this long on one thread, up to so many blocks, so
+// that handing out and merging cost little beside the work however short
+// a block.
+constexpr double RUN_SECONDS = 1e-3;
+constexpr uint64_t MOST_BLOCKS_A_RUN = 1024;
 
-    PointResult result{PointCounts{}, StopReason::FRAME_CAP, 0.0};
-    // With one thread this one works the blocks between its messages,
-    // rather than wait for a processor beside a thread that does (a rank
-    // bound to one core); with more it leaves them to its threads, so that
-    // the time cap holds however many share the processors.
-    const bool works_too = threads == 1;
-    BlockPool pool(code, plan, budget, works_too ? 0 : threads);
-    std::vector<uint64_t> owed(processes, 0);        // blocks asked for and not yet given
-    std::vector<uint64_t> threads_of(processes, 1);  // as each process says
-    const uint64_t no_errors[DECODER_COUNT] = {};
-    uint64_t next_block = 0, merged = 0, window = 2 * own_in_hand,
-             likely_needed = blocks_likely_needed(no_errors, plan.decoders, 0, budget);
-    bool stopped = total_blocks == 0, time_up = false;
-    std::map<uint64_t, PointCounts> arrived;  // finished, not yet merged
-    std::vector<std::pair<uint64_t, PointCounts>> finished;
+// One point on the lead: its threads take runs of blocks; the calling
+// thread merges them in block order with those the other processes send,
+// and passes the messages. With one thread asked for, or none started,
+// the calling thread works the blocks itself between its messages, one at
+// a time, rather than wait for a processor beside a thread that does (a
+// rank bound to one core); with more it leaves them to its threads, so
+// that the time cap holds however many share the processors.
+class PointLead {
+public:
+    PointLead(Transport* transport, uint32_t point, const LabCode& code, const PointPlan& plan, const Budget& budget,
+              unsigned threads, Progress* progress)
+        : transport_(transport), processes_(transport != nullptr ? transport->size() : 1), point_(point),
+          code_(code), plan_(plan), budget_(budget), threads_(threads), progress_(progress),
+          start_(Clock::now()), deadline_(start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                                         std::min(budget.max_seconds, 1e9)))),
+          total_blocks_(blocks_in(budget)), owed_(processes_, 0), threads_of_(processes_, 1) {
+        const uint64_t no_errors[DECODER_COUNT] = {};
+        likely_needed_ = blocks_likely_needed(no_errors, plan.decoders, 0, budget);
+        last_useful_ = total_blocks_ - 1;
+    }
 
-    // No further than the blocks the point likely needs (blocks_likely_needed).
-    // In rounds of as many blocks as each process has threads, so that
-    // the blocks in hand anywhere lie close to the merged ones and the
-    // merge never waits for one process to work through a long run alone.
-    // Block 0 always goes to this process first: a point keeps its first
-    // block whatever the time.
-    auto hand_out = [&] {
-        const uint64_t end =
-            stopped || time_up ? next_block : std::min({total_blocks, merged + window, merged + likely_needed});
-        for (bool gave = true; gave && next_block < end;) {
-            gave = false;
-            const uint64_t own = pool.in_hand();
-            if (own < own_in_hand) {
-                const uint64_t count = std::min({end - next_block, own_in_hand - own, uint64_t{threads}});
-                pool.give(next_block, count);
-                next_block += count;
-                gave = true;
+    PointResult run() {
+        PointResult result{PointCounts{}, StopReason::FRAME_CAP, 0.0};
+        if (total_blocks_ == 0) return result;
+        std::vector<std::thread> workers;
+        if (threads_ > 1) threads_ = start_threads(threads_, workers, [this] { work(); });
+        works_too_ = workers.empty();
+        if (works_too_) threads_ = 1;
+        std::unique_lock<std::mutex> lock(mutex_);
+        all_started_ = true;  // workers wait for the others: starting many is slow beside busy ones
+        room_.notify_all();
+        while (!merge(lock, result)) {
+            if (transport_ != nullptr) {
+                lock.unlock();
+                read_messages();
+                hand_out();
+                lock.lock();
             }
-            for (unsigned rank = 1; rank < processes && next_block < end; ++rank) {
-                if (owed[rank] == 0) continue;
-                const uint64_t count = std::min({owed[rank], end - next_block, threads_of[rank]});
-                transport.send(rank, encoded(Kind::GRANT, point, next_block, count));
-                next_block += count;
-                owed[rank] -= count;
-                gave = true;
+            if (works_too_) {
+                work_one(lock);
+            } else if (transport_ != nullptr) {
+                const Clock::time_point poll = Clock::now() + POLL_INTERVAL;
+                next_ready_.wait_until(lock, time_up_ ? poll : std::min(deadline_, poll), [this] { return next_in_order(); });
+            } else if (time_up_) {
+                next_ready_.wait(lock, [this] { return next_in_order(); });
+            } else {
+                next_ready_.wait_until(lock, deadline_, [this] { return next_in_order(); });
             }
         }
-    };
-    auto arrive = [&](uint64_t block, PointCounts&& counts, unsigned from) {
-        if (block < merged || block >= next_block || arrived.count(block) != 0)
-            throw SharingError("process " + std::to_string(from) + " sent block " + std::to_string(block) +
-                               ", which it was not given");
-        arrived.emplace(block, std::move(counts));
-    };
+        // Every block beyond the last merged is put down, here and
+        // elsewhere. The point is over without waiting for the others (one
+        // may be stopped or slow): what they still send of it is dropped in
+        // the points after, or by finish_points.
+        last_useful_ = merged_ - 1;
+        room_.notify_all();
+        lock.unlock();
+        for (unsigned rank = 1; rank < processes_; ++rank)
+            transport_->send(rank, encoded(Kind::STOP, point_, merged_ - 1));
+        for (std::thread& worker : workers) worker.join();
+        result.seconds = seconds_since_start();
+        return result;
+    }
 
-    hand_out();
-    while (!stopped) {
+private:
+    double seconds_since_start() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+    bool next_in_order() const { return !arrived_.empty() && arrived_.begin()->first == merged_; }
+    // Below, the lock is held.
+    uint64_t blocks_a_run() const {
+        const double blocks = seconds_a_block_ > 0 ? RUN_SECONDS / seconds_a_block_ : 1;
+        return blocks >= MOST_BLOCKS_A_RUN ? MOST_BLOCKS_A_RUN : std::max<uint64_t>(1, static_cast<uint64_t>(blocks));
+    }
+    // No block starts beyond this one: a window beyond the merged ones, as
+    // many as the threads here keep busy for a while and twice what the
+    // others asked for.
+    uint64_t start_limit() const {
+        const uint64_t window = 4ull * threads_ * blocks_a_run() + others_window_;
+        return std::min({total_blocks_, merged_ + window, merged_ + likely_needed_, last_useful_ + 1});
+    }
+    void arrive(uint64_t first, BlockRun&& run) {
+        arrived_.emplace(first, std::move(run));
+        if (first == merged_) next_ready_.notify_one();
+    }
+    void count_seconds(double seconds, uint64_t blocks) {
+        const double per_block = seconds / static_cast<double>(blocks);
+        seconds_a_block_ = seconds_a_block_ == 0 ? per_block : 0.8 * seconds_a_block_ + 0.2 * per_block;
+    }
+    BlockRun work_run(uint64_t first, uint64_t end) {
+        BlockRun run;
+        if (end - first > 1) run.word_errors.reserve((end - first) * DECODER_COUNT);
+        for (uint64_t block = first; block < end; ++block) {
+            PointCounts counts;
+            if (!run_block(code_, plan_, block, frames_in_block(budget_, block), counts, &last_useful_)) break;
+            if (end - first == 1) {
+                run.counts = counts;
+            } else {
+                run.counts.add(counts);
+                for (unsigned d = 0; d < DECODER_COUNT; ++d) run.word_errors.push_back(counts.decoder[d].word_errors());
+            }
+            ++run.blocks;
+        }
+        return run;
+    }
+
+    // A thread of the lead's.
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return all_started_; });
+        for (;;) {
+            room_.wait(lock, [this] { return next_block_ > last_useful_ || next_block_ < start_limit(); });
+            if (next_block_ > last_useful_) return;
+            const uint64_t first = next_block_;
+            next_block_ = std::min(first + blocks_a_run(), start_limit());
+            const uint64_t end = next_block_;
+            lock.unlock();
+            const Clock::time_point run_start = Clock::now();
+            BlockRun run = work_run(first, end);
+            const double seconds = std::chrono::duration<double>(Clock::now() - run_start).count();
+            lock.lock();
+            if (run.blocks == 0) continue;
+            count_seconds(seconds, run.blocks);
+            arrive(first, std::move(run));
+        }
+    }
+
+    // The calling thread's own block, when it works them.
+    void work_one(std::unique_lock<std::mutex>& lock) {
+        if (next_block_ > last_useful_ || next_block_ >= start_limit()) {
+            if (transport_ != nullptr) {  // waiting for the others
+                lock.unlock();
+                std::this_thread::sleep_for(STARVED_POLL_INTERVAL);
+                lock.lock();
+            }
+            return;
+        }
+        const uint64_t block = next_block_++;
+        lock.unlock();
+        const Clock::time_point block_start = Clock::now();
+        BlockRun run = work_run(block, block + 1);
+        const double seconds = std::chrono::duration<double>(Clock::now() - block_start).count();
+        lock.lock();
+        if (run.blocks == 0) return;
+        count_seconds(seconds, 1);
+        arrive(block, std::move(run));
+    }
+
+    // In block order, each block's word errors are added and the stopping
+    // rule asked, as in one thread (on the clock at the end of each run).
+    // When a point stops inside a run, its blocks up to the stop are worked
+    // again here. True once the point is over.
+    bool merge(std::unique_lock<std::mutex>& lock, PointResult& result) {
+        while (next_in_order()) {
+            BlockRun run = std::move(arrived_.begin()->second);
+            arrived_.erase(arrived_.begin());
+            lock.unlock();
+            uint64_t blocks = 0;
+            bool stopped = false;
+            while (!stopped && blocks < run.blocks) {
+                for (unsigned d = 0; d < DECODER_COUNT; ++d) word_errors_[d] += run.word_errors_of(blocks, d);
+                ++blocks;
+                const double seconds = blocks < run.blocks ? 0.0 : seconds_since_start();
+                stopped = point_stops(word_errors_, plan_.decoders, merged_ + blocks, total_blocks_, seconds, budget_,
+                                      result.stop);
+            }
+            if (blocks == run.blocks) {
+                result.counts.add(run.counts);
+            } else {
+                last_useful_ = merged_ + blocks - 1;
+                for (uint64_t block = merged_; block < merged_ + blocks; ++block) {
+                    PointCounts counts;
+                    run_block(code_, plan_, block, frames_in_block(budget_, block), counts);
+                    result.counts.add(counts);
+                }
+            }
+            if (!stopped && progress_ != nullptr) progress_->block_merged(result.counts, seconds_since_start(), threads_);
+            lock.lock();
+            merged_ += blocks;
+            likely_needed_ = blocks_likely_needed(word_errors_, plan_.decoders, merged_, budget_);
+            if (stopped) return true;
+            room_.notify_all();
+        }
+        if (!time_up_ && Clock::now() >= deadline_) {
+            if (merged_ > 0) {
+                result.stop = StopReason::TIME_CAP;
+                return true;
+            }
+            // The first block alone is waited for: a point has at least one.
+            time_up_ = true;
+            last_useful_ = 0;
+            room_.notify_all();
+        }
+        return false;
+    }
+
+    // The other processes' asks and blocks; a block's counts are read
+    // outside the lock.
+    void read_messages() {
         std::string bytes;
         unsigned from;
-        while (transport.receive(from, bytes)) {
+        while (transport_->receive(from, bytes)) {
             bool earlier;
-            Message message = decoded(bytes, from, point, earlier);
+            Message message = decoded(bytes, from, point_, earlier);
             if (earlier) continue;  // from a process not yet done with a point over
             if (message.kind == Kind::ASK) {
-                threads_of[from] = std::max<uint64_t>(message.first, 1);
-                owed[from] += message.count;
-                window += 2 * message.count;
+                std::lock_guard<std::mutex> lock(mutex_);
+                threads_of_[from] = std::max<uint64_t>(message.first, 1);
+                owed_[from] += message.count;
+                others_window_ += 2 * message.count;
             } else if (message.kind == Kind::RESULT) {
-                PointCounts counts;
-                if (!unpack(message.counts, counts))
+                BlockRun run;
+                run.blocks = 1;
+                if (!unpack(message.counts, run.counts))
                     throw SharingError("process " + std::to_string(from) + " sent counts that cannot be read");
-                arrive(message.first, std::move(counts), from);
-                ++owed[from];
+                std::lock_guard<std::mutex> lock(mutex_);
+                const uint64_t block = message.first;
+                if (block < merged_ || block >= next_block_ || arrived_.count(block) != 0)
+                    throw SharingError("process " + std::to_string(from) + " sent block " + std::to_string(block) +
+                                       ", which it was not given");
+                arrive(block, std::move(run));
+                ++owed_[from];
             } else {
                 throw SharingError("process " + std::to_string(from) + " sent what only the lead sends");
             }
         }
-        if (!works_too || !pool.work_one()) pool.take(finished, std::min(deadline, Clock::now() + POLL_INTERVAL));
-        else pool.take(finished, Clock::now());
-        for (auto& block : finished) arrive(block.first, std::move(block.second), 0);
-        finished.clear();
-
-        // In block order, each block's counts are added and the stopping
-        // rule asked, as in one process.
-        while (!stopped && !arrived.empty() && arrived.begin()->first == merged) {
-            result.counts.add(arrived.begin()->second);
-            arrived.erase(arrived.begin());
-            ++merged;
-            const double seconds = seconds_since_start();
-            stopped = point_stops(result.counts, plan.decoders, merged, total_blocks, seconds, budget, result.stop);
-            if (!stopped && progress != nullptr) progress->block_merged(result.counts, seconds, threads);
-            uint64_t word_errors[DECODER_COUNT];
-            for (unsigned d = 0; d < DECODER_COUNT; ++d) word_errors[d] = result.counts.decoder[d].word_errors();
-            likely_needed = blocks_likely_needed(word_errors, plan.decoders, merged, budget);
-        }
-        if (!stopped && !time_up && Clock::now() >= deadline) {
-            if (merged > 0) {
-                result.stop = StopReason::TIME_CAP;
-                stopped = true;
-            } else {  // the first block alone is waited for
-                time_up = true;
-                pool.put_down_after(0);
-            }
-        }
-        const uint64_t own_wanted = blocks_a_thread(pool.seconds_a_block()) * threads;
-        if (own_wanted > own_in_hand) {
-            window += 2 * (own_wanted - own_in_hand);
-            own_in_hand = own_wanted;
-        }
-        if (!stopped) hand_out();
     }
 
-    // Every block beyond the last merged is put down, here and elsewhere.
-    // The point is over without waiting for the others (one may be stopped
-    // or slow): what they still send of it is dropped in the points after,
-    // or by finish_points.
-    const uint64_t last_useful = merged == 0 ? 0 : merged - 1;
-    pool.put_down_after(last_useful);
-    for (unsigned rank = 1; rank < processes; ++rank) transport.send(rank, encoded(Kind::STOP, point, last_useful));
-    pool.wait_until_idle();
-    result.seconds = seconds_since_start();
-    return result;
+    // To each other process as many blocks as it is owed, in rounds of as
+    // many as it has threads, so that the blocks in hand anywhere lie close
+    // to the merged ones and the merge never waits for one process to work
+    // through a long run alone. Block 0 always goes to this process: a
+    // point keeps its first block whatever the time.
+    void hand_out() {
+        std::vector<std::pair<unsigned, std::pair<uint64_t, uint64_t>>> grants;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (next_block_ == 0 || time_up_) return;
+            const uint64_t end = start_limit();
+            for (bool gave = true; gave && next_block_ < end;) {
+                gave = false;
+                for (unsigned rank = 1; rank < processes_ && next_block_ < end; ++rank) {
+                    if (owed_[rank] == 0) continue;
+                    const uint64_t count = std::min({owed_[rank], end - next_block_, threads_of_[rank]});
+                    grants.push_back({rank, {next_block_, count}});
+                    next_block_ += count;
+                    owed_[rank] -= count;
+                    gave = true;
+                }
+            }
+        }
+        for (const auto& grant : grants)
+            transport_->send(grant.first, encoded(Kind::GRANT, point_, grant.second.first, grant.second.second));
+    }
+
+    Transport* const transport_;  // none for this process alone
+    const unsigned processes_;
+    const uint32_t point_;
+    const LabCode& code_;
+    const PointPlan& plan_;
+    const Budget& budget_;
+    unsigned threads_;
+    Progress* const progress_;
+    const Clock::time_point start_, deadline_;
+    const uint64_t total_blocks_;
+    bool works_too_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable next_ready_, room_;
+    std::map<uint64_t, BlockRun> arrived_;  // finished, by first block, not yet merged
+    uint64_t word_errors_[DECODER_COUNT] = {};  // of the blocks merged; the merging thread's alone
+    uint64_t next_block_ = 0, merged_ = 0, likely_needed_ = 0, others_window_ = 0;
+    double seconds_a_block_ = 0;  // lately, on one thread (0: none done yet)
+    std::atomic<uint64_t> last_useful_{0};
+    bool all_started_ = false, time_up_ = false;
+    std::vector<uint64_t> owed_;        // blocks asked for and not yet given, by process
+    std::vector<uint64_t> threads_of_;  // as each process says
+};
+
+}  // namespace
+
+PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads,
+                      Progress* progress) {
+    return PointLead(nullptr, 0, code, plan, budget, threads, progress).run();
+}
+
+PointResult lead_point(Transport& transport, uint32_t point, const LabCode& code, const PointPlan& plan,
+                       const Budget& budget, unsigned threads, Progress* progress) {
+    return PointLead(&transport, point, code, plan, budget, threads, progress).run();
+}
+
+std::vector<uint64_t> Transport::gathered(uint64_t value) {
+    std::string mine(sizeof value, '\0');
+    memcpy(&mine[0], &value, sizeof value);
+    for (unsigned rank = 0; rank < size(); ++rank)
+        if (rank != this->rank()) send(rank, mine);
+    std::vector<uint64_t> values(size(), value);
+    for (unsigned rank = 0; rank < size(); ++rank) {
+        if (rank == this->rank()) continue;
+        std::string bytes;
+        while (!receive_from(rank, bytes)) std::this_thread::sleep_for(POLL_INTERVAL);
+        if (bytes.size() != sizeof value)
+            throw SharingError("process " + std::to_string(rank) + " sent no value where every process sends one");
+        memcpy(&values[rank], bytes.data(), sizeof value);
+    }
+    return values;
 }
 
 void finish_points(Transport& transport, uint32_t last_point) {

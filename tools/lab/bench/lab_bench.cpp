@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #include <sched.h>
 
+#include "block_queue.h"
 #include "bpsk_modem.h"
 #include "channel.h"
 #include "code_tables.h"
