@@ -1,5 +1,5 @@
-// The explorer's model: see explorer.h.
-#include "explorer.h"
+// The explorer's model: see explain_model.h.
+#include "explain_model.h"
 
 #include <errno.h>
 #include <math.h>
