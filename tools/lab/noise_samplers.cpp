@@ -35,7 +35,7 @@ ExponentialNoise::ExponentialNoise() {
     for (int layer = 0; layer <= 256; ++layer) density_[layer] = exp(-edge[layer]);
 }
 
-double ExponentialNoise::outside_rectangle(RandomBits& random, uint64_t value, unsigned layer) const {
+double ExponentialNoise::outside_rectangle(RandomBits& random, int64_t value, unsigned layer) const {
     // The tail beyond its start is the start plus an exponential sample.
     if (layer == 0) return EXPONENTIAL_TAIL_START + next(random);
     double x = static_cast<double>(value) * width_[layer];
