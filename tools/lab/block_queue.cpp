@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -257,6 +258,26 @@ public:
         if (threads_ > 1) threads_ = start_threads(threads_, workers, [this] { work(); });
         works_too_ = workers.empty();
         if (works_too_) threads_ = 1;
+        std::exception_ptr failure;
+        try {
+            lead(result);
+        } catch (...) {  // a message the program could not have sent: the threads end first
+            failure = std::current_exception();
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+            last_useful_ = 0;
+            room_.notify_all();
+        }
+        for (std::thread& worker : workers) worker.join();
+        if (failure) std::rethrow_exception(failure);
+        result.seconds = seconds_since_start();
+        return result;
+    }
+
+private:
+    // Merges, passes the messages and, alone, works the blocks until the
+    // point is over; then puts down what can no longer count.
+    void lead(PointResult& result) {
         std::unique_lock<std::mutex> lock(mutex_);
         all_started_ = true;  // workers wait for the others: starting many is slow beside busy ones
         room_.notify_all();
@@ -268,7 +289,7 @@ public:
                 lock.lock();
             }
             if (works_too_) {
-                work_one(lock);
+                work_one(lock, result);
             } else if (transport_ != nullptr) {
                 const Clock::time_point poll = Clock::now() + POLL_INTERVAL;
                 next_ready_.wait_until(lock, time_up_ ? poll : std::min(deadline_, poll), [this] { return next_in_order(); });
@@ -287,12 +308,8 @@ public:
         lock.unlock();
         for (unsigned rank = 1; rank < processes_; ++rank)
             transport_->send(rank, encoded(Kind::STOP, point_, merged_ - 1));
-        for (std::thread& worker : workers) worker.join();
-        result.seconds = seconds_since_start();
-        return result;
     }
 
-private:
     double seconds_since_start() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
     bool next_in_order() const { return !arrived_.empty() && arrived_.begin()->first == merged_; }
     // Below, the lock is held.
@@ -317,16 +334,16 @@ private:
     }
     BlockRun work_run(uint64_t first, uint64_t end) {
         BlockRun run;
-        if (end - first > 1) run.word_errors.reserve((end - first) * DECODER_COUNT);
+        if (end - first == 1) {
+            run.blocks = run_block(code_, plan_, first, frames_in_block(budget_, first), run.counts, &last_useful_);
+            return run;
+        }
+        run.word_errors.reserve((end - first) * DECODER_COUNT);
         for (uint64_t block = first; block < end; ++block) {
             PointCounts counts;
             if (!run_block(code_, plan_, block, frames_in_block(budget_, block), counts, &last_useful_)) break;
-            if (end - first == 1) {
-                run.counts = counts;
-            } else {
-                run.counts.add(counts);
-                for (unsigned d = 0; d < DECODER_COUNT; ++d) run.word_errors.push_back(counts.decoder[d].word_errors());
-            }
+            run.counts.add(counts);
+            for (unsigned d = 0; d < DECODER_COUNT; ++d) run.word_errors.push_back(counts.decoder[d].word_errors());
             ++run.blocks;
         }
         return run;
@@ -337,8 +354,8 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         room_.wait(lock, [this] { return all_started_; });
         for (;;) {
-            room_.wait(lock, [this] { return next_block_ > last_useful_ || next_block_ < start_limit(); });
-            if (next_block_ > last_useful_) return;
+            room_.wait(lock, [this] { return closing_ || next_block_ > last_useful_ || next_block_ < start_limit(); });
+            if (closing_ || next_block_ > last_useful_) return;
             const uint64_t first = next_block_;
             next_block_ = std::min(first + blocks_a_run(), start_limit());
             const uint64_t end = next_block_;
@@ -353,73 +370,74 @@ private:
         }
     }
 
-    // The calling thread's own block, when it works them.
-    void work_one(std::unique_lock<std::mutex>& lock) {
+    // The calling thread's own block, when it works them (no thread of
+    // this process beside it, so the lock stays held): merged at once when
+    // it is the next in order. Timed for the window of the others.
+    void work_one(std::unique_lock<std::mutex>& lock, PointResult& result) {
         if (next_block_ > last_useful_ || next_block_ >= start_limit()) {
-            if (transport_ != nullptr) {  // waiting for the others
-                lock.unlock();
-                std::this_thread::sleep_for(STARVED_POLL_INTERVAL);
-                lock.lock();
-            }
+            if (transport_ != nullptr) std::this_thread::sleep_for(STARVED_POLL_INTERVAL);  // waiting for the others
             return;
         }
         const uint64_t block = next_block_++;
-        lock.unlock();
-        const Clock::time_point block_start = Clock::now();
+        const Clock::time_point block_start = transport_ != nullptr ? Clock::now() : Clock::time_point{};
         BlockRun run = work_run(block, block + 1);
-        const double seconds = std::chrono::duration<double>(Clock::now() - block_start).count();
-        lock.lock();
         if (run.blocks == 0) return;
-        count_seconds(seconds, 1);
-        arrive(block, std::move(run));
+        if (transport_ != nullptr) count_seconds(std::chrono::duration<double>(Clock::now() - block_start).count(), 1);
+        if (block == merged_) merge_run(lock, run, result);
+        else arrive(block, std::move(run));
     }
 
-    // In block order, each block's word errors are added and the stopping
-    // rule asked, as in one thread (on the clock at the end of each run).
-    // When a point stops inside a run, its blocks up to the stop are worked
-    // again here. True once the point is over.
+    // What has come in block order merged; true once the point is over.
     bool merge(std::unique_lock<std::mutex>& lock, PointResult& result) {
-        while (next_in_order()) {
+        while (!stopped_ && next_in_order()) {
             BlockRun run = std::move(arrived_.begin()->second);
             arrived_.erase(arrived_.begin());
-            lock.unlock();
-            uint64_t blocks = 0;
-            bool stopped = false;
-            while (!stopped && blocks < run.blocks) {
-                for (unsigned d = 0; d < DECODER_COUNT; ++d) word_errors_[d] += run.word_errors_of(blocks, d);
-                ++blocks;
-                const double seconds = blocks < run.blocks ? 0.0 : seconds_since_start();
-                stopped = point_stops(word_errors_, plan_.decoders, merged_ + blocks, total_blocks_, seconds, budget_,
-                                      result.stop);
-            }
-            if (blocks == run.blocks) {
-                result.counts.add(run.counts);
-            } else {
-                last_useful_ = merged_ + blocks - 1;
-                for (uint64_t block = merged_; block < merged_ + blocks; ++block) {
-                    PointCounts counts;
-                    run_block(code_, plan_, block, frames_in_block(budget_, block), counts);
-                    result.counts.add(counts);
-                }
-            }
-            if (!stopped && progress_ != nullptr) progress_->block_merged(result.counts, seconds_since_start(), threads_);
-            lock.lock();
-            merged_ += blocks;
-            likely_needed_ = blocks_likely_needed(word_errors_, plan_.decoders, merged_, budget_);
-            if (stopped) return true;
-            room_.notify_all();
+            merge_run(lock, run, result);
         }
-        if (!time_up_ && Clock::now() >= deadline_) {
+        if (!stopped_ && !time_up_ && Clock::now() >= deadline_) {
             if (merged_ > 0) {
                 result.stop = StopReason::TIME_CAP;
-                return true;
+                stopped_ = true;
+            } else {  // the first block alone is waited for: a point has at least one
+                time_up_ = true;
+                last_useful_ = 0;
+                room_.notify_all();
             }
-            // The first block alone is waited for: a point has at least one.
-            time_up_ = true;
-            last_useful_ = 0;
-            room_.notify_all();
         }
-        return false;
+        return stopped_;
+    }
+
+    // The run next in order: each block's word errors are added and the
+    // stopping rule asked, as in one thread (on the clock at the end of
+    // each run). When a point stops inside a run, its blocks up to the stop
+    // are worked again here.
+    void merge_run(std::unique_lock<std::mutex>& lock, const BlockRun& run, PointResult& result) {
+        if (!works_too_) lock.unlock();
+        uint64_t blocks = 0;
+        bool stopped = false;
+        while (!stopped && blocks < run.blocks) {
+            for (unsigned d = 0; d < DECODER_COUNT; ++d) word_errors_[d] += run.word_errors_of(blocks, d);
+            ++blocks;
+            const double seconds = blocks < run.blocks ? 0.0 : seconds_since_start();
+            stopped = point_stops(word_errors_, plan_.decoders, merged_ + blocks, total_blocks_, seconds, budget_,
+                                  result.stop);
+        }
+        if (blocks == run.blocks) {
+            result.counts.add(run.counts);
+        } else {
+            last_useful_ = merged_ + blocks - 1;
+            for (uint64_t block = merged_; block < merged_ + blocks; ++block) {
+                PointCounts counts;
+                run_block(code_, plan_, block, frames_in_block(budget_, block), counts);
+                result.counts.add(counts);
+            }
+        }
+        if (!stopped && progress_ != nullptr) progress_->block_merged(result.counts, seconds_since_start(), threads_);
+        if (!works_too_) lock.lock();
+        merged_ += blocks;
+        likely_needed_ = blocks_likely_needed(word_errors_, plan_.decoders, merged_, budget_);
+        stopped_ = stopped;
+        if (!stopped) room_.notify_all();
     }
 
     // The other processes' asks and blocks; a block's counts are read
@@ -500,7 +518,7 @@ private:
     uint64_t next_block_ = 0, merged_ = 0, likely_needed_ = 0, others_window_ = 0;
     double seconds_a_block_ = 0;  // lately, on one thread (0: none done yet)
     std::atomic<uint64_t> last_useful_{0};
-    bool all_started_ = false, time_up_ = false;
+    bool all_started_ = false, time_up_ = false, stopped_ = false, closing_ = false;
     std::vector<uint64_t> owed_;        // blocks asked for and not yet given, by process
     std::vector<uint64_t> threads_of_;  // as each process says
 };
