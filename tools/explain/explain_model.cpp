@@ -85,19 +85,6 @@ bool read_whole_number(const std::string& text, unsigned long long most, unsigne
     return true;
 }
 
-void append_utf8(std::string& out, uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
 // The next code point of UTF-8 at `place`, which it moves past: a
 // surrogate's three bytes give the surrogate (read_text names it); -1 for
 // what is not UTF-8 (overlong, beyond U+10FFFF, cut short).
@@ -439,9 +426,9 @@ std::string probability_text(double probability) {
 }
 
 std::string glyph(uint8_t byte) {
-    std::string out;
-    append_utf8(out, cp437_to_unicode(byte));
-    return out;
+    uint8_t utf8[CP437_UTF8_MOST_BYTES];
+    const unsigned count = cp437_to_utf8(byte, utf8);
+    return std::string(reinterpret_cast<const char*>(utf8), count);
 }
 
 std::string hex4(uint16_t word) {
