@@ -1,4 +1,4 @@
-// A point's blocks shared among processes; see block_queue.h.
+// The one scheduler of a point's blocks, over threads and processes; see block_queue.h.
 #include "block_queue.h"
 
 #include <string.h>
@@ -390,11 +390,14 @@ private:
     // What has come in block order merged; true once the point is over.
     bool merge(std::unique_lock<std::mutex>& lock, PointResult& result) {
         while (!stopped_ && next_in_order()) {
-            BlockRun run = std::move(arrived_.begin()->second);
+            // Merged where it lies: only this thread takes runs out.
+            merge_run(lock, arrived_.begin()->second, result);
             arrived_.erase(arrived_.begin());
-            merge_run(lock, run, result);
         }
-        if (!stopped_ && !time_up_ && Clock::now() >= deadline_) {
+        // The clock, unless a run merged since the last look has asked it.
+        const bool clock_asked = clock_asked_;
+        clock_asked_ = false;
+        if (!stopped_ && !time_up_ && !clock_asked && Clock::now() >= deadline_) {
             if (merged_ > 0) {
                 result.stop = StopReason::TIME_CAP;
                 stopped_ = true;
@@ -437,6 +440,7 @@ private:
         merged_ += blocks;
         likely_needed_ = blocks_likely_needed(word_errors_, plan_.decoders, merged_, budget_);
         stopped_ = stopped;
+        clock_asked_ = true;
         if (!stopped) room_.notify_all();
     }
 
@@ -519,6 +523,7 @@ private:
     double seconds_a_block_ = 0;  // lately, on one thread (0: none done yet)
     std::atomic<uint64_t> last_useful_{0};
     bool all_started_ = false, time_up_ = false, stopped_ = false, closing_ = false;
+    bool clock_asked_ = false;  // by the stopping rule, since merge last looked
     std::vector<uint64_t> owed_;        // blocks asked for and not yet given, by process
     std::vector<uint64_t> threads_of_;  // as each process says
 };
