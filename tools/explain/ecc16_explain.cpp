@@ -1,7 +1,7 @@
 // ecc16-explain: the code at work on a text, character by character: the
 // codeword sent, the bits the noise flipped, the syndrome, what the syndrome
 // table holds for it, the word decoded and the outcome, through the core's
-// own encoder, noise channel and decoder (explorer.h). This file reads the
+// own encoder, noise channel and decoder (explain_model.h). This file reads the
 // command line and writes the outputs.
 #include <errno.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer.h"
+#include "explain_model.h"
 #include "platform/linux/shown_text.h"
 #include "text_table.h"
 #include "whole_output.h"

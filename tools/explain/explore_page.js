@@ -1,5 +1,5 @@
 // The page explore.html: it hands its fields to the explorer's model (the
-// WebAssembly module, page_module.cpp) at every change and draws the table
+// WebAssembly module, explore_module.cpp) at every change and draws the table
 // the model gives. Nothing of the code is computed here: the bits, the
 // syndromes and H's columns, the table's patterns, the decoded words, the
 // nearest codewords, the outcomes and the code's card all come from the

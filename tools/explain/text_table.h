@@ -9,7 +9,7 @@
 #pragma once
 #include <string>
 
-#include "explorer.h"
+#include "explain_model.h"
 
 namespace explain {
 

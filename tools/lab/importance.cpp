@@ -75,7 +75,7 @@ AwgnImportance::AwgnImportance(unsigned decoder, const ImportanceAims& aims, dou
     }
 }
 
-uint32_t AwgnImportance::draw(uint32_t sent, RandomBits& random, const NormalNoise& noise, float* soft,
+uint32_t AwgnImportance::draw(uint32_t sent, random_streams::RandomBits& random, const NormalNoise& noise, float* soft,
                               double& log_weight) const {
     // The component: a codeword's support, or a set of positions drawn by
     // the first steps of a Fisher-Yates shuffle.

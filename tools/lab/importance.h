@@ -36,6 +36,8 @@
 #include "channel.h"
 #include "code_tables.h"
 #include "decoders.h"
+#include "noise_samplers.h"
+#include "tools/common/random_streams.h"
 
 namespace lab {
 
@@ -90,7 +92,7 @@ public:
     AwgnImportance(unsigned decoder, const ImportanceAims& aims, double sigma, const ImportanceBias& bias);
     // Fills soft[0 .. bits) with the symbols of `sent` plus the noise drawn;
     // returns the hard decisions, and the log weight in `log_weight`.
-    uint32_t draw(uint32_t sent, RandomBits& random, const NormalNoise& noise, float* soft, double& log_weight) const;
+    uint32_t draw(uint32_t sent, random_streams::RandomBits& random, const NormalNoise& noise, float* soft, double& log_weight) const;
 
 private:
     unsigned bits_, set_size_;

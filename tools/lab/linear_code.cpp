@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CODE/code.h"
+#include "bsc_channel.h"
 #include "channel.h"
 #include "code_tables.h"
 
@@ -648,7 +649,7 @@ BscTally simulate_bsc_of_length(const LinearCodeTables& tables, HardDecoder deco
         tally.wrong_message_bits += wrong * times;
         tally.left_as_received += decoded.left_as_received ? times : 0;
     };
-    FlipStream<BITS> flips(flip, RandomBits(seed, 0, 0, 1));
+    FlipStream<BITS> flips(flip, random_streams::RandomBits(seed, 0, 0, 1));
     enum : uint32_t { CHUNK_FRAMES = 1u << 20 };
     uint64_t touched = 0;
     for (uint64_t done = 0; done < frames;) {

@@ -1,19 +1,23 @@
-// The blocks, the stopping rule and the threads; see simulate.h.
+// The blocks, the stopping rule and the starting of threads; see simulate.h.
 #include "simulate.h"
 
 #include <math.h>
 #include <string.h>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "bpsk_modem.h"
+#include "bsc_channel.h"
+#include "tools/common/random_streams.h"
+
 namespace lab {
+
+using random_streams::RandomBits;
 
 const char* method_name(Method method) { return method == Method::MONTE_CARLO ? "mc" : "is"; }
 
@@ -36,15 +40,12 @@ PointPlan point_plan(const ChannelSetup& channel, Method method, uint64_t seed, 
 uint64_t point_key(ChannelKind kind, double parameter) {
     uint64_t bits;
     memcpy(&bits, &parameter, sizeof bits);
-    return mix64(static_cast<uint64_t>(kind)) ^ bits;
+    return random_streams::mix64(static_cast<uint64_t>(kind)) ^ bits;
 }
 
 namespace {
 
 enum : unsigned { CHUNK_FRAMES = 1024 };
-// A run of blocks takes about this long on one thread, up to so many blocks.
-constexpr double RUN_SECONDS = 1e-3;
-constexpr uint64_t MOST_BLOCKS_A_RUN = 1024;
 enum : uint64_t { DATA_STREAM = 0, CODED_CHANNEL_STREAM = 1, BARE_CHANNEL_STREAM = 2, IMPORTANCE_STREAM = 8 };
 
 bool abandoned(uint64_t block, const std::atomic<uint64_t>* last_useful) {
@@ -251,6 +252,10 @@ uint64_t blocks_in(const Budget& budget) {
     return budget.max_frames / BLOCK_FRAMES + (budget.max_frames % BLOCK_FRAMES != 0);
 }
 
+uint32_t frames_in_block(const Budget& budget, uint64_t block) {
+    return static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, budget.max_frames - block * BLOCK_FRAMES));
+}
+
 unsigned start_threads(unsigned wanted, std::vector<std::thread>& threads, const std::function<void()>& work) {
     unsigned started = 0;
     try {
@@ -278,157 +283,6 @@ unsigned startable_threads(unsigned wanted) {
     all_started.notify_all();
     for (std::thread& thread : threads) thread.join();
     return started;
-}
-
-PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads,
-                      Progress* progress) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                                   std::chrono::duration<double>(std::min(budget.max_seconds, 1e9)));
-    auto seconds_since_start = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    PointResult result{PointCounts{}, StopReason::FRAME_CAP, 0.0};
-    const uint64_t total_blocks = blocks_in(budget);
-    if (total_blocks == 0) return result;
-    // The blocks in this thread, one after the other.
-    auto run_here = [&] {
-        for (uint64_t block = 0;; ++block) {
-            const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, budget.max_frames - block * BLOCK_FRAMES));
-            PointCounts counts;
-            run_block(code, plan, block, frames, counts);
-            result.counts.add(counts);
-            const double seconds = seconds_since_start();
-            if (point_stops(result.counts, plan.decoders, block + 1, total_blocks, seconds, budget, result.stop)) break;
-            if (progress != nullptr) progress->block_merged(result.counts, seconds, 1);
-        }
-        result.seconds = seconds_since_start();
-        return result;
-    };
-    if (threads <= 1) return run_here();
-
-    // Workers take runs of consecutive blocks, as many as take about
-    // RUN_SECONDS by the blocks done so far (one at first), so that handing
-    // out and merging cost little beside the work however short a block.
-    // A run's blocks are added up, with each block's word errors kept, so
-    // that the merge applies the stopping rule block by block, as above;
-    // when a point stops inside a run, the run's blocks up to the stop are
-    // worked again here. Blocks start at most `window` beyond the merge and
-    // no further than the blocks likely needed (blocks_likely_needed); a
-    // block beyond `last_useful` can no longer be merged and is abandoned.
-    struct Run {
-        uint64_t blocks = 0;
-        PointCounts counts;
-        std::vector<uint64_t> word_errors;  // block k, decoder d at k * DECODER_COUNT + d
-    };
-    std::mutex mutex;
-    std::condition_variable next_ready, room;
-    std::map<uint64_t, Run> runs;  // finished, by first block, not yet merged
-    uint64_t word_errors[DECODER_COUNT] = {};
-    uint64_t next_block = 0, merged = 0, likely_needed = blocks_likely_needed(word_errors, plan.decoders, 0, budget);
-    double seconds_a_block = 0;  // lately, on one thread (0: none done yet)
-    std::atomic<uint64_t> last_useful{total_blocks - 1};
-    bool all_started = false;  // workers wait for the others: starting many is slow beside busy ones
-    auto frames_of = [&](uint64_t block) {
-        return static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, budget.max_frames - block * BLOCK_FRAMES));
-    };
-    auto blocks_a_run = [&] {
-        const double blocks = seconds_a_block > 0 ? RUN_SECONDS / seconds_a_block : 1;
-        return blocks >= MOST_BLOCKS_A_RUN ? MOST_BLOCKS_A_RUN : std::max<uint64_t>(1, static_cast<uint64_t>(blocks));
-    };
-    auto start_limit = [&] {
-        const uint64_t window = 4ull * threads * blocks_a_run();
-        return std::min({total_blocks, merged + window, merged + likely_needed, last_useful + 1});
-    };
-
-    auto work = [&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        room.wait(lock, [&] { return all_started; });
-        for (;;) {
-            room.wait(lock, [&] { return next_block > last_useful || next_block < start_limit(); });
-            if (next_block > last_useful) return;
-            const uint64_t first = next_block;
-            next_block = std::min(first + blocks_a_run(), start_limit());
-            const uint64_t end = next_block;
-            lock.unlock();
-            Run run;
-            run.word_errors.reserve((end - first) * DECODER_COUNT);
-            const Clock::time_point run_start = Clock::now();
-            for (uint64_t block = first; block < end; ++block) {
-                PointCounts counts;
-                if (!run_block(code, plan, block, frames_of(block), counts, &last_useful)) break;
-                run.counts.add(counts);
-                for (unsigned d = 0; d < DECODER_COUNT; ++d) run.word_errors.push_back(counts.decoder[d].word_errors());
-                ++run.blocks;
-            }
-            const double seconds = std::chrono::duration<double>(Clock::now() - run_start).count();
-            lock.lock();
-            if (run.blocks == 0) continue;
-            const double per_block = seconds / static_cast<double>(run.blocks);
-            seconds_a_block = seconds_a_block == 0 ? per_block : 0.8 * seconds_a_block + 0.2 * per_block;
-            runs.emplace(first, std::move(run));
-            if (first == merged) next_ready.notify_one();
-        }
-    };
-    std::vector<std::thread> workers;
-    threads = start_threads(threads, workers, work);
-    if (threads == 0) return run_here();
-
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        all_started = true;
-        room.notify_all();
-        auto next_run = [&] { return !runs.empty() && runs.begin()->first == merged; };
-        for (;;) {
-            // The first block is always waited for (alone, once the time is
-            // up): a point has at least one.
-            if (!next_ready.wait_until(lock, deadline, next_run)) {
-                if (merged > 0) {
-                    result.stop = StopReason::TIME_CAP;
-                    last_useful = merged - 1;
-                    break;
-                }
-                last_useful = 0;
-                room.notify_all();
-                next_ready.wait(lock, next_run);
-            }
-            Run run = std::move(runs.begin()->second);
-            runs.erase(runs.begin());
-            lock.unlock();
-            // The stopping rule after each block of the run, the time's at its end.
-            uint64_t blocks = 0;
-            bool stopped = false;
-            while (!stopped && blocks < run.blocks) {
-                for (unsigned d = 0; d < DECODER_COUNT; ++d) word_errors[d] += run.word_errors[blocks * DECODER_COUNT + d];
-                ++blocks;
-                const double seconds = blocks < run.blocks ? 0.0 : seconds_since_start();
-                stopped = point_stops(word_errors, plan.decoders, merged + blocks, total_blocks, seconds, budget,
-                                      result.stop);
-            }
-            if (blocks == run.blocks) {
-                result.counts.add(run.counts);
-            } else {
-                last_useful = merged + blocks - 1;
-                for (uint64_t block = merged; block < merged + blocks; ++block) {
-                    PointCounts counts;
-                    run_block(code, plan, block, frames_of(block), counts);
-                    result.counts.add(counts);
-                }
-            }
-            if (!stopped && progress != nullptr) progress->block_merged(result.counts, seconds_since_start(), threads);
-            lock.lock();
-            merged += blocks;
-            likely_needed = blocks_likely_needed(word_errors, plan.decoders, merged, budget);
-            if (stopped) {
-                last_useful = merged - 1;
-                break;
-            }
-            room.notify_all();
-        }
-        room.notify_all();
-    }
-    for (std::thread& worker : workers) worker.join();
-    result.seconds = seconds_since_start();
-    return result;
 }
 
 }  // namespace lab

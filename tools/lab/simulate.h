@@ -4,7 +4,8 @@
 // first block, in that order, after which every decoder measured has its
 // word errors, or at the frame cap (or, then censored and no longer
 // reproducible, at the time cap). So the counts do not depend on the
-// threads, nor on who worked out which block.
+// threads, nor on who worked out which block. Who works out and merges
+// them, over threads and processes: block_queue.h.
 //
 // Monte Carlo sends each frame, a random data byte, encoded, through the
 // channel to every decoder measured, and the same byte bare. Over the BSC
@@ -86,6 +87,8 @@ bool point_stops(const PointCounts& merged, unsigned decoders, uint64_t blocks, 
 bool point_stops(const uint64_t (&word_errors)[DECODER_COUNT], unsigned decoders, uint64_t blocks,
                  uint64_t total_blocks, double seconds, const Budget& budget, StopReason& reason);
 uint64_t blocks_in(const Budget& budget);
+// The frames of a block: BLOCK_FRAMES, fewer in the last under the cap.
+uint32_t frames_in_block(const Budget& budget, uint64_t block);
 // How many blocks beyond the `merged` ones to start, so that no more are
 // worked than the point likely uses: for the decoder furthest from its
 // word errors, as many as the rate so far needs (as many again as merged
@@ -115,12 +118,5 @@ unsigned start_threads(unsigned wanted, std::vector<std::thread>& threads, const
 // How many of `wanted` threads this process can start now: each is started
 // and waits until all are, then ends.
 unsigned startable_threads(unsigned wanted);
-
-// The point on `threads` threads (on those that start; in the calling
-// thread if none does). The first block is always merged, even
-// after the time cap (then alone); blocks that can no longer count are
-// abandoned, so the cap holds however many threads share the processors.
-PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads,
-                      Progress* progress = nullptr);
 
 }  // namespace lab

@@ -7,10 +7,9 @@
 #pragma once
 #include <stdint.h>
 
-#include <memory>
 #include <string>
 
-#include "sharing.h"
+#include "block_queue.h"
 #include "simulate.h"
 
 namespace lab {
@@ -48,7 +47,6 @@ public:
 private:
     unsigned rank_ = 0, size_ = 1;
     uint32_t points_run_ = 0;
-    std::unique_ptr<Transport> transport_;  // none for one process
 };
 
 }  // namespace lab

@@ -1,4 +1,4 @@
-// ecc16-lab's team: this process alone.
+// ecc16-lab's team: this process alone, with no messages to pass.
 #include <stdlib.h>
 
 #include "team.h"

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "team.h"
@@ -35,8 +37,6 @@ public:
         unsigned source;
         return receive(static_cast<int>(from), source, message);
     }
-    MPI_Comm communicator() const { return communicator_; }
-
 private:
     bool receive(int source, unsigned& from, std::string& message) {
         int come = 0;
@@ -56,24 +56,27 @@ private:
     unsigned rank_, size_;
 };
 
+// The messages between the ranks, from MPI's initialisation (the Team's
+// start) to its end: one for the process, as MPI is.
+std::unique_ptr<MpiTransport> transport;
+
 }  // namespace
 
 Team::Team(int& argc, char**& argv) {
     int provided = MPI_THREAD_SINGLE;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
-    auto transport = std::make_unique<MpiTransport>();
+    transport = std::make_unique<MpiTransport>();
     rank_ = transport->rank();
     size_ = transport->size();
     if (provided < MPI_THREAD_FUNNELED) {
         if (rank_ == 0) fprintf(stderr, "ecc16-lab-mpi: this MPI library cannot run beside the lab's threads\n");
         MPI_Abort(MPI_COMM_WORLD, 1);
     }
-    transport_ = std::move(transport);
 }
 
 Team::~Team() {
-    if (leads() && size_ > 1 && points_run_ > 0) finish_points(*transport_, points_run_ - 1);
-    transport_.reset();
+    if (leads() && size_ > 1 && points_run_ > 0) finish_points(*transport, points_run_ - 1);
+    transport.reset();
     MPI_Finalize();
 }
 
@@ -91,20 +94,18 @@ const char* Team::usage_head() {
 unsigned Team::first_differing(const std::string& outcome) {
     uint64_t digest = 14695981039346656037ull;  // FNV-1a
     for (unsigned char byte : outcome) digest = (digest ^ byte) * 1099511628211ull;
-    std::vector<uint64_t> digests(size_);
-    MPI_Allgather(&digest, 1, MPI_UINT64_T, digests.data(), 1, MPI_UINT64_T,
-                  static_cast<MpiTransport&>(*transport_).communicator());
+    const std::vector<uint64_t> digests = transport->gathered(digest);
     for (unsigned rank = 1; rank < size_; ++rank)
         if (digests[rank] != digests[0]) return rank;
     return 0;
 }
 
 int Team::agree(int status, unsigned threads, uint64_t& all_threads) {
-    MPI_Comm communicator = static_cast<MpiTransport&>(*transport_).communicator();
     int worst = status;
-    MPI_Allreduce(&status, &worst, 1, MPI_INT, MPI_MAX, communicator);
-    uint64_t mine = threads;
-    MPI_Allreduce(&mine, &all_threads, 1, MPI_UINT64_T, MPI_SUM, communicator);
+    for (uint64_t each : transport->gathered(static_cast<uint64_t>(static_cast<int64_t>(status))))
+        worst = std::max(worst, static_cast<int>(static_cast<int64_t>(each)));
+    all_threads = 0;
+    for (uint64_t each : transport->gathered(threads)) all_threads += each;
     return worst;
 }
 
@@ -112,8 +113,8 @@ PointResult Team::run_point(uint32_t point, const LabCode& code, const PointPlan
                             unsigned threads, Progress* progress) {
     if (size_ == 1) return lab::run_point(code, plan, budget, threads, progress);
     points_run_ = point + 1;
-    if (leads()) return lead_point(*transport_, point, code, plan, budget, threads, progress);
-    work_point(*transport_, point, code, plan, budget, threads);
+    if (leads()) return lead_point(*transport, point, code, plan, budget, threads, progress);
+    work_point(*transport, point, code, plan, budget, threads);
     return PointResult{PointCounts{}, StopReason::FRAME_CAP, 0.0};
 }
 

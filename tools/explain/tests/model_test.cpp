@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "CODE/code.h"
-#include "explorer.h"
+#include "explain_model.h"
 #include "support/capture.h"
 #include "text_table.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer.h"
+#include "explain_model.h"
 #include "support/files.h"
 #include "support/run_program.h"
 #include "support/tmux_pane.h"

@@ -10,10 +10,13 @@
 #include <immintrin.h>
 #include <sched.h>
 
+#include "block_queue.h"
+#include "bpsk_modem.h"
 #include "channel.h"
 #include "code_tables.h"
 #include "decoders.h"
 #include "simulate.h"
+#include "tools/common/random_streams.h"
 
 // GCC 12's AVX-512 headers start some results from _mm512_undefined_*().
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -87,7 +90,7 @@ void soft_decoder(benchmark::State& state, unsigned index) {
     enum : unsigned { WORDS = 4096 };
     static float soft[WORDS][lab::WORD_BITS];
     static uint32_t hard[WORDS];
-    lab::RandomBits random(1, 2, 3, 4);
+    random_streams::RandomBits random(1, 2, 3, 4);
     for (unsigned k = 0; k < WORDS; ++k)
         hard[k] = lab::send_bpsk(code.tables.codeword[k % 256], lab::WORD_BITS, lab::noise_sigma(4.0, 0.5),
                                  lab::normal_noise(), random, soft[k]);
@@ -153,7 +156,7 @@ void CorrelationFloor(benchmark::State& state) {
         }
     enum : unsigned { WORDS = 4096 };
     static float soft[WORDS][lab::WORD_BITS];
-    lab::RandomBits random(1, 2, 3, 4);
+    random_streams::RandomBits random(1, 2, 3, 4);
     for (unsigned k = 0; k < WORDS; ++k)
         lab::send_bpsk(code.tables.codeword[k % 256], lab::WORD_BITS, lab::noise_sigma(4.0, 0.5), lab::normal_noise(),
                        random, soft[k]);

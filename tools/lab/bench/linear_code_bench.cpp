@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bpsk_modem.h"
 #include "channel.h"
 #include "linear_code.h"
+#include "tools/common/random_streams.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ void soft(benchmark::State& state, const std::string& name, double ebn0_db, bool
     enum : unsigned { WORDS = 4096 };
     static float values[WORDS][lab::MOST_LENGTH];
     static uint32_t hard[WORDS];
-    lab::RandomBits random(1, 2, 3, 4);
+    random_streams::RandomBits random(1, 2, 3, 4);
     for (unsigned k = 0; k < WORDS; ++k)
         hard[k] = lab::send_bpsk(tables.codewords()[random.below(static_cast<uint32_t>(tables.codewords().size()))],
                                  tables.length(), lab::noise_sigma(ebn0_db, tables.rate()), lab::normal_noise(), random,

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include "bsc_channel.h"
 #include "channel.h"
 #include "exact.h"
 #include "intervals.h"
+#include "noise_samplers.h"
+#include "tools/common/random_streams.h"
 
 namespace {
 
 TEST(RandomBits, EachKeyHasItsOwnReproducibleStream) {
     auto first = [](uint64_t seed, uint64_t point, uint64_t block, uint64_t stream) {
-        lab::RandomBits random(seed, point, block, stream);
+        random_streams::RandomBits random(seed, point, block, stream);
         return random.next();
     };
     EXPECT_EQ(first(1, 2, 3, 4), first(1, 2, 3, 4));
@@ -19,7 +22,7 @@ TEST(RandomBits, EachKeyHasItsOwnReproducibleStream) {
     EXPECT_NE(first(1, 2, 3, 4), first(1, 3, 3, 4));
     EXPECT_NE(first(1, 2, 3, 4), first(1, 2, 4, 4));
     EXPECT_NE(first(1, 2, 3, 4), first(1, 2, 3, 5));
-    lab::RandomBits random(0, 0, 0, 0);
+    random_streams::RandomBits random(0, 0, 0, 0);
     for (int k = 0; k < 100000; ++k) {
         double u = random.uniform_open_closed();
         ASSERT_GT(u, 0.0);
@@ -28,7 +31,7 @@ TEST(RandomBits, EachKeyHasItsOwnReproducibleStream) {
 }
 
 TEST(FlipGaps, NoFlipsAtZeroEveryBitAtOne) {
-    lab::RandomBits random(1, 0, 0, 0);
+    random_streams::RandomBits random(1, 0, 0, 0);
     EXPECT_EQ(lab::FlipGaps(0.0).next(random), lab::FlipGaps::NEVER);
     EXPECT_EQ(lab::FlipGaps(1.0).next(random), 0u);
     EXPECT_EQ(lab::FlipGaps(1e-300).next(random), lab::FlipGaps::NEVER);  // beyond any run
@@ -38,7 +41,7 @@ TEST(FlipGaps, NoFlipsAtZeroEveryBitAtOne) {
 TEST(FlipGaps, GapsAreGeometric) {
     for (double p : {0.5, 0.1, 1e-3}) {
         lab::FlipGaps gaps(p);
-        lab::RandomBits random(7, 0, 0, 0);
+        random_streams::RandomBits random(7, 0, 0, 0);
         const uint64_t draws = 400000;
         uint64_t at_zero = 0, at_one = 0;
         double sum = 0;
@@ -58,7 +61,7 @@ TEST(FlipGaps, GapsAreGeometric) {
 
 TEST(NormalNoise, MomentsAndTailsAreTheNormalLaws) {
     lab::NormalNoise noise;
-    lab::RandomBits random(3, 0, 0, 0);
+    random_streams::RandomBits random(3, 0, 0, 0);
     const double limits[] = {0.25, 1.0, 2.0, 3.0, 3.4426, 3.7, 4.2};
     const int cases = sizeof limits / sizeof limits[0];
     uint64_t below[cases] = {}, above[cases] = {};

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "bpsk_modem.h"
 #include "channel.h"
 #include "code_tables.h"
 #include "decoders.h"
+#include "tools/common/random_streams.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ struct Word {
 };
 std::vector<Word> received_words(const lab::CodeTables& tables) {
     std::vector<Word> words;
-    lab::RandomBits random(8, 0, 0, 0);
+    random_streams::RandomBits random(8, 0, 0, 0);
     for (double ebn0_db : {-2.0, 1.0, 4.0, 8.0})
         for (unsigned k = 0; k < 3000; ++k) {
             Word word;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "block_queue.h"
 #include "exact.h"
 #include "importance.h"
 #include "report.h"

@@ -7,6 +7,7 @@
 #include "counters.h"
 #include "exact.h"
 #include "intervals.h"
+#include "tools/common/random_streams.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST(PerFrameCountInterval, FewFramesAwayTakeTheAlwaysTrueBounds) {
 TEST(WeightedEstimate, LogarithmicSumsMatchLongDouble) {
     static_assert(LDBL_MIN_10_EXP < -800, "long double holds the squares of weights near 1e-200");
     const unsigned failed = lab::outcome_index(3, true, false), right = lab::outcome_index(0, false, false);
-    lab::RandomBits random(3, 1, 4, 1);
+    random_streams::RandomBits random(3, 1, 4, 1);
     lab::DecoderCounts merged;
     long double sum = 0, squares = 0;
     uint64_t frames = 0;

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "CODE/code.h"
+#include "bpsk_modem.h"
 #include "channel.h"
 #include "code_tables.h"
 #include "decoders.h"
 #include "exact.h"
 #include "linear_code.h"
+#include "tools/common/random_streams.h"
 
 namespace {
 
@@ -234,7 +236,7 @@ TEST_F(ProgramCode, ExactFiguresEqualTheLabs) {
 TEST_F(ProgramCode, SoftDecodersEqualTheLabs) {
     lab::DecoderSet decoders(core);
     const lab::SoftMaximumLikelihood ml(*linear);
-    lab::RandomBits random(31, 0, 0, 0);
+    random_streams::RandomBits random(31, 0, 0, 0);
     for (double ebn0_db : {-2.0, 1.0, 4.0, 8.0})
         for (unsigned k = 0; k < 3000; ++k) {
             float soft[16];
@@ -376,7 +378,7 @@ TEST(LinearCodeSoft, MaximumLikelihoodAndChase2EqualTheirDefinitions) {
         const lab::LinearCodeTables tables(named(name));
         const lab::SoftMaximumLikelihood ml(tables);
         const unsigned n = tables.length(), t = tables.corrects();
-        lab::RandomBits random(5, 0, 0, 0);
+        random_streams::RandomBits random(5, 0, 0, 0);
         for (double ebn0_db : {-1.0, 2.0, 5.0})
             for (unsigned k = 0; k < 400; ++k) {
                 float soft[24];
@@ -472,7 +474,7 @@ TEST(LinearCodeBounds, UnionBoundFromThePublishedDistributionAndTheOrderOfBounds
     // Soft maximum likelihood measured at 3 dB lies between de Caen's bound
     // and the union bound.
     const lab::SoftMaximumLikelihood ml(tables);
-    lab::RandomBits random(11, 0, 0, 0);
+    random_streams::RandomBits random(11, 0, 0, 0);
     const unsigned frames = 200000;
     unsigned errors = 0;
     for (unsigned k = 0; k < frames; ++k) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "CODE/code.h"
+#include "block_queue.h"
 #include "code_tables.h"
 #include "exact.h"
 #include "report.h"

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "bpsk_modem.h"
 #include "channel.h"
 #include "code_tables.h"
+#include "tools/common/random_streams.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ struct Word {
 
 std::vector<Word> random_words(const lab::CodeTables& tables) {
     std::vector<Word> words;
-    lab::RandomBits random(5, 6, 7, 8);
+    random_streams::RandomBits random(5, 6, 7, 8);
     for (double ebn0_db : {-4.0, 0.0, 3.0, 6.0, 10.0})
         for (unsigned k = 0; k < 20000; ++k) {
             Word word;

@@ -1,16 +1,16 @@
-// The explorer's model: see explorer.h.
-#include "explorer.h"
+// The explorer's model: see explain_model.h.
+#include "explain_model.h"
 
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "CODE/code.h"
-#include "channel.h"  // the lab's random streams
 #include "decimal_text.h"
 #include "main/main.h"
 #include "platform/linux/shown_text.h"
 #include "platform/pc/cp437.h"
+#include "tools/common/random_streams.h"
 
 namespace explain {
 
@@ -30,7 +30,7 @@ void make_code_ready() {
 
 // N different bits of 16, every set of N equally likely (a partial shuffle).
 uint16_t flips_noise(uint32_t seed, unsigned index, unsigned flips) {
-    lab::RandomBits random(seed, FLIPS_STREAM, index, 0);
+    random_streams::RandomBits random(seed, FLIPS_STREAM, index, 0);
     uint8_t bits[WORD_BITS];
     for (unsigned k = 0; k < WORD_BITS; ++k) bits[k] = static_cast<uint8_t>(k);
     uint16_t noise = 0;
@@ -46,7 +46,7 @@ uint16_t flips_noise(uint32_t seed, unsigned index, unsigned flips) {
 
 // Each bit, from bit 0 up, flipped with the probability.
 uint16_t bsc_noise(uint32_t seed, unsigned index, double probability) {
-    lab::RandomBits random(seed, BSC_STREAM, index, 0);
+    random_streams::RandomBits random(seed, BSC_STREAM, index, 0);
     uint16_t noise = 0;
     for (unsigned bit = 0; bit < WORD_BITS; ++bit)
         if (random.uniform_open_closed() <= probability) noise = static_cast<uint16_t>(noise | (1u << bit));
@@ -64,19 +64,6 @@ bool read_whole_number(const std::string& text, unsigned long long most, unsigne
     if (!decimal_text::parse_whole_number(text, parsed) || parsed > most) return false;
     value = parsed;
     return true;
-}
-
-void append_utf8(std::string& out, uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
 }
 
 // The next code point of UTF-8 at `place`, which it moves past: a
@@ -423,9 +410,9 @@ std::string probability_text(double probability) {
 }
 
 std::string glyph(uint8_t byte) {
-    std::string out;
-    append_utf8(out, cp437_to_unicode(byte));
-    return out;
+    uint8_t utf8[CP437_UTF8_MOST_BYTES];
+    const unsigned count = cp437_to_utf8(byte, utf8);
+    return std::string(reinterpret_cast<const char*>(utf8), count);
 }
 
 std::string hex4(uint16_t word) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "CODE/code.h"
-#include "explorer.h"
+#include "explain_model.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ char text_bytes[TEXT_CAPACITY];
 
 }  // namespace
 
-// The code's card (explorer.h's code_card()) as JSON.
+// The code's card (explain_model.h's code_card()) as JSON.
 extern "C" const char* ecc16_explore_card() {
     answer = card_json();
     return answer.c_str();

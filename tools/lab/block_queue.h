@@ -1,13 +1,16 @@
-// One point's blocks shared among processes (the ranks of an MPI job),
-// with the counts one process gives. Process 0, the lead, is a work queue:
-// it hands out blocks in order, first to its own threads, then to each
-// other process as many as that one asks for (two for each of its
-// threads, then one more for each block it sends back), never further than
-// a window beyond the blocks merged. It merges them in block order and
-// applies the stopping rule as run_point does, on its own clock; then it
-// tells the others to stop and goes on, whatever they do (one stopped or
-// slow holds back no point beyond its time cap): what they still send of
-// a point over is dropped.
+// The one scheduler of a point's blocks, for the threads of one process
+// and for the processes of a team (the ranks of an MPI job). The lead
+// keeps a window of blocks ahead of those merged, no further than the
+// blocks the point likely needs (blocks_likely_needed): its own threads
+// take runs of consecutive blocks from it, as many as take about a
+// millisecond, and each other process is granted as many as it asks for
+// (two for each of its threads, then one more for each block it sends
+// back). The lead merges the blocks in block order and applies the
+// stopping rule block by block, on its own clock; then it puts down what
+// can no longer count, tells the others to stop, and goes on whatever
+// they do (one stopped or slow holds back no point beyond its time cap):
+// what they still send of a point over is dropped. run_point is the lead
+// of a team of one: the same counts for any threads and processes.
 // The messages go through a Transport: MPI in ecc16-lab-mpi
 // (team_mpi.cpp), a stand-in in the tests; nothing here knows MPI.
 //
@@ -18,6 +21,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "simulate.h"
 
@@ -35,6 +39,10 @@ public:
     virtual bool receive(unsigned& from, std::string& message) = 0;
     // The next message come from this process, without waiting.
     virtual bool receive_from(unsigned from, std::string& message) = 0;
+    // Every process's value, in rank order; each process calls it at the
+    // same step, before or between points. By default through the
+    // messages above.
+    virtual std::vector<uint64_t> gathered(uint64_t value);
 };
 
 // A message that the program could not have sent: the run cannot go on.
@@ -42,6 +50,13 @@ struct SharingError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The point on `threads` threads of this process alone (on those that
+// start; in the calling thread if none does, or if one is asked for). The
+// first block is always merged, even after the time cap (then alone);
+// blocks that can no longer count are abandoned, so the cap holds however
+// many threads share the processors.
+PointResult run_point(const LabCode& code, const PointPlan& plan, const Budget& budget, unsigned threads,
+                      Progress* progress = nullptr);
 // On the lead, for each point in turn: the point's result, as run_point
 // gives it with the same budget. `point` numbers the points of the run,
 // the same on every process.

@@ -6,7 +6,7 @@
 // here restates them. The settings are read from text by the same readers
 // for the command line and the page, so both give the same rows.
 // It leaves out all drawing: text_table.h (the terminal's table and the
-// TSV), and the page's module (page_module.cpp).
+// TSV), and the page's module (explore_module.cpp).
 #pragma once
 #include <stdint.h>
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "code_tables.h"
-#include "sharing.h"
+#include "block_queue.h"
 #include "simulate.h"
 
 namespace {
@@ -297,6 +297,30 @@ TEST_F(Sharing, AProcessAtAnotherPointIsRefused) {
     EXPECT_EQ(next.stop, lab::StopReason::FRAME_CAP);
     EXPECT_EQ(next.counts.frames, one_block.max_frames);
     ahead.join();
+}
+
+// What every process agrees on before the first point (its outcome of the
+// command line, the worst status, the threads): each process's value, in
+// rank order, on every process, however late the mail.
+TEST(Transport, EveryProcessGathersEveryValueInRankOrder) {
+    for (unsigned processes : {1u, 2u, 5u}) {
+        Mailboxes mail(processes);
+        std::vector<std::vector<uint64_t>> gathered(processes);
+        std::vector<std::thread> each;
+        for (unsigned rank = 0; rank < processes; ++rank)
+            each.emplace_back([&, rank] {
+                ThreadTransport transport(mail, rank, processes);
+                gathered[rank] = transport.gathered(1000 + 7 * rank);
+                gathered[rank].push_back(transport.gathered(rank == 1 ? 3 : 0)[1 % processes]);
+            });
+        for (std::thread& thread : each) thread.join();
+        std::vector<uint64_t> expected;
+        for (unsigned rank = 0; rank < processes; ++rank) expected.push_back(1000 + 7 * rank);
+        expected.push_back(processes > 1 ? 3 : 0);
+        for (unsigned rank = 0; rank < processes; ++rank)
+            EXPECT_EQ(gathered[rank], expected) << processes << " processes, process " << rank;
+        for (unsigned rank = 0; rank < processes; ++rank) EXPECT_FALSE(mail.has_mail(rank));
+    }
 }
 
 }  // namespace
