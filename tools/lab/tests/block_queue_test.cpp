@@ -195,10 +195,17 @@ TEST_F(Sharing, AStoppedProcessHoldsNoPointBeyondItsTimeCap) {
         std::condition_variable gone_on_;
         bool stopped_ = false, let_go_ = false;
     };
-    lab::Budget budget;
-    budget.max_seconds = 0.5;
     const std::vector<lab::PointPlan> plans = {lab::point_plan(lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 1),
                                                lab::point_plan(lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 2)};
+    // The time cap leaves the process time to work its first block however
+    // slow the machine (a sanitizer's build on two loaded cores takes more
+    // than half a second for one): ten times one block's time here.
+    const auto block_start = std::chrono::steady_clock::now();
+    lab::PointCounts one_block;
+    ASSERT_TRUE(lab::run_block(*code, plans[0], 0, lab::BLOCK_FRAMES, one_block));
+    const double block_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - block_start).count();
+    lab::Budget budget;
+    budget.max_seconds = 0.5 + 10 * block_seconds;
     Mailboxes mail(2);
     Stopping stopping(mail, 1, 2);
     std::thread other([&] {
@@ -208,7 +215,9 @@ TEST_F(Sharing, AStoppedProcessHoldsNoPointBeyondItsTimeCap) {
     // while, so that the test fails rather than hangs.
     std::atomic<bool> lead_done{false}, waited_for{false};
     std::thread watch([&] {
-        for (int k = 0; k < 6000 && !lead_done; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(60 + 4 * budget.max_seconds);
+        while (!lead_done && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!lead_done) {
             waited_for = true;
             stopping.let_go();
