@@ -249,7 +249,7 @@ void* InputWatch::watch(void* watch_object) {
         if (read(self.orders_[0], &order, 1) != 1 || order != 'a') return nullptr;
         pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {self.orders_[0], POLLIN, 0}};
         while (poll(watched, 2, -1) < 0 && errno == EINTR) {}
-        if (watched[1].revents != 0) return nullptr;  // the order to stop
+        if (watched[1].revents != 0) return nullptr;  // the orders' end closed: stop
         SDL_Event ready;
         SDL_zero(ready);
         ready.type = self.event_type_;
@@ -259,10 +259,12 @@ void* InputWatch::watch(void* watch_object) {
 
 void InputWatch::stop() {
     if (!started_) return;
-    const char order = 'q';
-    if (write(orders_[1], &order, 1) == 1) pthread_join(thread_, nullptr);
-    close(orders_[0]);
+    // With the orders' writing end closed, the thread's read ends (0 bytes)
+    // or its poll does (a hang-up): it always ends, and is joined before
+    // what it reads goes.
     close(orders_[1]);
+    pthread_join(thread_, nullptr);
+    close(orders_[0]);
     started_ = armed_ = false;
 }
 

@@ -4,6 +4,8 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <string>
+
 namespace decimal_text {
 
 namespace {
@@ -44,21 +46,41 @@ bool parse_decimal(const std::string& text, double& value) {
 }
 
 bool parse_whole_number(const std::string& text, uint64_t& value) {
-    if (text.empty() || !is_digit(text[0])) return false;
+    bool nonzero_digit;
+    if (text.empty() || !is_digit(text[0]) || !decimal_shape(text, nonzero_digit)) return false;
+    // Read exactly, never through a double (1e9, 2.5e3, 5.0): the mantissa's
+    // digits, the place of its point moved by the exponent, the digits after
+    // that place all zeros.
+    std::string digits;
     size_t at = 0;
+    long point = -1;
+    for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
+        if (text[at] == '.') point = static_cast<long>(digits.size());
+        else digits += text[at];
+    }
+    if (point < 0) point = static_cast<long>(digits.size());
+    if (at < text.size()) {
+        const long exponent = strtol(text.c_str() + at + 1, nullptr, 10);
+        // Beyond 40 places either way only a zero mantissa stays whole and
+        // in range.
+        if (exponent > 40 || exponent < -40) {
+            if (nonzero_digit) return false;
+            value = 0;
+            return true;
+        }
+        point += exponent;
+    }
     uint64_t number = 0;
-    for (; at < text.size() && is_digit(text[at]); ++at) {
-        unsigned digit = static_cast<unsigned>(text[at] - '0');
+    for (long place = 0; place < static_cast<long>(digits.size()) || place < point; ++place) {
+        const unsigned digit = place < static_cast<long>(digits.size()) ? static_cast<unsigned>(digits[place] - '0') : 0;
+        if (place >= point) {
+            if (digit != 0) return false;  // a fraction
+            continue;
+        }
         if (number > (UINT64_MAX - digit) / 10) return false;
         number = number * 10 + digit;
     }
-    if (at == text.size()) {
-        value = number;
-        return true;
-    }
-    double scientific;  // 1e9 and the like
-    if (!parse_decimal(text, scientific) || scientific != floor(scientific) || scientific >= 0x1.0p64) return false;
-    value = static_cast<uint64_t>(scientific);
+    value = number;
     return true;
 }
 

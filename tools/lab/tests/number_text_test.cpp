@@ -20,6 +20,12 @@ TEST(ParseWholeNumber, DigitsOrAWholeDecimal) {
         {"18446744073709551615", true, UINT64_MAX}, {"18446744073709551616", false, 0},
         {"1.5", false, 0},     {"-1", false, 0},  {"+1", false, 0},          {"0x10", false, 0},
         {" 2", false, 0},      {"2 ", false, 0},  {"", false, 0},            {"1e20", false, 0},
+        // Read exactly, never rounded through a double.
+        {"9007199254740993e0", true, 9007199254740993ull}, {"18446744073709551615.0", true, UINT64_MAX},
+        {"1.8446744073709551615e19", true, UINT64_MAX},   {"1.8446744073709551616e19", false, 0},
+        {"1.00000000000000001e3", false, 0},               {"5.", true, 5},
+        {"0e999999999999", true, 0},                       {"1e-999999999999", false, 0},
+        {"120e-1", true, 12},                              {"0.0e5", true, 0},
     };
     for (const Case& c : cases) {
         uint64_t value = 99;
