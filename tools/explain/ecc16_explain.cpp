@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -232,9 +233,23 @@ int explain_command_line(int argc, char** argv) {
     return write_outputs(shown, explain::tsv_table(table), tsv_path);
 }
 
+// Memory so short that not even the exception saying so can be made ends
+// the program through std::terminate with no exception: in this program of
+// one thread that is its one cause, said as a bad_alloc is. Any other
+// exception that reaches it aborts, as by default.
+[[noreturn]] void on_terminate() {
+    if (std::current_exception() == nullptr) {
+        static const char message[] = "ecc16-explain: not enough memory\n";
+        if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {}
+        _exit(STATUS_FAILED);
+    }
+    abort();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(on_terminate);
     try {
         return explain_command_line(argc, argv);
     } catch (const std::bad_alloc&) {  // a memory limit (ulimit -v)

@@ -712,6 +712,9 @@ TEST_F(LabProgram, RunsOnTheThreadsItCanStart) {
 // enough for the run), the lab runs, or says in a line why it cannot and
 // ends with status 1, leaving no file: never an abort.
 TEST_F(LabProgram, AnyMemoryLimitIsARunOrOneLine) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under ulimit -v";
+#endif
     const std::string measure = "--bsc 0.1 --max-frames 20000 --quiet --threads 4 --tsv lab.tsv";
     for (int kilobytes = 8000; kilobytes <= 64000; kilobytes += 1000) {
         SCOPED_TRACE(kilobytes);
