@@ -66,13 +66,11 @@ bool outcome_same_for_every_codeword(const CodeTables& tables, const WordDecoder
     return true;
 }
 
-ExactRates decoder_rates(const DecoderOutcome& outcome, double p) {
-    double probability[WORD_BITS + 1];
-    pattern_probabilities(p, outcome.bits, probability);
+ExactRates rates_of_weights(const WeightOutcome* by_weight, unsigned bits, unsigned data_bits, double p) {
     ExactRates rates{};
-    for (unsigned w = 0; w <= outcome.bits; ++w) {
-        const WeightOutcome& row = outcome.by_weight[w];
-        double pw = probability[w];
+    for (unsigned w = 0; w <= bits; ++w) {
+        const WeightOutcome& row = by_weight[w];
+        const double pw = pow(p, w) * pow(1.0 - p, static_cast<double>(bits - w));
         rates.detected += row.detected * pw;
         rates.detected_byte += (row.detected - row.detected_right_data) * pw;
         rates.miscorrected += row.miscorrected * pw;
@@ -82,8 +80,12 @@ ExactRates decoder_rates(const DecoderOutcome& outcome, double p) {
     rates.word = rates.detected + rates.miscorrected + rates.undetected;
     // A wrong codeword has a wrong data byte.
     rates.byte = rates.detected_byte + rates.miscorrected + rates.undetected;
-    rates.bit /= DATA_BITS;
+    rates.bit /= data_bits;
     return rates;
+}
+
+ExactRates decoder_rates(const DecoderOutcome& outcome, double p) {
+    return rates_of_weights(outcome.by_weight, outcome.bits, DATA_BITS, p);
 }
 
 RateRange complete_bit_error_range(const CodeTables& tables, double p) {

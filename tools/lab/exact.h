@@ -60,6 +60,9 @@ struct ExactRates {
     double undetected;     // received as another codeword and passed on
 };
 ExactRates decoder_rates(const DecoderOutcome& outcome, double p);
+// The same for any code: outcomes by error weight 0 to `bits`, the bit
+// error rate per one of `data_bits` data bits.
+ExactRates rates_of_weights(const WeightOutcome* by_weight, unsigned bits, unsigned data_bits, double p);
 
 // The complete decoder's bit error rate over every choice of leader among
 // the tied least-weight patterns of each coset.

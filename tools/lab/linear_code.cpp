@@ -537,20 +537,7 @@ LinearExact enumerate_linear_exact(const LinearCodeTables& tables) {
 }
 
 ExactRates linear_rates(const LinearOutcome& outcome, double p) {
-    ExactRates rates{};
-    for (unsigned w = 0; w <= outcome.bits; ++w) {
-        const WeightOutcome& row = outcome.by_weight[w];
-        const double pw = pow(p, w) * pow(1.0 - p, static_cast<double>(outcome.bits - w));
-        rates.detected += row.detected * pw;
-        rates.detected_byte += (row.detected - row.detected_right_data) * pw;
-        rates.miscorrected += row.miscorrected * pw;
-        rates.undetected += row.undetected * pw;
-        rates.bit += static_cast<double>(row.wrong_data_bits) * pw;
-    }
-    rates.word = rates.detected + rates.miscorrected + rates.undetected;
-    rates.byte = rates.detected_byte + rates.miscorrected + rates.undetected;
-    rates.bit /= outcome.data_bits;
-    return rates;
+    return rates_of_weights(outcome.by_weight.data(), outcome.bits, outcome.data_bits, p);
 }
 
 LinearCodeBounds::LinearCodeBounds(const LinearCodeTables& tables)
