@@ -13,24 +13,24 @@
 
 #include "bpsk_modem.h"
 #include "channel.h"
-#include "linear_code.h"
+#include "linear_code_lab.h"
 #include "tools/common/random_streams.h"
 
 namespace {
 
-const lab::LinearCodeTables& tables_of(const std::string& name) {
-    static std::map<std::string, std::unique_ptr<lab::LinearCodeTables>> built;
-    std::unique_ptr<lab::LinearCodeTables>& tables = built[name];
+const codes::LinearCodeTables& tables_of(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<codes::LinearCodeTables>> built;
+    std::unique_ptr<codes::LinearCodeTables>& tables = built[name];
     if (!tables) {
-        lab::LinearCode code;
-        lab::code_from_text(name, 0, code);
-        tables.reset(new lab::LinearCodeTables(code));
+        codes::LinearCode code;
+        codes::code_from_text(name, 0, code);
+        tables.reset(new codes::LinearCodeTables(code));
     }
     return *tables;
 }
 
 void bsc(benchmark::State& state, const std::string& name, lab::HardDecoder decoder) {
-    const lab::LinearCodeTables& tables = tables_of(name);
+    const codes::LinearCodeTables& tables = tables_of(name);
     const uint64_t frames = 1ull << 28;
     uint64_t seed = 1;
     for (auto _ : state) benchmark::DoNotOptimize(lab::simulate_bsc(tables, decoder, 1e-3, frames, seed++));
@@ -39,10 +39,10 @@ void bsc(benchmark::State& state, const std::string& name, lab::HardDecoder deco
 
 // Received words of BPSK at `ebn0_db`, random codewords sent.
 void soft(benchmark::State& state, const std::string& name, double ebn0_db, bool chase2) {
-    const lab::LinearCodeTables& tables = tables_of(name);
+    const codes::LinearCodeTables& tables = tables_of(name);
     const lab::SoftMaximumLikelihood ml(tables);
     enum : unsigned { WORDS = 4096 };
-    static float values[WORDS][lab::MOST_LENGTH];
+    static float values[WORDS][codes::MOST_LENGTH];
     static uint32_t hard[WORDS];
     random_streams::RandomBits random(1, 2, 3, 4);
     for (unsigned k = 0; k < WORDS; ++k)
@@ -58,17 +58,17 @@ void soft(benchmark::State& state, const std::string& name, double ebn0_db, bool
 }
 
 void build(benchmark::State& state, const std::string& name) {
-    lab::LinearCode code;
-    lab::code_from_text(name, 0, code);
+    codes::LinearCode code;
+    codes::code_from_text(name, 0, code);
     for (auto _ : state) {
-        const lab::LinearCodeTables tables(code);
+        const codes::LinearCodeTables tables(code);
         benchmark::DoNotOptimize(lab::enumerate_linear_exact(tables).listed_syndromes);
     }
 }
 
 const int REGISTERED = [] {
     std::vector<std::string> names;
-    for (unsigned i = 0; i < lab::NAMED_CODE_COUNT; ++i) names.push_back(lab::NAMED_CODES[i].name);
+    for (unsigned i = 0; i < codes::NAMED_CODE_COUNT; ++i) names.push_back(codes::NAMED_CODES[i].name);
     names.push_back("ffffff");
     for (const std::string& name : names) {
         benchmark::RegisterBenchmark(("LinearTablesAndExact/" + name).c_str(), build, name)

@@ -18,20 +18,20 @@
 #include "code_tables.h"
 #include "decoders.h"
 #include "exact.h"
-#include "linear_code.h"
+#include "linear_code_lab.h"
 #include "tools/common/random_streams.h"
 
 namespace {
 
-lab::LinearCode named(const char* name) {
-    lab::LinearCode code;
-    EXPECT_TRUE(lab::named_code(name, code)) << name;
+codes::LinearCode named(const char* name) {
+    codes::LinearCode code;
+    EXPECT_TRUE(codes::named_code(name, code)) << name;
     return code;
 }
 
-lab::LinearCode from_rows(const char* rows, unsigned length = 0) {
-    lab::LinearCode code;
-    EXPECT_EQ(lab::parse_code_rows(rows, length, code), "") << rows;
+codes::LinearCode from_rows(const char* rows, unsigned length = 0) {
+    codes::LinearCode code;
+    EXPECT_EQ(codes::parse_code_rows(rows, length, code), "") << rows;
     return code;
 }
 
@@ -68,8 +68,8 @@ TEST(LinearCodeRows, BadRowsNameWhatIsWrong) {
         {"31,52,64,78,0x7", 0, "row 5 is the sum of rows 1, 2 and 3: the rows must be independent over GF(2)"},
     };
     for (const Case& c : cases) {
-        lab::LinearCode code;
-        EXPECT_EQ(lab::parse_code_rows(c.rows, c.length, code), c.error) << "\"" << c.rows << "\" " << c.length;
+        codes::LinearCode code;
+        EXPECT_EQ(codes::parse_code_rows(c.rows, c.length, code), c.error) << "\"" << c.rows << "\" " << c.length;
     }
 }
 
@@ -87,16 +87,16 @@ TEST(LinearCodeRows, GoodRowsGiveTheCode) {
         {"1,2", 2, 2, {1, 2}},
     };
     for (const Case& c : cases) {
-        lab::LinearCode code;
-        ASSERT_EQ(lab::parse_code_rows(c.rows, c.length, code), "") << c.rows;
+        codes::LinearCode code;
+        ASSERT_EQ(codes::parse_code_rows(c.rows, c.length, code), "") << c.rows;
         EXPECT_EQ(code.length, c.expected_length) << c.rows;
         EXPECT_EQ(code.rows, c.expected_rows) << c.rows;
     }
-    lab::LinearCode code;
-    EXPECT_EQ(lab::code_from_text("golay-24-12", 0, code), "");
+    codes::LinearCode code;
+    EXPECT_EQ(codes::code_from_text("golay-24-12", 0, code), "");
     EXPECT_EQ(code.name, "golay-24-12");
-    EXPECT_EQ(lab::code_from_text("golay-24-12", 23, code), "the code golay-24-12 has length 24, not 23");
-    EXPECT_EQ(lab::code_from_text("golay-25-12", 0, code), "row 1 (\"golay-25-12\") is not hexadecimal");
+    EXPECT_EQ(codes::code_from_text("golay-24-12", 23, code), "the code golay-24-12 has length 24, not 23");
+    EXPECT_EQ(codes::code_from_text("golay-25-12", 0, code), "row 1 (\"golay-25-12\") is not hexadecimal");
 }
 
 // Published weight distributions (MacWilliams and Sloane, The Theory of
@@ -121,25 +121,25 @@ TEST(LinearCodeNamed, LengthDimensionDistanceAndDistributions) {
         {"reed-muller-1-4", 16, 5, 8, {{0, 1}, {8, 30}, {16, 1}}, {}},
         {"repetition-3", 3, 1, 3, {{0, 1}, {3, 1}}, {{0, 1}, {1, 3}}},
     };
-    ASSERT_EQ(lab::NAMED_CODE_COUNT, sizeof cases / sizeof cases[0]);
-    const std::vector<lab::CodeSummary> summaries = lab::named_code_summaries();
-    ASSERT_EQ(summaries.size(), lab::NAMED_CODE_COUNT);
-    for (unsigned i = 0; i < lab::NAMED_CODE_COUNT; ++i) {
+    ASSERT_EQ(codes::NAMED_CODE_COUNT, sizeof cases / sizeof cases[0]);
+    const std::vector<codes::CodeSummary> summaries = codes::named_code_summaries();
+    ASSERT_EQ(summaries.size(), codes::NAMED_CODE_COUNT);
+    for (unsigned i = 0; i < codes::NAMED_CODE_COUNT; ++i) {
         EXPECT_STREQ(summaries[i].named->name, cases[i].name);
         EXPECT_EQ(summaries[i].length, cases[i].n);
         EXPECT_EQ(summaries[i].dimension, cases[i].k);
         EXPECT_EQ(summaries[i].distance, cases[i].d);
     }
-    for (unsigned i = 0; i < lab::NAMED_CODE_COUNT; ++i) {
+    for (unsigned i = 0; i < codes::NAMED_CODE_COUNT; ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(lab::NAMED_CODES[i].name, c.name);
-        const lab::LinearCode code = named(c.name);
-        const lab::LinearCodeTables tables(code);
+        EXPECT_STREQ(codes::NAMED_CODES[i].name, c.name);
+        const codes::LinearCode code = named(c.name);
+        const codes::LinearCodeTables tables(code);
         EXPECT_EQ(tables.length(), c.n);
         EXPECT_EQ(tables.dimension(), c.k);
         EXPECT_EQ(tables.distance(), c.d);
-        EXPECT_EQ(lab::minimum_distance(code), c.d);
+        EXPECT_EQ(codes::minimum_distance(code), c.d);
         if (!c.weights.empty())
             for (unsigned w = 0; w <= c.n; ++w)
                 EXPECT_EQ(tables.weight_distribution()[w], c.weights.count(w) ? c.weights.at(w) : 0u) << "weight " << w;
@@ -169,11 +169,11 @@ TEST(LinearCodeNamed, LengthDimensionDistanceAndDistributions) {
 struct ProgramCode : testing::Test {
     static void SetUpTestSuite() {
         lab::build_code_tables(core);
-        linear.reset(new lab::LinearCodeTables(named("program")));
+        linear.reset(new codes::LinearCodeTables(named("program")));
     }
     static void TearDownTestSuite() { linear.reset(); }
     static inline lab::CodeTables core;
-    static inline std::unique_ptr<lab::LinearCodeTables> linear;
+    static inline std::unique_ptr<codes::LinearCodeTables> linear;
 };
 
 TEST_F(ProgramCode, EqualsTheCoresDecoderOnEveryWord) {
@@ -182,11 +182,11 @@ TEST_F(ProgramCode, EqualsTheCoresDecoderOnEveryWord) {
     for (uint32_t word = 0; word < lab::WORDS; ++word) {
         const uint16_t w = static_cast<uint16_t>(word);
         ASSERT_EQ(linear->syndrome(word), GETSYND(w)) << word;
-        const lab::LinearDecoded decoded = lab::decode_bounded(*linear, word);
+        const codes::LinearDecoded decoded = codes::decode_bounded(*linear, word);
         ASSERT_EQ(decoded.codeword, DECODEBYTE(w)) << word;
         ASSERT_EQ(decoded.message, DECODEBYTE(w) & 0xFFu) << word;
         ASSERT_EQ(decoded.left_as_received, GETSYNDANT(GETSYND(w)) == SYNDROME_NOT_FOUND) << word;
-        ASSERT_EQ(lab::decode_complete(*linear, word).codeword, lab::complete_decode(core, w)) << word;
+        ASSERT_EQ(codes::decode_complete(*linear, word).codeword, lab::complete_decode(core, w)) << word;
     }
     for (uint32_t s = 0; s < lab::SYNDROMES; ++s) {
         const uint16_t entry = GETSYNDANT(static_cast<uint8_t>(s));
@@ -245,7 +245,7 @@ TEST_F(ProgramCode, SoftDecodersEqualTheLabs) {
             const lab::DecodedWord lab_ml = decoders[lab::MAXIMUM_LIKELIHOOD].decode({hard, soft});
             const lab::DecodedWord lab_chase = decoders[lab::CHASE2].decode({hard, soft});
             ASSERT_EQ(ml.decode(hard, soft).codeword, lab_ml.codeword) << ebn0_db << " " << k;
-            const lab::LinearDecoded chase = lab::decode_chase2(*linear, hard, soft);
+            const codes::LinearDecoded chase = lab::decode_chase2(*linear, hard, soft);
             ASSERT_EQ(chase.codeword, lab_chase.codeword) << ebn0_db << " " << k;
             ASSERT_EQ(chase.message, lab_chase.data);
             ASSERT_EQ(chase.left_as_received, lab_chase.left_as_received);
@@ -272,7 +272,7 @@ TEST_F(ProgramCode, BoundsEqualTheLabs) {
 struct BruteForce {
     lab::LinearOutcome bounded, complete;
 };
-BruteForce brute_force_counts(const lab::LinearCode& code, const std::vector<unsigned>& information_positions) {
+BruteForce brute_force_counts(const codes::LinearCode& code, const std::vector<unsigned>& information_positions) {
     const unsigned n = code.length, k = static_cast<unsigned>(code.rows.size());
     std::vector<uint32_t> codewords(1u << k, 0);
     for (uint32_t m = 0; m < codewords.size(); ++m)
@@ -335,12 +335,12 @@ void expect_same_counts(const lab::LinearOutcome& a, const lab::LinearOutcome& b
 TEST(LinearCodeExact, EqualsANearestCodewordSearch) {
     // The named small codes, and rows neither systematic nor with their
     // information positions first.
-    std::vector<lab::LinearCode> codes = {named("hamming-7-4"), named("hamming-8-4"), named("repetition-3"),
+    std::vector<codes::LinearCode> codes = {named("hamming-7-4"), named("hamming-8-4"), named("repetition-3"),
                                           named("reed-muller-1-4"), named("program"), from_rows("3c,0f,e1,5a", 9),
                                           from_rows("6,c,18", 6), from_rows("1,2", 2), from_rows("ffffff")};
-    for (const lab::LinearCode& code : codes) {
+    for (const codes::LinearCode& code : codes) {
         SCOPED_TRACE(code.name);
-        const lab::LinearCodeTables tables(code);
+        const codes::LinearCodeTables tables(code);
         const lab::LinearExact exact = lab::enumerate_linear_exact(tables);
         const BruteForce brute = brute_force_counts(code, tables.information_positions());
         expect_same_counts(exact.bounded, brute.bounded);
@@ -353,7 +353,7 @@ TEST(LinearCodeExact, EqualsANearestCodewordSearch) {
 TEST(LinearCodeExact, PerfectCodesInClosedForm) {
     for (const char* name : {"hamming-7-4", "golay-23-12", "repetition-3"}) {
         SCOPED_TRACE(name);
-        const lab::LinearCodeTables tables(named(name));
+        const codes::LinearCodeTables tables(named(name));
         const lab::LinearExact exact = lab::enumerate_linear_exact(tables);
         const unsigned n = tables.length(), t = tables.corrects();
         for (double p : {1e-3, 0.01, 0.1}) {
@@ -365,7 +365,7 @@ TEST(LinearCodeExact, PerfectCodesInClosedForm) {
         }
     }
     // The extended Golay code detects every error of four bits.
-    const lab::LinearExact golay = lab::enumerate_linear_exact(lab::LinearCodeTables(named("golay-24-12")));
+    const lab::LinearExact golay = lab::enumerate_linear_exact(codes::LinearCodeTables(named("golay-24-12")));
     EXPECT_EQ(golay.bounded.by_weight[4].detected, choose(24, 4));
     EXPECT_EQ(golay.listed_syndromes, 1u + 24 + 276 + 2024);
 }
@@ -375,7 +375,7 @@ TEST(LinearCodeExact, PerfectCodesInClosedForm) {
 TEST(LinearCodeSoft, MaximumLikelihoodAndChase2EqualTheirDefinitions) {
     for (const char* name : {"golay-24-12", "hamming-7-4", "repetition-3", "reed-muller-1-4", "golay-23-12"}) {
         SCOPED_TRACE(name);
-        const lab::LinearCodeTables tables(named(name));
+        const codes::LinearCodeTables tables(named(name));
         const lab::SoftMaximumLikelihood ml(tables);
         const unsigned n = tables.length(), t = tables.corrects();
         random_streams::RandomBits random(5, 0, 0, 0);
@@ -393,7 +393,7 @@ TEST(LinearCodeSoft, MaximumLikelihoodAndChase2EqualTheirDefinitions) {
                 };
                 double least = INFINITY;
                 for (uint32_t c : tables.codewords()) least = std::min(least, discrepancy(c));
-                const lab::LinearDecoded decoded = ml.decode(hard, soft);
+                const codes::LinearDecoded decoded = ml.decode(hard, soft);
                 ASSERT_EQ(tables.syndrome(decoded.codeword), 0u);
                 ASSERT_NEAR(discrepancy(decoded.codeword), least, 1e-5) << ebn0_db << " " << k;
                 ASSERT_EQ(tables.encode(decoded.message), decoded.codeword);
@@ -417,7 +417,7 @@ TEST(LinearCodeSoft, MaximumLikelihoodAndChase2EqualTheirDefinitions) {
                             best = std::min(best, discrepancy(c));
                         }
                 }
-                const lab::LinearDecoded chase = lab::decode_chase2(tables, hard, soft);
+                const codes::LinearDecoded chase = lab::decode_chase2(tables, hard, soft);
                 ASSERT_EQ(chase.left_as_received, !found);
                 if (found) ASSERT_NEAR(discrepancy(chase.codeword), best, 1e-5) << ebn0_db << " " << k;
                 else ASSERT_EQ(chase.codeword, hard);
@@ -429,9 +429,9 @@ TEST(LinearCodeSoft, MaximumLikelihoodAndChase2EqualTheirDefinitions) {
 // five standard deviations for every named code (fixed seeds: no chance
 // of a flaky run), below p = 1/2 and above it.
 TEST(LinearCodeSimulate, BscHoldsTheExactRates) {
-    for (unsigned i = 0; i < lab::NAMED_CODE_COUNT; ++i) {
-        SCOPED_TRACE(lab::NAMED_CODES[i].name);
-        const lab::LinearCodeTables tables(named(lab::NAMED_CODES[i].name));
+    for (unsigned i = 0; i < codes::NAMED_CODE_COUNT; ++i) {
+        SCOPED_TRACE(codes::NAMED_CODES[i].name);
+        const codes::LinearCodeTables tables(named(codes::NAMED_CODES[i].name));
         const lab::LinearExact exact = lab::enumerate_linear_exact(tables);
         const uint64_t frames = 400000;
         for (double p : {0.03, 0.7})
@@ -457,7 +457,7 @@ TEST(LinearCodeSimulate, BscHoldsTheExactRates) {
 }
 
 TEST(LinearCodeBounds, UnionBoundFromThePublishedDistributionAndTheOrderOfBounds) {
-    const lab::LinearCodeTables tables(named("hamming-7-4"));
+    const codes::LinearCodeTables tables(named("hamming-7-4"));
     const lab::LinearCodeBounds bounds(tables);
     for (double ebn0_db : {0.0, 4.0, 8.0}) {
         const double es = 4.0 / 7 * pow(10.0, ebn0_db / 10);
@@ -487,7 +487,7 @@ TEST(LinearCodeBounds, UnionBoundFromThePublishedDistributionAndTheOrderOfBounds
     EXPECT_LT(measured - 5 * sigma, bounds.union_word(3.0));
     // The limits at the code's rate: 1/3 for the repetition code, -0.495 dB
     // with soft decisions (the published value).
-    EXPECT_NEAR(lab::LinearCodeBounds(lab::LinearCodeTables(named("repetition-3"))).limits().soft_db, -0.495, 0.0015);
+    EXPECT_NEAR(lab::LinearCodeBounds(codes::LinearCodeTables(named("repetition-3"))).limits().soft_db, -0.495, 0.0015);
 }
 
 }  // namespace

@@ -2,17 +2,13 @@
 // 24 bits, k from 1 to 12 rows, bit i of a row is position i of the
 // word): the rows read from hexadecimal text or taken by name (the
 // program's own code comes from the core's FINDBESTMATRIX and ENCODEBYTE),
-// and everything derived from them exactly, in one place: the systematic
-// form and a parity-check matrix, the codewords, minimum distance and
-// weight distribution, the coset leaders, the exact outcome of every error
-// pattern (all 2^n) under the two syndrome decoders, the bounds of soft
-// maximum likelihood, the sphere-packing bound and the Shannon limits at
-// the code's rate; and the decoders themselves: the syndrome decoder
-// bounded by t = (d - 1) / 2 (the program's rule: it corrects up to t bits
-// and leaves every other word as received), the complete one, soft
-// maximum likelihood over all codewords and Chase-2. Plain functions and
-// classes; the lab's decoder interface, counters and command line are not
-// here.
+// and what follows from them exactly: the systematic form and a
+// parity-check matrix, the codewords, minimum distance and weight
+// distribution, the coset leaders and the two syndrome decoders, bounded
+// by t = (d - 1) / 2 (the program's rule: it corrects up to t bits and
+// leaves every other word as received) and complete. Shared by the lab and
+// the explorer; soft decoders, exact rates and bounds are the lab's
+// (tools/lab/linear_code_lab.h).
 //
 // Words: bit i is position i. Messages: bit j is generator row j, so the
 // message m is sent as the sum of the rows j set in m. For the program's
@@ -25,10 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "bounds.h"
-#include "exact.h"
-
-namespace lab {
+namespace codes {
 
 enum : unsigned { LEAST_LENGTH = 2, MOST_LENGTH = 24, MOST_ROWS = 12, MOST_CODEWORDS = 1u << MOST_ROWS };
 
@@ -65,6 +58,24 @@ struct CodeSummary {
     unsigned length, dimension, distance;
 };
 std::vector<CodeSummary> named_code_summaries();
+
+inline unsigned bit_count(uint32_t value) { return static_cast<unsigned>(__builtin_popcount(value)); }
+
+// The rows reduced with the pivots taken in `order` (every position
+// once): row j holds information position information[j] alone of them,
+// and combination[j] records which given rows it sums; the other
+// positions, rising, are the redundancy positions, syndrome bit i standing
+// for redundancy[i]. A syndrome is the word's redundancy bits against
+// those its information bits give: the sum of each set position's share.
+struct Reduction {
+    std::vector<unsigned> information, redundancy;
+    std::vector<uint32_t> rows, combination;
+    uint32_t syndrome_of_position[MOST_LENGTH];
+};
+Reduction reduce(const std::vector<uint32_t>& given, unsigned n, const std::vector<unsigned>& order);
+// Tables of 8 positions each: the sum of the shares of the bits set, so
+// that a sum over a word is three lookups.
+void fill_parts(const uint32_t* share_of_position, unsigned n, uint32_t part_table[3][256]);
 
 // Everything derived from the rows. Building it walks all 2^n patterns once
 // for the coset leaders.
@@ -152,99 +163,4 @@ inline LinearDecoded decode_complete(const LinearCodeTables& tables, uint32_t wo
     return {codeword, tables.message_of(codeword), false};
 }
 
-// Soft maximum likelihood over BPSK (0 sent as +1): the codeword of least
-// discrepancy, the sum of |r_i| where it differs from the hard decisions
-// (the same as largest correlation). Of a few information sets (the
-// reductions from positions 0, n/2, n/4 and 3n/4 on, cyclically), the one
-// most reliable in sum is taken; a codeword is then its information bits,
-// the hard ones with flips F, and its discrepancy the cost of F plus that
-// of the redundancy bits it mismatches. F is searched depth first over the
-// information positions from the least reliable up, a branch cut as soon
-// as its own cost passes the best found, which starts as the complete
-// decoder's codeword. Of equal discrepancies, the lowest message.
-class SoftMaximumLikelihood {
-public:
-    explicit SoftMaximumLikelihood(const LinearCodeTables& tables);
-    LinearDecoded decode(uint32_t hard, const float* soft) const;
-
-private:
-    struct InformationSet {
-        uint32_t mask;
-        uint8_t information[MOST_ROWS], redundancy[MOST_LENGTH];
-        uint32_t rows[MOST_ROWS];                       // systematic rows of this set
-        uint32_t redundancy_of_information[MOST_ROWS];  // in this set's syndrome layout
-        uint32_t syndrome_part[3][256];
-        uint32_t syndrome(uint32_t word) const {
-            return syndrome_part[0][word & 0xFF] ^ syndrome_part[1][(word >> 8) & 0xFF] ^ syndrome_part[2][word >> 16];
-        }
-    };
-    const LinearCodeTables& tables_;
-    std::vector<InformationSet> sets_;
-};
-
-// Chase's second algorithm: the hard decisions with every choice of flips
-// on the floor(d/2) least reliable positions (trial b flips the j-th least
-// reliable for each bit j of b), each through the bounded decoder; of the
-// codewords found, the first of least discrepancy. None found: the word is
-// left as received. For the program's code, the lab's Chase-2.
-LinearDecoded decode_chase2(const LinearCodeTables& tables, uint32_t hard, const float* soft);
-
-// Exact figures over the binary symmetric channel: every pattern of the
-// n bits sent through each syndrome decoder from the zero word (the outcome
-// is the same for every codeword sent: both decoders depend on the
-// syndrome alone). Counts as exact.h's, the data being the message.
-struct LinearOutcome {
-    unsigned bits = 0, data_bits = 0;
-    std::vector<WeightOutcome> by_weight;  // 0..n
-};
-struct LinearExact {
-    std::vector<uint32_t> codewords_of_weight, cosets_of_leader_weight;  // 0..n
-    uint32_t listed_syndromes = 0;  // the bounded decoder's, 0 included
-    LinearOutcome bounded, complete;
-};
-LinearExact enumerate_linear_exact(const LinearCodeTables& tables);
-// The rates at p, polynomials in p: `byte` is the message wrong, `bit` per
-// message bit.
-ExactRates linear_rates(const LinearOutcome& outcome, double p);
-
-// Bounds on soft maximum likelihood over BPSK and AWGN at the code's rate,
-// as MaximumLikelihoodBounds has them for the program's code: the union
-// bounds from the weight distribution (and, for the bits, the message
-// weight of each codeword weight), de Caen's lower bound from the pairs of
-// codewords by weight and overlap.
-class LinearCodeBounds {
-public:
-    explicit LinearCodeBounds(const LinearCodeTables& tables);
-    double union_word(double ebn0_db) const;
-    double union_bit(double ebn0_db) const;
-    double de_caen_word(double ebn0_db) const;
-    // Shannon's sphere-packing bound for n bits and 2^k words at rate k/n.
-    double sphere_packing(double ebn0_db) const;
-    ShannonLimits limits() const { return shannon_limits(rate_); }
-
-private:
-    struct Neighbours {  // codewords c' of one weight and overlap with c
-        unsigned weight, overlap, count;
-    };
-    struct Profile {  // the nonzero codewords sharing one neighbourhood
-        unsigned weight, count;
-        std::vector<Neighbours> neighbours;  // c itself included
-    };
-    unsigned length_, dimension_;
-    double rate_;
-    std::vector<uint32_t> weight_distribution_;
-    std::vector<double> message_weight_of_weight_;  // sum of message weights, by codeword weight
-    std::vector<Profile> profiles_;
-};
-
-// Monte Carlo over the binary symmetric channel with clean-frame skipping:
-// only the frames a flip reaches are decoded (the outcome does not depend
-// on the codeword sent; the all-zero word is sent).
-struct BscTally {
-    uint64_t frames = 0, word_errors = 0, message_errors = 0, wrong_message_bits = 0, left_as_received = 0;
-};
-enum class HardDecoder { BOUNDED, COMPLETE };
-BscTally simulate_bsc(const LinearCodeTables& tables, HardDecoder decoder, double flip, uint64_t frames,
-                      uint64_t seed);
-
-}  // namespace lab
+}  // namespace codes
