@@ -266,6 +266,19 @@ std::vector<CodeSummary> named_code_summaries() {
     return summaries;
 }
 
+std::string code_list_text() {
+    std::string text;
+    for (const CodeSummary& summary : named_code_summaries()) {
+        std::string name = summary.named->name;
+        std::string parameters = "(" + std::to_string(summary.length) + ", " + std::to_string(summary.dimension) +
+                                 ", " + std::to_string(summary.distance) + ")";
+        name.resize(17, ' ');
+        parameters.resize(13, ' ');
+        text += name + parameters + summary.named->description + "\n";
+    }
+    return text;
+}
+
 LinearCodeTables::LinearCodeTables(const LinearCode& code)
     : code_(code), codeword_(all_codewords(code.rows)), weight_distribution_(code.length + 1) {
     const unsigned n = length(), k = dimension(), r = redundancy();

@@ -58,6 +58,9 @@ struct CodeSummary {
     unsigned length, dimension, distance;
 };
 std::vector<CodeSummary> named_code_summaries();
+// What `--code list` prints, in every tool alike: a line a name, its
+// (n, k, d) and what it is.
+std::string code_list_text();
 
 inline unsigned bit_count(uint32_t value) { return static_cast<unsigned>(__builtin_popcount(value)); }
 

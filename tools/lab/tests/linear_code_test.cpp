@@ -491,3 +491,16 @@ TEST(LinearCodeBounds, UnionBoundFromThePublishedDistributionAndTheOrderOfBounds
 }
 
 }  // namespace
+
+// The list every tool prints for --code list: each name once, with its
+// published (n, k, d).
+TEST(LinearCodeList, EveryNameWithItsParameters) {
+    EXPECT_EQ(codes::code_list_text(),
+              "program          (16, 8, 5)   the program's code, as its search finds it\n"
+              "hamming-7-4      (7, 4, 3)    Hamming code\n"
+              "hamming-8-4      (8, 4, 4)    extended Hamming code\n"
+              "golay-23-12      (23, 12, 7)  binary Golay code\n"
+              "golay-24-12      (24, 12, 8)  extended binary Golay code\n"
+              "reed-muller-1-4  (16, 5, 8)   first-order Reed-Muller code RM(1, 4)\n"
+              "repetition-3     (3, 1, 3)    each bit sent three times\n");
+}
