@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -283,6 +284,78 @@ TEST_F(Comparison, CodingGainsAtTenToTheMinusFive) {
     EXPECT_NE(text.find("  golay-24-12 (24,12,8) "), std::string::npos) << text;
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 100u) << text.substr(start, end - start);
+}
+
+
+// What ensures the program's code is the best linear (16, 8) code: the
+// tables of bounds on linear codes list d = 5 as the largest for n = 16,
+// k = 8. The bounds a lesson starts from allow d = 6 (so the table's value
+// is not trivial); the residual code of a weight-6 codeword would be a
+// [10, 7, >= 3] code, which the sphere-packing bound forbids: no binary
+// linear (16, 8, 6) code exists, nor one of larger d (punctured and
+// extended by a zero bit it would be one).
+double volume(unsigned n, unsigned radius) {
+    double sum = 0, term = 1;
+    for (unsigned i = 0; i <= radius; ++i) {
+        sum += term;
+        term = term * (n - i) / (i + 1);
+    }
+    return sum;
+}
+bool sphere_packing_allows(unsigned n, unsigned k, unsigned d) { return ldexp(volume(n, (d - 1) / 2), k) <= ldexp(1.0, n); }
+unsigned griesmer_length(unsigned k, unsigned d) {
+    unsigned length = 0;
+    for (unsigned i = 0; i < k; ++i) length += (d + (1u << i) - 1) >> i;
+    return length;
+}
+
+TEST(BestLinearCode, NoBinaryLinearSixteenEightSix) {
+    codes::LinearCode program;
+    ASSERT_TRUE(codes::named_code("program", program));
+    EXPECT_EQ(codes::minimum_distance(program), 5u);
+    EXPECT_TRUE(sphere_packing_allows(16, 8, 6));
+    EXPECT_LE(griesmer_length(8, 6), 16u);  // 6 + 3 + 2 + 1 + 1 + 1 + 1 + 1: exactly 16
+    EXPECT_GT(griesmer_length(8, 7), 16u);
+    EXPECT_LE(griesmer_length(7, 3), 10u);        // Griesmer's bound allows the residual code
+    EXPECT_FALSE(sphere_packing_allows(10, 7, 3));  // 2^7 * 11 > 2^10: the sphere-packing bound does not
+    EXPECT_TRUE(sphere_packing_allows(10, 6, 3));   // the shortened Hamming code [10, 6, 3] is there
+}
+
+// The Nordstrom-Robinson code from the extended Golay code: of the
+// codewords, those whose bits on an octad (the support of a weight-8
+// codeword) are all 0, or 1 on the octad's last position and on one other;
+// those bits then dropped. 256 words of 16 bits at least 6 apart, which
+// no linear (16, 8) code reaches; and not linear: it is no group.
+TEST(BestLinearCode, NordstromRobinsonReachesDistanceSix) {
+    codes::LinearCode golay;
+    ASSERT_TRUE(codes::named_code("golay-24-12", golay));
+    const codes::LinearCodeTables tables(golay);
+    uint32_t octad = 0;
+    for (uint32_t c : tables.codewords())
+        if (__builtin_popcount(c) == 8) octad = c;
+    ASSERT_NE(octad, 0u);
+    std::vector<unsigned> on, off;
+    for (unsigned i = 0; i < 24; ++i) (octad >> i & 1 ? on : off).push_back(i);
+    std::set<uint32_t> words;
+    for (uint32_t c : tables.codewords()) {
+        const uint32_t inside = c & octad;
+        const bool taken = inside == 0 || (__builtin_popcount(inside) == 2 && (inside >> on.back() & 1));
+        if (!taken) continue;
+        uint32_t word = 0;
+        for (unsigned j = 0; j < off.size(); ++j) word |= (c >> off[j] & 1) << j;
+        words.insert(word);
+    }
+    ASSERT_EQ(off.size(), 16u);
+    EXPECT_EQ(words.size(), 256u);
+    unsigned least = 16;
+    bool closed = true;
+    for (uint32_t a : words)
+        for (uint32_t b : words) {
+            if (a < b) least = std::min<unsigned>(least, __builtin_popcount(a ^ b));
+            closed = closed && words.count(a ^ b);
+        }
+    EXPECT_EQ(least, 6u);
+    EXPECT_FALSE(closed);
 }
 
 }  // namespace
