@@ -243,6 +243,21 @@ void add_measured(const ComparedCode& code, size_t index, ChannelKind kind, Plot
 
 }  // namespace
 
+std::vector<ComparedPoint> compared_points(const std::vector<Row>& rows) {
+    static const ComparedDecoder decoder_of[] = {ComparedDecoder::SYNDROME, ComparedDecoder::COMPLETE,
+                                                 ComparedDecoder::SOFT_ML, ComparedDecoder::CHASE2};
+    static_assert(PROGRAM == 0 && COMPLETE == 1 && MAXIMUM_LIKELIHOOD == 2 && CHASE2 == 3 && UNCODED == 4,
+                  "the lab's decoders in the order above");
+    std::vector<ComparedPoint> points;
+    for (const Row& row : rows) {
+        if (row.kind != RowKind::MEASURED || row.frames == 0 || row.decoder < 0 || row.decoder >= static_cast<int>(UNCODED)) continue;
+        const bool awgn = row.point.kind == ChannelKind::AWGN;
+        points.push_back({row.point.kind, awgn ? row.point.ebn0_db : row.point.coded_flip, decoder_of[row.decoder],
+                          row.word_rate, row.word.low, row.word.high, row.bit_rate, row.bit.low, row.bit.high});
+    }
+    return points;
+}
+
 const char* compared_code_colour(size_t index) {
     return CODE_COLOURS[index % (sizeof CODE_COLOURS / sizeof CODE_COLOURS[0])];
 }

@@ -18,6 +18,7 @@
 
 #include "channel.h"
 #include "linear_code_lab.h"
+#include "report.h"
 #include "svg_plot.h"
 
 namespace lab {
@@ -32,6 +33,11 @@ struct ComparedPoint {
     double word_rate, word_low, word_high;  // a rate of 0 is drawn as an upper limit at `high`
     double bit_rate, bit_low, bit_high;     // per message bit
 };
+
+// The lab's measured rows of one code as points: every decoder but the
+// bare bits (the program's decoder being that code's bounded syndrome
+// decoder), rows of no frame left out.
+std::vector<ComparedPoint> compared_points(const std::vector<Row>& rows);
 
 // One code as the caller built it; the pointers outlive the panels' making.
 struct ComparedCode {

@@ -223,6 +223,48 @@ TEST_F(Comparison, LegendListsOnlyWhatIsDrawn) {
               "Word error rate by code, binary symmetric channel (uncoded: next panel)");
 }
 
+// The lab's rows as points: measured ones of every decoder but the bare
+// bits, at Eb/N0 over AWGN and at p over the BSC.
+TEST(ComparedPoints, FromTheLabsMeasuredRows) {
+    auto row = [](lab::RowKind kind, const lab::Point& point, int decoder, uint64_t frames) {
+        lab::Row made{};
+        made.kind = kind;
+        made.point = point;
+        made.decoder = decoder;
+        made.frames = frames;
+        made.word_rate = 1e-3, made.word = {5e-4, 2e-3};
+        made.bit_rate = 2e-4, made.bit = {1e-4, 4e-4};
+        return made;
+    };
+    const std::vector<lab::Row> rows = {
+        row(lab::RowKind::MEASURED, lab::awgn_point(4), lab::MAXIMUM_LIKELIHOOD, 1000),
+        row(lab::RowKind::MEASURED, lab::awgn_point(4), lab::UNCODED, 1000),
+        row(lab::RowKind::EXACT, lab::awgn_point(4), lab::PROGRAM, 0),
+        row(lab::RowKind::BOUND, lab::awgn_point(4), lab::MAXIMUM_LIKELIHOOD, 0),
+        row(lab::RowKind::MEASURED, lab::awgn_point(5), lab::CHASE2, 0),  // not run
+        row(lab::RowKind::MEASURED, lab::bsc_point(0.02), lab::PROGRAM, 1000),
+        row(lab::RowKind::MEASURED, lab::bsc_point(0.02), lab::COMPLETE, 1000),
+        row(lab::RowKind::MEASURED, lab::awgn_point(6), lab::CHASE2, 1000),
+    };
+    const std::vector<lab::ComparedPoint> points = lab::compared_points(rows);
+    ASSERT_EQ(points.size(), 4u);
+    const struct {
+        lab::ChannelKind channel;
+        double x;
+        lab::ComparedDecoder decoder;
+    } expected[] = {{lab::ChannelKind::AWGN, 4, lab::ComparedDecoder::SOFT_ML},
+                    {lab::ChannelKind::BSC, 0.02, lab::ComparedDecoder::SYNDROME},
+                    {lab::ChannelKind::BSC, 0.02, lab::ComparedDecoder::COMPLETE},
+                    {lab::ChannelKind::AWGN, 6, lab::ComparedDecoder::CHASE2}};
+    for (size_t k = 0; k < points.size(); ++k) {
+        EXPECT_EQ(points[k].channel, expected[k].channel) << k;
+        EXPECT_EQ(points[k].x, expected[k].x) << k;
+        EXPECT_EQ(points[k].decoder, expected[k].decoder) << k;
+        EXPECT_EQ(points[k].word_high, 2e-3);
+        EXPECT_EQ(points[k].bit_low, 1e-4);
+    }
+}
+
 TEST_F(Comparison, DocumentIsWellFormedXml) {
     char path[] = "/tmp/comparison_plot_XXXXXX";
     const int descriptor = mkstemp(path);
