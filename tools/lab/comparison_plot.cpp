@@ -341,7 +341,7 @@ std::string coding_gains_text(const std::vector<ComparedCode>& codes, double bit
     snprintf(line, sizeof line, "Coding gain at a bit error rate of %g, where uncoded BPSK needs %.2f dB:\n",
              bit_error_rate, uncoded_ebn0_db(bit_error_rate));
     std::string text = line;
-    snprintf(line, sizeof line, "  %-22s %-22s %-26s %s\n", "code (n,k,d)", "hard decisions, exact",
+    snprintf(line, sizeof line, "  %-22s %-22s %-30s %s\n", "code (n,k,d)", "hard decisions, exact",
              "soft ML, by the union bound", "soft ML, measured");
     text += line;
     auto gain_text = [](double gain_db, double uncoded_db, const char* prefix) {
@@ -352,7 +352,7 @@ std::string coding_gains_text(const std::vector<ComparedCode>& codes, double bit
     };
     for (const ComparedCode& code : codes) {
         const CodingGain gain = coding_gain(code, bit_error_rate);
-        snprintf(line, sizeof line, "  %-22s %-22s %-26s %s\n", code_label(code).c_str(),
+        snprintf(line, sizeof line, "  %-22s %-22s %-30s %s\n", code_label(code).c_str(),
                  gain_text(gain.hard_db, gain.uncoded_db, "").c_str(),
                  gain_text(gain.soft_union_db, gain.uncoded_db, "at least ").c_str(),
                  gain_text(gain.soft_measured_db, gain.uncoded_db, "").c_str());

@@ -8,9 +8,10 @@
 // limits, soft and hard, of each distinct rate. Over the binary symmetric
 // channel, panels against p with each code's exact curves and measured
 // points. Every line has dashes of its own, so that it reads in grey
-// print; rates below 1e-12 are left out. A pure function from data to panels, drawn by svg_document
-// (svg_plot.h). Leaves out: the sphere-packing bound of each code and the
-// complete decoder's exact curves (the single code's plot has them).
+// print; rates below 1e-12 are left out. Pure functions from data to
+// panels, drawn by svg_document (svg_plot.h), and to the gains' text.
+// Leaves out: the sphere-packing bound of each code and the complete
+// decoder's exact curves (the single code's plot has them).
 #pragma once
 #include <functional>
 #include <string>
@@ -70,8 +71,8 @@ const char* compared_code_colour(size_t index);
 // measured, where no two points with errors lie about it.
 struct CodingGain {
     double uncoded_db;
-    double hard_db;         // the bounded syndrome decoder's exact bit error rate
-    double soft_union_db;   // soft maximum likelihood's union bound: ML gains at least this
+    double hard_db;           // the bounded syndrome decoder's exact bit error rate
+    double soft_union_db;     // soft maximum likelihood's union bound: ML gains at least this
     double soft_measured_db;  // the measured soft ML points, interpolated in log rate
 };
 CodingGain coding_gain(const ComparedCode& code, double bit_error_rate);
