@@ -344,9 +344,16 @@ std::string general_table(const Settings& settings, const Table& table, bool col
     out += header.end();
     for (const Row& row : table.rows) out += general_rows_text(settings, table, row, colour);
     out += "\n" + summary_text(table.summary);
-    std::string decoded_text;
-    for (uint8_t byte : table.decoded_text) decoded_text += glyph(byte);
-    return out + "Text decoded: " + decoded_text + "\n";
+    // The text decoded, its characters in lines of the table's width.
+    const std::string label = "Text decoded: ";
+    const size_t per_line = TABLE_COLUMNS - label.size();
+    for (size_t first = 0; first < table.decoded_text.size(); first += per_line) {
+        out += first == 0 ? label : std::string(label.size(), ' ');
+        for (size_t c = first; c < std::min(first + per_line, table.decoded_text.size()); ++c)
+            out += glyph(table.decoded_text[c]);
+        out += "\n";
+    }
+    return out;
 }
 }  // namespace
 
