@@ -282,6 +282,30 @@ TEST(ExplorerOtherCodes, TheTextsAndTheTsv) {
                          explain::hex_of_bits(table.rows[0].sent ^ 0x800000, 24) + "\t800000\t" +
                          explain::hex_of_bits(table.rows[0].syndrome, 12) + "\t800000\t" +
                          explain::hex_of_bits(table.rows[0].sent, 24) + "\tcorrected\t1\t1\t000000\t0");
+    // Every field of every row the digits of its bits: k, n, n - k.
+    for (const KnownCode& code : the_codes()) {
+        explain::Settings noisy;
+        ASSERT_EQ(explain::read_text("Bonjour", noisy.text), "");
+        noisy.code = tables_of(code);
+        noisy.hand_flips = {{0, 0}};
+        const std::string rows = explain::tsv_table(explain::explore(noisy));
+        const size_t data = (code.k + 3) / 4, word = (code.n + 3) / 4, checks = (code.n - code.k + 3) / 4;
+        const std::vector<size_t> widths = {0, data, word, word, word, checks, 0, word, 0, 0, 0, word, 0};
+        size_t line_start = rows.find('\n') + 1;
+        for (size_t end; (end = rows.find('\n', line_start)) != std::string::npos; line_start = end + 1) {
+            const std::string line = rows.substr(line_start, end - line_start);
+            std::vector<std::string> fields;
+            for (size_t at = 0, tab; at <= line.size(); at = tab + 1) {
+                tab = line.find('\t', at);
+                if (tab == std::string::npos) tab = line.size();
+                fields.push_back(line.substr(at, tab - at));
+            }
+            ASSERT_EQ(fields.size(), widths.size()) << line;
+            for (size_t f = 0; f < widths.size(); ++f)
+                if (widths[f] != 0) EXPECT_EQ(fields[f].size(), widths[f]) << code.text << ": " << line;
+            if (fields[6] != "none") EXPECT_EQ(fields[6].size(), word) << line;
+        }
+    }
     EXPECT_EQ(table.rows[1].character, 0x006u) << "o's high half, then 8 zero bits of padding";
     std::string shown = explain::text_table(settings, table, false);
     for (char& c : shown) c = c == '\n' ? ' ' : c;
