@@ -213,8 +213,9 @@ int explain_command_line(int argc, char** argv) {
 
     if (length_given && !code_given) return bad_command_line("--length is for --code ROWS");
     if (code_given) {
-        const std::string problem = explain::read_code(code_text, length_text, settings.code);
-        if (!problem.empty()) return bad_command_line(problem);
+        bool length_at_fault;
+        const std::string problem = explain::read_code(code_text, length_text, settings.code, &length_at_fault);
+        if (!problem.empty()) return bad_command_line((length_at_fault ? "--length: " : "--code: ") + problem);
     }
     const explain::CodeShape shape = explain::shape_of(settings.code);
     if (flips_given) {

@@ -139,17 +139,19 @@ CodeShape shape_of(const CodeTables& code) {
     return {code->length(), code->dimension()};
 }
 
-std::string read_code(const std::string& text, const std::string& length, CodeTables& code) {
+std::string read_code(const std::string& text, const std::string& length, CodeTables& code, bool* length_at_fault) {
     unsigned long long given_length = 0;
+    if (length_at_fault) *length_at_fault = true;
     if (!length.empty() && !read_whole_number(length, UINT32_MAX, given_length))
-        return "--length: " + quoted(length) + " is not a length from " + std::to_string(codes::LEAST_LENGTH) +
-               " to " + std::to_string(codes::MOST_LENGTH);
+        return quoted(length) + " is not a length from " + std::to_string(codes::LEAST_LENGTH) + " to " +
+               std::to_string(codes::MOST_LENGTH);
     if (!length.empty() && given_length < codes::LEAST_LENGTH)
-        return "--length: " + quoted(length) + " is under " + std::to_string(codes::LEAST_LENGTH);
-    if (given_length > codes::MOST_LENGTH) given_length = codes::MOST_LENGTH + 1;  // named as over
+        return quoted(length) + " is under " + std::to_string(codes::LEAST_LENGTH);
+    if (given_length > codes::MOST_LENGTH) return quoted(length) + " is over " + std::to_string(codes::MOST_LENGTH);
+    if (length_at_fault) *length_at_fault = false;
     codes::LinearCode read;
     const std::string problem = codes::code_from_text(text, static_cast<unsigned>(given_length), read);
-    if (!problem.empty()) return "--code " + quoted(text) + ": " + problem;
+    if (!problem.empty()) return problem;
     if (read.name == "program") code = nullptr;
     else code = std::make_shared<const codes::LinearCodeTables>(read);
     return "";

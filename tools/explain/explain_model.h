@@ -37,8 +37,10 @@ struct CodeShape {
 CodeShape shape_of(const CodeTables& code);
 
 // ROWS or a name, with --length's text ("" when not given): "" and the
-// code (null for "program"), or one line of what is wrong.
-std::string read_code(const std::string& text, const std::string& length, CodeTables& code);
+// code (null for "program"), or one line of what is wrong (and whether it
+// is the length).
+std::string read_code(const std::string& text, const std::string& length, CodeTables& code,
+                      bool* length_at_fault = nullptr);
 
 enum class Noise : uint8_t { NONE, FLIPS, BSC, PROGRAM };
 enum class Outcome : uint8_t { CLEAN, CORRECTED, DETECTED, MISCORRECTED, UNDETECTED };

@@ -324,7 +324,7 @@ TEST(ExplorerOtherCodes, BadCodesAreNamed) {
         {"3,5,6", "", "independent"}, {"3,3", "", "independent"}, {"1000000", "", "24"},
         {"3,5", "25", "over 24"},     {"1ff", "8", "wider"},       {"", "", "no generator rows"},
         {"xyz", "", "hexadecimal"},   {"0x,3", "", "hexadecimal"}, {"golay-24-12", "23", "length 24"},
-        {"3", "x", "--length"},       {"3", "1", "under"},          {"1,2,4,8,10,20,40,80,100,200,400,800,1000", "", "12"},
+        {"3", "x", "not a length"},       {"3", "1", "under"},          {"1,2,4,8,10,20,40,80,100,200,400,800,1000", "", "12"},
     };
     for (const Case& c : cases) {
         explain::CodeTables tables;
