@@ -683,6 +683,12 @@ test('another code: golay-24-12, hamming-7-4 and rows typed, the rows of ecc16-e
   await clickBit(page, 0, 23);
   await clickBit(page, 2, 0);
   rows = await assertSameCodeRows(page, 24, '--code', 'golay-24-12', '--flips', '4', '--flip', '0:23,2:0', 'Bonjour');
+  // The picture of it, the matrices folded: the chooser, the card's line,
+  // the first rows.
+  await page.click('#explore-matrices summary');
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.screenshot({ path: path.join(screenshots, 'explore-codes.png') });
+  await page.click('#explore-matrices summary');
   // Its matrices and card follow it.
   assert.equal(await page.$$eval('#explore-generator tbody tr', (trs) => trs.length), 12);
   assert.equal(await page.$$eval('#explore-checks tbody tr', (trs) => trs.length), 12);
@@ -700,7 +706,6 @@ test('another code: golay-24-12, hamming-7-4 and rows typed, the rows of ecc16-e
   assert.match(await page.$eval('#explore-why h2', (title) => title.textContent), /^Why row 1, data 6e6 \(/);
   const columns = await page.$$eval('#explore-why td', (cells) => cells.map((cell) => cell.textContent));
   assert.ok(columns.length > 0 && columns.slice(0, -1).every((column) => /^[01]{12}$/.test(column)), columns.join(' '));
-  await page.screenshot({ path: path.join(screenshots, 'explore-codes.png') });
 
   // hamming-7-4: one flip a word always corrected; another code undoes the
   // flips by hand and says so.

@@ -172,6 +172,7 @@
     field('checks-caption').textContent = table.program ? PROGRAM_CAPTIONS.checks
       : `H: the parity checks, s0 to s${table.checks.length - 1}`;
     field('char-heading').textContent = table.program ? 'Char' : 'Data';
+    field('table').classList.toggle('wide', n > 16);
     field('table-caption').textContent = table.program ? PROGRAM_CAPTIONS.table
       : `Bits ${n - 1} to 0 of each codeword, in groups of eight from bit 0. Click a received bit to flip it.`;
     rowsOf('explore-generator', table.generator, 'd');
