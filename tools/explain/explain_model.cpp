@@ -175,6 +175,20 @@ std::vector<CarriedBits> carried_bits(unsigned row, unsigned k, size_t character
     return runs;
 }
 
+std::string carried_text(const std::vector<uint8_t>& text, unsigned row, unsigned k) {
+    std::string out;
+    unsigned carried = 0;
+    for (const CarriedBits& run : carried_bits(row, k, text.size())) {
+        out += (out.empty() ? "" : ", ") + glyph(text[run.character]) + " (" + std::to_string(run.character) + ") " +
+               (run.first_bit == run.last_bit
+                    ? "bit " + std::to_string(run.first_bit)
+                    : "bits " + std::to_string(run.first_bit) + "-" + std::to_string(run.last_bit));
+        carried += run.last_bit - run.first_bit + 1;
+    }
+    if (carried < k) out += ", " + std::to_string(k - carried) + (k - carried == 1 ? " zero bit" : " zero bits") + " of padding";
+    return out;
+}
+
 std::string noise_problem(Noise noise, const CodeTables& code) {
     if (noise == Noise::PROGRAM && code)
         return "the noise program is the demonstration's own channel, of its 16-bit codewords: "

@@ -82,6 +82,9 @@ struct CarriedBits {
     unsigned character, first_bit, last_bit;  // bits of that character
 };
 std::vector<CarriedBits> carried_bits(unsigned row, unsigned k, size_t characters);
+// The same as the table and the page show it: "o (1) bits 4-7, n (2) bits
+// 0-7", and ", 4 zero bits of padding" beyond the text.
+std::string carried_text(const std::vector<uint8_t>& text, unsigned row, unsigned k);
 
 // The pattern of a row whose syndrome the decoder's table does not hold.
 enum : uint32_t { NO_PATTERN = 0xFFFFFFFF };

@@ -93,22 +93,6 @@ std::string refusal(const char* field, const std::string& message) {
     return json.text();
 }
 
-// The characters whose bits a row of another code carries, as the
-// terminal's table shows them, with the padding beyond the text.
-std::string carried_text(const Settings& settings, const Row& row, unsigned k) {
-    std::string out;
-    unsigned carried = 0;
-    for (const CarriedBits& run : carried_bits(row.index, k, settings.text.size())) {
-        out += (out.empty() ? "" : ", ") + glyph(settings.text[run.character]) + " (" + std::to_string(run.character) +
-               ") " + (run.first_bit == run.last_bit ? "bit " + std::to_string(run.first_bit)
-                                                     : "bits " + std::to_string(run.first_bit) + "-" +
-                                                           std::to_string(run.last_bit));
-        carried += run.last_bit - run.first_bit + 1;
-    }
-    if (carried < k) out += ", " + std::to_string(k - carried) + " zero bits of padding";
-    return out;
-}
-
 std::string table_json(const Settings& settings, const Table& table) {
     Json json;
     json.open('{').key("ok").boolean(true);
@@ -140,7 +124,7 @@ std::string table_json(const Settings& settings, const Table& table) {
     for (const Row& row : table.rows) {
         json.open('{').key("index").number(row.index).key("char").string(hex_of_bits(row.character, k));
         json.key("glyph").string(program ? glyph(static_cast<uint8_t>(row.character)) : "");
-        json.key("carries").string(program ? "" : carried_text(settings, row, k));
+        json.key("carries").string(program ? "" : carried_text(settings.text, row.index, k));
         json.key("rowsAdded").bit_list(row.character);
         json.key("sent").string(word(row.sent)).key("sentBits").string(bits(row.sent));
         json.key("received").string(word(row.received)).key("receivedBits").string(bits(row.received));

@@ -227,33 +227,15 @@ struct GeneralColumns {
     }
 };
 
-std::string bit_run(unsigned first, unsigned last) {
-    return first == last ? "bit " + std::to_string(first) : "bits " + std::to_string(first) + "-" + std::to_string(last);
-}
-
-// "o (1) bits 4-7, n (2) bits 0-7; data 6f4": the characters whose bits a
-// row carries, and its data word, padded beyond the text.
-std::string carried_text(const Settings& settings, const Table& table, const Row& row) {
-    const CodeShape& shape = table.shape;
-    std::string out;
-    unsigned carried = 0;
-    for (const CarriedBits& run : carried_bits(row.index, shape.k, settings.text.size())) {
-        out += (out.empty() ? "" : ", ") + glyph(settings.text[run.character]) + " (" + std::to_string(run.character) +
-               ") " + bit_run(run.first_bit, run.last_bit);
-        carried += run.last_bit - run.first_bit + 1;
-    }
-    out += "; data " + hex_of_bits(row.character, shape.k);
-    if (carried < shape.k) out += " (" + std::to_string(shape.k - carried) + " zero bits of padding)";
-    return out;
-}
-
 std::string general_rows_text(const Settings& settings, const Table& table, const Row& row, bool colour) {
     const CodeShape& shape = table.shape;
     const GeneralColumns at(shape);
     const unsigned n = shape.n;
     const std::string index = std::to_string(row.index);
     std::string out = Line(colour).to_column(4 - std::min(4u, static_cast<unsigned>(index.size()))).add(index)
-                          .add("  " + carried_text(settings, table, row)).end();
+                          .add("  " + carried_text(settings.text, row.index, shape.k) + "; data " +
+                               hex_of_bits(row.character, shape.k))
+                          .end();
     Line sent(colour);
     sent.add("  sent").to_column(at.bits).bits(row.sent, 0, "", n).to_column(at.word).add(hex_of_bits(row.sent, n));
     sent.to_column(at.syndrome).add("flipped " + hex_of_bits(row.flipped(), n));
