@@ -170,7 +170,7 @@
         ...[...row.bits].map((bit, place) => element('td', { className: gap(n - 1 - place) }, bit)))));
     };
     field('checks-caption').textContent = table.program ? PROGRAM_CAPTIONS.checks
-      : `H: the parity checks, s0 to s${table.checks.length - 1}`;
+      : table.checks.length === 0 ? 'H: no parity checks (k = n)' : `H: the parity checks, s0 to s${table.checks.length - 1}`;
     field('char-heading').textContent = table.program ? 'Char' : 'Data';
     field('table').classList.toggle('wide', n > 16);
     field('table-caption').textContent = table.program ? PROGRAM_CAPTIONS.table
@@ -220,7 +220,7 @@
       why.replaceChildren(...parts);
       return;
     }
-    if (row.columns.length > 0) {
+    if (row.columns.length > 0 && state.table.checks.length > 0) {  // a code of k = n has no checks
       parts.push(element('table', { className: 'mono' },
         element('caption', { className: 'note' },
           `H's column of each flipped bit (checks s${state.table.checks.length - 1} to s0)`),

@@ -394,7 +394,7 @@ std::string why_text(const Table& table, const Row& row) {
                                         : glyph(static_cast<uint8_t>(row.character));
     std::string out = "Why row " + std::to_string(row.index) + " (" + what + ", " + outcome_name(row.outcome) +
                       "): the syndrome worked out.\n";
-    if (!why.columns.empty()) {
+    if (!why.columns.empty() && checks > 0) {  // a code of k = n has no checks
         out += "  H's column of each flipped bit (its syndrome alone, checks s" + std::to_string(checks - 1) +
                " to s0):\n";
         for (const Why::Column& column : why.columns)
