@@ -635,3 +635,128 @@ test('a lesson\'s layout: the first row on a projector\'s first screen, labels o
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+// Another code's rows as the DOM contract gives them (data-char the data
+// word, bits n - 1 to 0 as buttons), held against `ecc16-explain --code`.
+async function assertSameCodeRows(page, n, ...args) {
+  const rows = await pageRows(page);
+  const chars = await page.$$eval('#explore-table tbody td[data-char]', (cells) => cells.map((cell) => cell.dataset.char));
+  const expected = toolRows(...args);
+  const digits = Math.ceil(n / 4);
+  const bitsInOrder = Array.from({ length: n }, (_, k) => String(n - 1 - k)).join(',');
+  assert.equal(rows.length, expected.length, `rows for ${args.join(' ')}`);
+  rows.forEach((row, k) => {
+    const [index, char, sent, received, flipped, syndrome, , decoded, outcome] = expected[k];
+    const what = `row ${k} for ${args.join(' ')}`;
+    assert.equal(row.bits, bitsInOrder, `${what}: the received bits ${n - 1} to 0, as buttons`);
+    assert.equal(row.pressed, 0, `${what}: aria-pressed is true or false`);
+    assert.deepEqual(
+      [row.index, chars[k], row.sent, row.received, row.flipped.toString(16).padStart(digits, '0'), row.syndrome, row.decoded,
+        row.outcome],
+      [index, char, sent, received, flipped, syndrome, decoded, outcome], what);
+    assert.equal(row.shown.toString(16).padStart(digits, '0'), row.received, `${what}: the buttons show the received bits`);
+  });
+  return rows;
+}
+
+test('another code: golay-24-12, hamming-7-4 and rows typed, the rows of ecc16-explain --code', async () => {
+  const { page, errors } = await openExplorer();
+  // The chooser: labelled, the program's code first and chosen, each named
+  // code with its (n, k, d), rows… last.
+  const chooser = await page.$eval('#explore-code-choice', (select) => ({
+    label: select.labels[0].textContent.trim(), value: select.value,
+    options: [...select.options].map((option) => [option.value, option.textContent]),
+  }));
+  assert.match(chooser.label, /^Code/);
+  assert.equal(chooser.value, 'program');
+  assert.deepEqual(chooser.options[0], ['program', 'program (16, 8, 5)']);
+  assert.deepEqual(chooser.options.at(-1), ['rows', 'rows\u2026']);
+  assert.ok(chooser.options.some(([value, text]) => value === 'golay-24-12' && text === 'golay-24-12 (24, 12, 8)'));
+
+  // golay-24-12 from the keyboard, four flips a word: all detected.
+  await page.focus('#explore-code-choice');
+  while (await page.$eval('#explore-code-choice', (select) => select.value) !== 'golay-24-12') await page.keyboard.press('ArrowDown');
+  await fill(page, '#explore-flips', '4');
+  let rows = await assertSameCodeRows(page, 24, '--code', 'golay-24-12', '--flips', '4', '--seed', '1', 'Bonjour');
+  assert.equal(rows.length, 5, '56 bits in words of 12');
+  assert.ok(rows.every((row) => row.outcome === 'detected'), 'four flips: always detected');
+  await clickBit(page, 0, 23);
+  await clickBit(page, 2, 0);
+  rows = await assertSameCodeRows(page, 24, '--code', 'golay-24-12', '--flips', '4', '--flip', '0:23,2:0', 'Bonjour');
+  // The picture of it, the matrices folded: the chooser, the card's line,
+  // the first rows.
+  await page.click('#explore-matrices summary');
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.screenshot({ path: path.join(screenshots, 'explore-codes.png') });
+  await page.click('#explore-matrices summary');
+  // Its matrices and card follow it.
+  assert.equal(await page.$$eval('#explore-generator tbody tr', (trs) => trs.length), 12);
+  assert.equal(await page.$$eval('#explore-checks tbody tr', (trs) => trs.length), 12);
+  assert.equal(await page.$$eval('#explore-generator thead th', (ths) => ths.length), 25);
+  assert.match(await page.$eval('#explore-code summary', (summary) => summary.textContent),
+    /^The code golay-24-12: \(n, k, d\) = \(24, 12, 8\), t = 3, rate 12\/24 = 1\/2: /);
+  const card = await page.$$eval('#explore-code table', (tables) => tables.map((table) => [...table.querySelectorAll('tbody tr')]
+    .map((tr) => [...tr.children].map((cell) => cell.textContent))));
+  const tool = execFileSync(path.join(nativeBuild, 'ecc16-explain'), ['--card', '--code', 'golay-24-12', '--tsv', '-'],
+    { encoding: 'utf8' }).trimEnd().split('\n').slice(1).map((line) => line.split('\t'));
+  assert.deepEqual(card[2], tool, 'every error weight, as ecc16-explain --card --code golay-24-12 counts it');
+  assert.deepEqual(card[0], [['0', '1'], ['8', '759'], ['12', '2576'], ['16', '759'], ['24', '1']]);
+  // A row's syndrome worked out: twelve checks.
+  await page.click('#explore-table tr[data-index="1"] td.sent');
+  assert.match(await page.$eval('#explore-why h2', (title) => title.textContent), /^Why row 1, data 6e6 \(/);
+  const columns = await page.$$eval('#explore-why td', (cells) => cells.map((cell) => cell.textContent));
+  assert.ok(columns.length > 0 && columns.slice(0, -1).every((column) => /^[01]{12}$/.test(column)), columns.join(' '));
+
+  // hamming-7-4: one flip a word always corrected; another code undoes the
+  // flips by hand and says so.
+  await page.select('#explore-code-choice', 'hamming-7-4');
+  assert.match(await page.$eval('#explore-hand-note', (note) => note.textContent), /The code changed: its 2 flips by hand were undone/);
+  await fill(page, '#explore-flips', '1');
+  rows = await assertSameCodeRows(page, 7, '--code', 'hamming-7-4', '--flips', '1', 'Bonjour');
+  assert.equal(rows.length, 14);
+  assert.ok(rows.every((row) => row.outcome === 'corrected'));
+  await clickBit(page, 3, 6);
+  await clickBit(page, 9, 0);
+  rows = await assertSameCodeRows(page, 7, '--code', 'hamming-7-4', '--flips', '1', '--flip', '3:6,9:0', 'Bonjour');
+  assert.ok(rows.some((row) => row.outcome === 'miscorrected'), 'two flips in a word of distance 3');
+  // The link holds the code and opens the same rows.
+  const link = page.url();
+  assert.match(link, /code-choice=hamming-7-4/);
+  const other = await browser.newPage();
+  await other.goto(link);
+  await other.waitForFunction(() => window.ecc16Explorer && window.ecc16Explorer.ready, { timeout: LIMIT_MS });
+  assert.equal(await other.$eval('#explore-code-choice', (select) => select.value), 'hamming-7-4');
+  await assertSameCodeRows(other, 7, '--code', 'hamming-7-4', '--flips', '1', '--flip', '3:6,9:0', 'Bonjour');
+  await other.close();
+  // The demonstration's own channel is for the program's code alone.
+  await page.select('#explore-noise', 'program');
+  assert.match(await page.$eval('#explore-message', (message) => message.textContent), /for the program's code alone/);
+  assert.equal(await page.$eval('#explore-noise', (select) => select.getAttribute('aria-invalid')), 'true');
+  await page.select('#explore-noise', 'flips');
+
+  // Rows typed: their fields shown, their faults named (as typed, each
+  // key redraws: the last good rows stay).
+  assert.equal(await page.$eval('#explore-code-rows', (input) => input.offsetParent === null), true, 'hidden for a named code');
+  await page.select('#explore-code-choice', 'rows');
+  await fill(page, '#explore-code-rows', '3f,fc0,2a5');
+  await fill(page, '#explore-code-length', '13');
+  await assertSameCodeRows(page, 13, '--code', '3f,fc0,2a5', '--length', '13', '--flips', '1', 'Bonjour');
+  for (const [rowsText, length, named, fieldName] of [['3f,fc0,3f', '13', /row 3 equals row 1: the rows must be independent/, 'rows'],
+    ['3f,fc0,2a5', '25', /'25' is over 24/, 'length'], ['1ffff,3', '13', /wider than the length 13/, 'rows'],
+    ['3f,zz', '13', /not hexadecimal/, 'rows'], ['', '13', /no generator rows/, 'rows']]) {
+    await fill(page, '#explore-code-rows', rowsText);
+    await fill(page, '#explore-code-length', length);
+    assert.match(await page.$eval('#explore-message', (message) => message.textContent), named, rowsText);
+    const invalid = await page.$eval(`#explore-code-${fieldName}`, (input) => input.getAttribute('aria-invalid'));
+    assert.equal(invalid, 'true', `${rowsText} ${length}: the field at fault marked`);
+    assert.ok((await pageRows(page)).length > 0, 'the last table stays');
+  }
+  await fill(page, '#explore-code-rows', '3f,fc0,2a5');
+  await fill(page, '#explore-code-length', '13');
+  assert.equal(await page.$eval('#explore-message', (message) => message.textContent), '');
+  assert.match(page.url(), /code-choice=rows&rows=3f%2Cfc0%2C2a5&length=13/);
+  const shown = await page.$eval('#explore-command', (code) => code.textContent);
+  assert.match(shown, /^ecc16-explain --code 3f,fc0,2a5 --length 13 /);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

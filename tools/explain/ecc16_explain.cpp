@@ -1,7 +1,8 @@
 // ecc16-explain: the code at work on a text, character by character: the
 // codeword sent, the bits the noise flipped, the syndrome, what the syndrome
 // table holds for it, the word decoded and the outcome, through the core's
-// own encoder, noise channel and decoder (explain_model.h). This file reads the
+// own encoder, noise channel and decoder (explain_model.h), or with --code
+// any small linear code at work on the text's bits. This file reads the
 // command line and writes the outputs.
 #include <errno.h>
 #include <poll.h>
@@ -36,17 +37,22 @@ const char USAGE[] =
     "                      default); bsc (each bit flipped with probability --p);\n"
     "                      program (the demonstration's own channel, ADDNOISERAF,\n"
     "                      as its picture demonstration calls it)\n"
-    "  --flips N           bits flipped in every codeword, 0 to 16 (default 2)\n"
+    "  --flips N           bits flipped in every codeword, 0 to n (default 2)\n"
     "  --p P               probability of each bit's flip, 0 to 1 (default 0.1)\n"
     "  --seed S            seed of the positions of flips and bsc, 0 to 4294967295\n"
     "                      (default 1)\n"
-    "  --flip I:B[,I:B...] also flip bit B (0 to 15) of character I (from 0)\n"
+    "  --flip I:B[,I:B...] also flip bit B (0 to n - 1) of row I (from 0)\n"
     "  --why I             after the table, the syndrome of character I worked out:\n"
     "                      H's column of each flipped bit, their XOR, and the\n"
     "                      table's entry for it (several --why allowed)\n"
     "  --card              show the code itself instead: (n, k, d), t and rate, the\n"
     "                      codewords' weights, the coset leaders and what the\n"
     "                      syndrome table holds, and every error weight's outcomes\n"
+    "  --code CODE         another code: a name (--code list shows them) or its\n"
+    "                      generator rows in hexadecimal, comma-separated (bit i\n"
+    "                      of a row is bit i of the codeword); the text's bits go\n"
+    "                      as data words of k bits, the last padded with zeros\n"
+    "  --length N          the rows' length n, 2 to 24, where they do not show it\n"
     "  --tsv FILE          write the rows (with --card, the outcomes by error\n"
     "                      weight) as tab-separated values to FILE, or to standard\n"
     "                      output (instead of the table) for -\n"
@@ -55,7 +61,9 @@ const char USAGE[] =
     "\n"
     "TEXT is what the demonstration's line takes: 1 to 197 characters of code\n"
     "page 437, given in UTF-8; several arguments are joined by blanks, and --\n"
-    "ends the options. --flips alone chooses flips, --p alone bsc.\n"
+    "ends the options. --flips alone chooses flips, --p alone bsc. The code is\n"
+    "the program's (n = 16, k = 8) unless --code names another; the noise\n"
+    "program is for the program's code alone.\n"
     "\n"
     "Each word is clean (nothing flipped), corrected (decoded to the word sent),\n"
     "detected (its syndrome is in no entry of the table: left as received),\n"
@@ -119,8 +127,8 @@ int explain_command_line(int argc, char** argv) {
     explain::Settings settings;
     bool noise_given = false, flips_given = false, probability_given = false, options_ended = false;
     std::vector<std::string> words, hand_flips, whys;
-    std::string tsv_path;
-    bool card = false;
+    std::string tsv_path, code_text, length_text, flips_text;
+    bool card = false, code_given = false, length_given = false;
 
     for (int k = 1; k < argc; ++k) {
         std::string option = argv[k];
@@ -150,7 +158,7 @@ int explain_command_line(int argc, char** argv) {
         }
         const bool takes_value = option == "--noise" || option == "--flips" || option == "--p" ||
                                  option == "--seed" || option == "--flip" || option == "--tsv" ||
-                                 option == "--why";
+                                 option == "--why" || option == "--code" || option == "--length";
         if (option == "--help" || option == "--version" || option == "--card")
             return bad_command_line(option + " takes no value");
         if (!takes_value)
@@ -165,7 +173,7 @@ int explain_command_line(int argc, char** argv) {
             problem = explain::read_noise(value, settings.noise);
             noise_given = true;
         } else if (option == "--flips") {
-            problem = explain::read_flips(value, settings.flips);
+            flips_text = value;  // read once the code is known
             flips_given = true;
         } else if (option == "--p") {
             problem = explain::read_probability(value, settings.flip_probability);
@@ -177,6 +185,13 @@ int explain_command_line(int argc, char** argv) {
             hand_flips.push_back(value);  // read once the text is known
         } else if (option == "--why") {
             whys.push_back(value);  // likewise
+        } else if (option == "--code") {
+            if (value == "list") return print_and_exit(codes::code_list_text(), "the list of codes");
+            code_text = value;  // read with --length, wherever that comes
+            code_given = true;
+        } else if (option == "--length") {
+            length_text = value;
+            length_given = true;
         } else if (value.empty()) {
             problem = "a file name is needed, or - for standard output";
         } else {
@@ -196,6 +211,20 @@ int explain_command_line(int argc, char** argv) {
         settings.noise = explain::Noise::BSC;
     }
 
+    if (length_given && !code_given) return bad_command_line("--length is for --code ROWS");
+    if (code_given) {
+        bool length_at_fault;
+        const std::string problem = explain::read_code(code_text, length_text, settings.code, &length_at_fault);
+        if (!problem.empty()) return bad_command_line((length_at_fault ? "--length: " : "--code: ") + problem);
+    }
+    const explain::CodeShape shape = explain::shape_of(settings.code);
+    if (flips_given) {
+        const std::string problem = explain::read_flips(flips_text, settings.flips, shape.n);
+        if (!problem.empty()) return bad_command_line("--flips: " + problem);
+    }
+    const std::string noise_problem = explain::noise_problem(settings.noise, settings.code);
+    if (!noise_problem.empty()) return bad_command_line("--noise: " + noise_problem);
+
     // A file that is also the table's or the messages' would lose one.
     const std::string clash = tsv_path.empty() ? "" : whole_output::clash_among({{"--tsv", tsv_path}});
     if (!clash.empty()) return bad_command_line(clash);
@@ -203,7 +232,7 @@ int explain_command_line(int argc, char** argv) {
     if (card) {
         if (noise_given || flips_given || probability_given || !words.empty() || !hand_flips.empty() || !whys.empty())
             return bad_command_line("--card shows the code itself: it takes no TEXT, noise, --flip or --why");
-        return write_outputs(explain::card_text(), explain::card_tsv(), tsv_path);
+        return write_outputs(explain::card_text(settings.code), explain::card_tsv(settings.code), tsv_path);
     }
 
     std::string text = explain::DEFAULT_TEXT;
@@ -213,15 +242,16 @@ int explain_command_line(int argc, char** argv) {
     }
     std::string problem = explain::read_text(text, settings.text);
     if (!problem.empty()) return bad_command_line(problem);
+    const unsigned rows = explain::rows_of_text(settings.text.size(), settings.code);
     for (const std::string& flips : hand_flips) {
-        problem = explain::read_hand_flips(flips, static_cast<unsigned>(settings.text.size()), settings.hand_flips);
+        problem = explain::read_hand_flips(flips, rows, settings.hand_flips, shape.n);
         if (!problem.empty()) return bad_command_line("--flip: " + problem);
     }
 
     std::vector<unsigned> why_rows;
     for (const std::string& why : whys) {
         unsigned index;
-        problem = explain::read_character_index(why, static_cast<unsigned>(settings.text.size()), index);
+        problem = explain::read_character_index(why, rows, index, settings.code ? "words" : "characters");
         if (!problem.empty()) return bad_command_line("--why: " + problem);
         why_rows.push_back(index);
     }
@@ -229,7 +259,7 @@ int explain_command_line(int argc, char** argv) {
     const explain::Table table = explain::explore(settings);
     const bool colour = explain::colour_wanted(isatty(STDOUT_FILENO) == 1, getenv("TERM"), getenv("NO_COLOR"));
     std::string shown = explain::text_table(settings, table, colour);
-    for (unsigned index : why_rows) shown += "\n" + explain::why_text(table.rows[index]);
+    for (unsigned index : why_rows) shown += "\n" + explain::why_text(table, table.rows[index]);
     return write_outputs(shown, explain::tsv_table(table), tsv_path);
 }
 

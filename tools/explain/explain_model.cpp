@@ -28,29 +28,40 @@ void make_code_ready() {
     ready = true;
 }
 
-// N different bits of 16, every set of N equally likely (a partial shuffle).
-uint16_t flips_noise(uint32_t seed, unsigned index, unsigned flips) {
+// N different bits of a word's n, every set of N equally likely (a partial
+// shuffle).
+uint32_t flips_noise(uint32_t seed, unsigned index, unsigned flips, unsigned n) {
     random_streams::RandomBits random(seed, FLIPS_STREAM, index, 0);
-    uint8_t bits[WORD_BITS];
-    for (unsigned k = 0; k < WORD_BITS; ++k) bits[k] = static_cast<uint8_t>(k);
-    uint16_t noise = 0;
-    for (unsigned k = 0; k < flips; ++k) {
-        unsigned chosen = k + static_cast<unsigned>(random.next() % (WORD_BITS - k));
+    uint8_t bits[codes::MOST_LENGTH];
+    for (unsigned k = 0; k < n; ++k) bits[k] = static_cast<uint8_t>(k);
+    uint32_t noise = 0;
+    for (unsigned k = 0; k < flips && k < n; ++k) {
+        unsigned chosen = k + static_cast<unsigned>(random.next() % (n - k));
         uint8_t bit = bits[chosen];
         bits[chosen] = bits[k];
         bits[k] = bit;
-        noise = static_cast<uint16_t>(noise | (1u << bit));
+        noise |= 1u << bit;
     }
     return noise;
 }
 
-// Each bit, from bit 0 up, flipped with the probability.
-uint16_t bsc_noise(uint32_t seed, unsigned index, double probability) {
+// Each bit of a word's n, from bit 0 up, flipped with the probability.
+uint32_t bsc_noise(uint32_t seed, unsigned index, double probability, unsigned n) {
     random_streams::RandomBits random(seed, BSC_STREAM, index, 0);
-    uint16_t noise = 0;
-    for (unsigned bit = 0; bit < WORD_BITS; ++bit)
-        if (random.uniform_open_closed() <= probability) noise = static_cast<uint16_t>(noise | (1u << bit));
+    uint32_t noise = 0;
+    for (unsigned bit = 0; bit < n; ++bit)
+        if (random.uniform_open_closed() <= probability) noise |= 1u << bit;
     return noise;
+}
+
+uint32_t channel_noise(const Settings& settings, unsigned index, unsigned n) {
+    switch (settings.noise) {
+        case Noise::FLIPS: return flips_noise(settings.seed, index, settings.flips, n);
+        case Noise::BSC: return bsc_noise(settings.seed, index, settings.flip_probability, n);
+        case Noise::NONE:
+        case Noise::PROGRAM: break;
+    }
+    return 0;
 }
 
 // A value the user gave, quoted for a message, written out as every
@@ -114,13 +125,75 @@ const char* outcome_name(Outcome outcome) {
 // and the closing CR.
 unsigned most_characters() { return BUFFER_SIZE - 3; }
 
-bool Row::pattern_found() const { return pattern != SYNDROME_NOT_FOUND; }
+bool Row::pattern_found() const { return pattern != NO_PATTERN; }
 
-Outcome outcome_of(uint16_t sent, uint16_t received, uint8_t syndrome, uint16_t pattern, uint16_t decoded) {
+Outcome outcome_of(uint32_t sent, uint32_t received, uint32_t syndrome, bool pattern_found, uint32_t decoded) {
     if (received == sent) return Outcome::CLEAN;
     if (syndrome == 0) return Outcome::UNDETECTED;  // the received word is another codeword
-    if (pattern == SYNDROME_NOT_FOUND) return Outcome::DETECTED;
+    if (!pattern_found) return Outcome::DETECTED;
     return decoded == sent ? Outcome::CORRECTED : Outcome::MISCORRECTED;
+}
+
+CodeShape shape_of(const CodeTables& code) {
+    if (!code) return {WORD_BITS, 8};
+    return {code->length(), code->dimension()};
+}
+
+std::string read_code(const std::string& text, const std::string& length, CodeTables& code, bool* length_at_fault) {
+    unsigned long long given_length = 0;
+    if (length_at_fault) *length_at_fault = true;
+    if (!length.empty() && !read_whole_number(length, UINT32_MAX, given_length))
+        return quoted(length) + " is not a length from " + std::to_string(codes::LEAST_LENGTH) + " to " +
+               std::to_string(codes::MOST_LENGTH);
+    if (!length.empty() && given_length < codes::LEAST_LENGTH)
+        return quoted(length) + " is under " + std::to_string(codes::LEAST_LENGTH);
+    if (given_length > codes::MOST_LENGTH) return quoted(length) + " is over " + std::to_string(codes::MOST_LENGTH);
+    if (length_at_fault) *length_at_fault = false;
+    codes::LinearCode read;
+    const std::string problem = codes::code_from_text(text, static_cast<unsigned>(given_length), read);
+    if (!problem.empty()) return problem;
+    if (read.name == "program") code = nullptr;
+    else code = std::make_shared<const codes::LinearCodeTables>(read);
+    return "";
+}
+
+unsigned rows_of_text(size_t characters, const CodeTables& code) {
+    if (!code) return static_cast<unsigned>(characters);
+    const size_t k = code->dimension();
+    return static_cast<unsigned>((8 * characters + k - 1) / k);
+}
+
+std::vector<CarriedBits> carried_bits(unsigned row, unsigned k, size_t characters) {
+    std::vector<CarriedBits> runs;
+    for (unsigned j = 0; j < k; ++j) {
+        const size_t bit = static_cast<size_t>(k) * row + j;
+        if (bit >= 8 * characters) break;
+        const unsigned character = static_cast<unsigned>(bit / 8), character_bit = static_cast<unsigned>(bit % 8);
+        if (!runs.empty() && runs.back().character == character) runs.back().last_bit = character_bit;
+        else runs.push_back({character, character_bit, character_bit});
+    }
+    return runs;
+}
+
+std::string carried_text(const std::vector<uint8_t>& text, unsigned row, unsigned k) {
+    std::string out;
+    unsigned carried = 0;
+    for (const CarriedBits& run : carried_bits(row, k, text.size())) {
+        out += (out.empty() ? "" : ", ") + glyph(text[run.character]) + " (" + std::to_string(run.character) + ") " +
+               (run.first_bit == run.last_bit
+                    ? "bit " + std::to_string(run.first_bit)
+                    : "bits " + std::to_string(run.first_bit) + "-" + std::to_string(run.last_bit));
+        carried += run.last_bit - run.first_bit + 1;
+    }
+    if (carried < k) out += ", " + std::to_string(k - carried) + (k - carried == 1 ? " zero bit" : " zero bits") + " of padding";
+    return out;
+}
+
+std::string noise_problem(Noise noise, const CodeTables& code) {
+    if (noise == Noise::PROGRAM && code)
+        return "the noise program is the demonstration's own channel, of its 16-bit codewords: "
+               "it is for the program's code alone";
+    return "";
 }
 
 namespace {
@@ -148,9 +221,78 @@ void find_nearest(Row& row) {
     }
 }
 
+void find_nearest(Row& row, const codes::LinearCodeTables& code) {
+    row.nearest_distance = static_cast<uint8_t>(code.length() + 1);
+    row.nearest_count = 0;
+    for (const uint32_t codeword : code.codewords()) {
+        const unsigned distance = codes::bit_count(codeword ^ row.received);
+        if (distance < row.nearest_distance) row.nearest_distance = static_cast<uint8_t>(distance), row.nearest_count = 0;
+        if (distance == row.nearest_distance) ++row.nearest_count;
+    }
+}
+
+void add_to_summary(Summary& summary, const Row& row) {
+    summary.bits_flipped += codes::bit_count(row.flipped());
+    ++summary.words[static_cast<unsigned>(row.outcome)];
+}
+
+// The characters taken back from the words decoded, each right or wrong.
+void count_characters(Table& table, const std::vector<uint8_t>& text) {
+    for (size_t c = 0; c < text.size(); ++c) {
+        if (table.decoded_text[c] == text[c]) ++table.summary.characters_right;
+        else ++table.summary.characters_wrong;
+    }
+}
+
+// Another code at work: the text's bits cut into data words of k bits,
+// each encoded, damaged, and decoded by the bounded syndrome decoder.
+Table explore_code(const Settings& settings) {
+    const codes::LinearCodeTables& code = *settings.code;
+    const unsigned n = code.length(), k = code.dimension();
+    const std::vector<uint8_t>& text = settings.text;
+    Table table;
+    table.code = settings.code;
+    table.shape = shape_of(settings.code);
+    table.rows.resize(rows_of_text(text.size(), settings.code));
+    const size_t text_bits = 8 * text.size();
+    for (unsigned w = 0; w < table.rows.size(); ++w) {
+        Row& row = table.rows[w];
+        row.index = w;
+        row.character = 0;
+        for (unsigned j = 0; j < k; ++j) {
+            const size_t bit = static_cast<size_t>(k) * w + j;
+            if (bit < text_bits && ((text[bit / 8] >> (bit % 8)) & 1)) row.character |= 1u << j;
+        }
+        row.sent = code.encode(row.character);
+        row.noise = channel_noise(settings, w, n);
+        row.by_hand = 0;
+    }
+    for (const HandFlip& flip : settings.hand_flips) table.rows[flip.index].by_hand ^= 1u << flip.bit;
+    table.decoded_text.assign(text.size(), 0);
+    for (Row& row : table.rows) {
+        row.received = row.sent ^ row.noise ^ row.by_hand;
+        row.syndrome = code.syndrome(row.received);
+        row.pattern = code.bounded_lists(row.syndrome) ? code.leader(row.syndrome) : NO_PATTERN;
+        const codes::LinearDecoded decoded = codes::decode_bounded(code, row.received);
+        row.decoded = decoded.codeword;
+        row.decoded_data = decoded.message;
+        row.outcome = outcome_of(row.sent, row.received, row.syndrome, row.pattern_found(), row.decoded);
+        find_nearest(row, code);
+        add_to_summary(table.summary, row);
+        for (unsigned j = 0; j < k; ++j) {
+            const size_t bit = static_cast<size_t>(k) * row.index + j;
+            if (bit < text_bits && ((row.decoded_data >> j) & 1))
+                table.decoded_text[bit / 8] = static_cast<uint8_t>(table.decoded_text[bit / 8] | (1u << (bit % 8)));
+        }
+    }
+    count_characters(table, text);
+    return table;
+}
+
 }  // namespace
 
 Table explore(const Settings& settings) {
+    if (settings.code) return explore_code(settings);
     make_code_ready();
     const unsigned count = static_cast<unsigned>(settings.text.size());
     std::vector<Codeword> sent(count);
@@ -162,36 +304,34 @@ Table explore(const Settings& settings) {
         ADDNOISERAF(program_noise.data(), static_cast<uint16_t>(count), 0, PICTURE_NOISE_MIX_TERM, 0);
 
     Table table;
+    table.shape = shape_of(nullptr);
     table.rows.resize(count);
     for (unsigned k = 0; k < count; ++k) {
         Row& row = table.rows[k];
         row.index = k;
         row.character = settings.text[k];
         row.sent = sent[k];
-        switch (settings.noise) {
-            case Noise::NONE: row.noise = 0; break;
-            case Noise::FLIPS: row.noise = flips_noise(settings.seed, k, settings.flips); break;
-            case Noise::BSC: row.noise = bsc_noise(settings.seed, k, settings.flip_probability); break;
-            case Noise::PROGRAM: row.noise = static_cast<uint16_t>(program_noise[k] ^ sent[k]); break;
-        }
+        row.noise = settings.noise == Noise::PROGRAM ? static_cast<uint32_t>(program_noise[k] ^ sent[k])
+                                                     : channel_noise(settings, k, WORD_BITS);
         row.by_hand = 0;
     }
-    for (const HandFlip& flip : settings.hand_flips)
-        table.rows[flip.index].by_hand = static_cast<uint16_t>(table.rows[flip.index].by_hand ^ (1u << flip.bit));
+    for (const HandFlip& flip : settings.hand_flips) table.rows[flip.index].by_hand ^= 1u << flip.bit;
 
-    Summary& summary = table.summary;
+    table.decoded_text.resize(count);
     for (Row& row : table.rows) {
-        row.received = static_cast<uint16_t>(row.sent ^ row.noise ^ row.by_hand);
-        row.syndrome = GETSYND(row.received);
-        row.pattern = GETSYNDANT(row.syndrome);
-        row.decoded = DECODEBYTE(row.received);
-        row.outcome = outcome_of(row.sent, row.received, row.syndrome, row.pattern, row.decoded);
+        row.received = row.sent ^ row.noise ^ row.by_hand;
+        const uint16_t received = static_cast<uint16_t>(row.received);
+        row.syndrome = GETSYND(received);
+        const uint16_t pattern = GETSYNDANT(static_cast<uint8_t>(row.syndrome));
+        row.pattern = pattern == SYNDROME_NOT_FOUND ? static_cast<uint32_t>(NO_PATTERN) : pattern;
+        row.decoded = DECODEBYTE(received);
+        row.decoded_data = row.decoded & 0xFF;
+        row.outcome = outcome_of(row.sent, row.received, row.syndrome, row.pattern_found(), row.decoded);
         find_nearest(row);
-        summary.bits_flipped += GETWORDWEIGHT(row.flipped());
-        ++summary.words[static_cast<unsigned>(row.outcome)];
-        if (static_cast<uint8_t>(row.decoded) == row.character) ++summary.characters_right;
-        else ++summary.characters_wrong;
+        add_to_summary(table.summary, row);
+        table.decoded_text[row.index] = static_cast<uint8_t>(row.decoded_data);
     }
+    count_characters(table, settings.text);
     return table;
 }
 
@@ -220,21 +360,50 @@ std::string rows_added(uint8_t data) {
     return out;
 }
 
+GeneralRows general_rows(const codes::LinearCodeTables& code) {
+    GeneralRows rows;
+    rows.generator = code.code().rows;
+    rows.parity_check = code.parity_check_rows();
+    return rows;
+}
+
+namespace {
+
+// H·r = H·c ⊕ H·e = H·e, its blanks unbreakable.
+const char* const SYNDROME_EQUATION =
+    "H\u00B7r\u00A0=\u00A0H\u00B7c\u00A0\u2295\u00A0H\u00B7e\u00A0=\u00A0H\u00B7e";
+
+// A word turned into another codeword, or received as one: the codeword
+// chosen and how far it is, and the codeword at fault with what it adds.
+template <typename WordText, typename CodewordText>
+std::vector<std::string> anatomy(const Row& row, WordText word, CodewordText adds) {
+    const std::string flipped_weight = std::to_string(codes::bit_count(row.flipped()));
+    if (row.outcome == Outcome::MISCORRECTED)
+        return {"chose " + word(row.decoded) + ": " + std::to_string(codes::bit_count(row.repaired())) +
+                    " from what was received, the word sent " + flipped_weight,
+                "sent XOR decoded " + word(row.difference()) + ", a codeword of weight " +
+                    std::to_string(codes::bit_count(row.difference())) + " " + adds(row.difference())};
+    if (row.outcome == Outcome::UNDETECTED)
+        return {"the flips " + word(row.flipped()) + ": a codeword of weight " + flipped_weight + " " +
+                adds(row.flipped())};
+    return {};
+}
+
+}  // namespace
+
 Why why_of(const Row& row) {
     Why why;
     for (int bit = 15; bit >= 0; --bit) {
         if (!((row.flipped() >> bit) & 1)) continue;
         const uint8_t column = check_column(static_cast<unsigned>(bit));
         why.columns.push_back({static_cast<unsigned>(bit), column});
-        why.columns_xor = static_cast<uint8_t>(why.columns_xor ^ column);
+        why.columns_xor ^= column;
     }
-    // H·r = H·c ⊕ H·e = H·e, its blanks unbreakable.
-    const std::string equation = "H\u00B7r\u00A0=\u00A0H\u00B7c\u00A0\u2295\u00A0H\u00B7e\u00A0=\u00A0H\u00B7e";
     why.syndrome = why.columns.empty()
                        ? "No bit flipped: the word received is the codeword sent, and every check passes (syndrome 00)."
                        : "GETSYND(" + hex4(row.received) + "), the syndrome of the word received, is " +
                              hex2(row.syndrome) + (why.columns_xor == row.syndrome ? ": the same" : ": NOT the same") +
-                             ", for " + equation + " (c, the codeword sent, passes every check).";
+                             ", for " + SYNDROME_EQUATION + " (c, the codeword sent, passes every check).";
     if (row.pattern_found())
         why.entry = "The table's entry for " + hex2(row.syndrome) + ": the error " + hex4(row.pattern) + ", so " +
                     hex4(row.received) + " XOR " + hex4(row.pattern) + " = " + hex4(row.decoded) +
@@ -244,17 +413,88 @@ Why why_of(const Row& row) {
     else
         why.entry = "No entry of the table holds " + hex2(row.syndrome) +
                     ": no error of one or two bits gives it, and the word is left as received (detected).";
-    const std::string flipped_weight = std::to_string(GETWORDWEIGHT(row.flipped()));
-    if (row.outcome == Outcome::MISCORRECTED)
-        why.anatomy = {"chose " + hex4(row.decoded) + ": " + std::to_string(GETWORDWEIGHT(row.repaired())) +
-                           " from what was received, the word sent " + flipped_weight,
-                       "sent XOR decoded " + hex4(row.difference()) + ", a codeword of weight " +
-                           std::to_string(GETWORDWEIGHT(row.difference())) + " " +
-                           rows_added(static_cast<uint8_t>(row.difference()))};
-    if (row.outcome == Outcome::UNDETECTED)
-        why.anatomy = {"the flips " + hex4(row.flipped()) + ": a codeword of weight " + flipped_weight + " " +
-                       rows_added(static_cast<uint8_t>(row.flipped()))};
+    why.anatomy = anatomy(row, hex4, [](uint32_t codeword) { return rows_added(static_cast<uint8_t>(codeword)); });
     return why;
+}
+
+Why why_of(const Table& table, const Row& row) {
+    if (!table.code) return why_of(row);
+    const codes::LinearCodeTables& code = *table.code;
+    const unsigned n = code.length(), checks = code.redundancy();
+    const auto word = [n](uint32_t value) { return hex_of_bits(value, n); };
+    Why why;
+    for (int bit = static_cast<int>(n) - 1; bit >= 0; --bit) {
+        if (!((row.flipped() >> bit) & 1)) continue;
+        const uint32_t column = code.syndrome(1u << bit);
+        why.columns.push_back({static_cast<unsigned>(bit), column});
+        why.columns_xor ^= column;
+    }
+    const std::string syndrome = hex_of_bits(row.syndrome, checks);
+    why.syndrome = why.columns.empty()
+                       ? "No bit flipped: the word received is the codeword sent, and every check passes (syndrome " +
+                             syndrome + ")."
+                       : "The syndrome of the word received, " + word(row.received) + ", is " + syndrome +
+                             (why.columns_xor == row.syndrome ? ": the same" : ": NOT the same") + ", for " +
+                             SYNDROME_EQUATION + " (c, the codeword sent, passes every check).";
+    const std::string t = std::to_string(code.corrects());
+    if (row.pattern_found())
+        why.entry = "The table's entry for " + syndrome + ": the error " + word(row.pattern) + ", its coset's one word of " +
+                    t + (code.corrects() == 1 ? " bit or fewer, so " : " bits or fewer, so ") + word(row.received) +
+                    " XOR " + word(row.pattern) + " = " +
+                    word(row.decoded) +
+                    (row.outcome == Outcome::MISCORRECTED ? ", another codeword than the one sent."
+                     : row.outcome == Outcome::UNDETECTED ? ": the word received, another codeword."
+                                                          : ", the word sent.");
+    else
+        why.entry = "No entry of the table holds " + syndrome + ": no error of " + t +
+                    (code.corrects() == 1 ? " bit or fewer" : " bits or fewer") + " gives it (its lightest words have " +
+                    std::to_string(code.leader_weight(row.syndrome)) +
+                    "), and the word is left as received (detected).";
+    const unsigned k = code.dimension();
+    why.anatomy = anatomy(row, word, [&code, k](uint32_t codeword) {
+        return "(data " + hex_of_bits(code.message_of(codeword), k) + ")";
+    });
+    return why;
+}
+
+namespace {
+
+void count_outcome(ErrorsOfWeight& errors, Outcome outcome) {
+    switch (outcome) {
+        case Outcome::CLEAN:
+        case Outcome::CORRECTED: ++errors.corrected; break;
+        case Outcome::DETECTED: ++errors.detected; break;
+        case Outcome::MISCORRECTED: ++errors.miscorrected; break;
+        case Outcome::UNDETECTED: ++errors.undetected; break;
+    }
+}
+
+}  // namespace
+
+CodeCard code_card(const CodeTables& code) {
+    if (!code) return code_card();
+    const codes::LinearCodeTables& tables = *code;
+    CodeCard card;
+    card.n = tables.length();
+    card.k = tables.dimension();
+    card.d = tables.distance();
+    card.t = tables.corrects();
+    for (unsigned w = 0; w <= card.n; ++w) card.codewords_of_weight[w] = tables.weight_distribution()[w];
+    for (uint32_t syndrome = 0; syndrome < tables.syndromes(); ++syndrome) {
+        ++card.cosets_of_leader_weight[tables.leader_weight(syndrome)];
+        if (tables.bounded_lists(syndrome)) ++card.held_of_leader_weight[tables.leader_weight(syndrome)];
+    }
+    // Every word once, as an error on the word of data 0 (the outcome of an
+    // error is the same on every codeword).
+    for (uint32_t error = 0; error < (1u << card.n); ++error) {
+        const codes::LinearDecoded decoded = codes::decode_bounded(tables, error);
+        if (decoded.left_as_received) ++card.left_detected;
+        else ++card.within_spheres;
+        ErrorsOfWeight& errors = card.errors[codes::bit_count(error)];
+        ++errors.patterns;
+        count_outcome(errors, outcome_of(0, error, tables.syndrome(error), !decoded.left_as_received, decoded.codeword));
+    }
+    return card;
 }
 
 const CodeCard& code_card() {
@@ -286,13 +526,7 @@ const CodeCard& code_card() {
         else ++card.within_spheres;
         ErrorsOfWeight& errors = card.errors[weight];
         ++errors.patterns;
-        switch (outcome_of(sent, received, syndrome, pattern, DECODEBYTE(received))) {
-            case Outcome::CLEAN:
-            case Outcome::CORRECTED: ++errors.corrected; break;
-            case Outcome::DETECTED: ++errors.detected; break;
-            case Outcome::MISCORRECTED: ++errors.miscorrected; break;
-            case Outcome::UNDETECTED: ++errors.undetected; break;
-        }
+        count_outcome(errors, outcome_of(sent, received, syndrome, pattern != SYNDROME_NOT_FOUND, DECODEBYTE(received)));
     }
     for (unsigned syndrome = 0; syndrome < 256; ++syndrome) {
         ++card.cosets_of_leader_weight[lightest[syndrome]];
@@ -346,9 +580,10 @@ std::string read_noise(const std::string& text, Noise& noise) {
     return quoted(text) + " is no noise: none, flips, bsc or program";
 }
 
-std::string read_flips(const std::string& text, unsigned& flips) {
+std::string read_flips(const std::string& text, unsigned& flips, unsigned bits) {
     unsigned long long value;
-    if (!read_whole_number(text, WORD_BITS, value)) return quoted(text) + " is not a number of bits from 0 to 16";
+    if (!read_whole_number(text, bits, value))
+        return quoted(text) + " is not a number of bits from 0 to " + std::to_string(bits);
     flips = static_cast<unsigned>(value);
     return "";
 }
@@ -368,17 +603,19 @@ std::string read_seed(const std::string& text, uint32_t& seed) {
     return "";
 }
 
-std::string read_character_index(const std::string& text, unsigned characters, unsigned& index) {
+std::string read_character_index(const std::string& text, unsigned characters, unsigned& index, const char* what) {
     unsigned long long value;
     if (!read_whole_number(text, UINT32_MAX, value)) return quoted(text) + " is not a character's index (from 0)";
     if (value >= characters)
-        return quoted(text) + ": the text has " + std::to_string(characters) + " characters, 0 to " +
+        return quoted(text) + ": the text has " + std::to_string(characters) + " " + what + ", 0 to " +
                std::to_string(characters - 1);
     index = static_cast<unsigned>(value);
     return "";
 }
 
-std::string read_hand_flips(const std::string& text, unsigned characters, std::vector<HandFlip>& flips) {
+std::string read_hand_flips(const std::string& text, unsigned characters, std::vector<HandFlip>& flips,
+                            unsigned bits) {
+    const bool program = bits == WORD_BITS;  // its rows are characters
     std::vector<HandFlip> read;
     size_t start = 0;
     while (start <= text.size() && !text.empty()) {
@@ -388,11 +625,12 @@ std::string read_hand_flips(const std::string& text, unsigned characters, std::v
         const size_t colon = item.find(':');
         unsigned long long index, bit;
         if (colon == std::string::npos || !read_whole_number(item.substr(0, colon), UINT32_MAX, index) ||
-            !read_whole_number(item.substr(colon + 1), WORD_BITS - 1, bit))
-            return quoted(item) + " is not a flip I:B (a character from 0, a bit from 0 to 15)";
+            !read_whole_number(item.substr(colon + 1), bits - 1, bit))
+            return quoted(item) + " is not a flip I:B (a " + (program ? "character" : "word") +
+                   " from 0, a bit from 0 to " + std::to_string(bits - 1) + ")";
         if (index >= characters)
-            return quoted(item) + ": the text has " + std::to_string(characters) + " characters, 0 to " +
-                   std::to_string(characters - 1);
+            return quoted(item) + ": the text has " + std::to_string(characters) +
+                   (program ? " characters, 0 to " : " words, 0 to ") + std::to_string(characters - 1);
         read.push_back({static_cast<unsigned>(index), static_cast<unsigned>(bit)});
         start = end + 1;
     }
@@ -415,28 +653,53 @@ std::string glyph(uint8_t byte) {
     return std::string(reinterpret_cast<const char*>(utf8), count);
 }
 
-std::string hex4(uint16_t word) {
-    char text[8];
-    snprintf(text, sizeof text, "%04x", word);
+std::string hex_of_bits(uint32_t word, unsigned bits) {
+    char text[16];
+    snprintf(text, sizeof text, "%0*x", static_cast<int>(bits == 0 ? 1 : (bits + 3) / 4), word);
     return text;
 }
 
-std::string hex2(uint8_t byte) {
-    char text[4];
-    snprintf(text, sizeof text, "%02x", byte);
-    return text;
-}
+std::string hex4(uint32_t word) { return hex_of_bits(word, 16); }
+std::string hex2(uint32_t byte) { return hex_of_bits(byte, 8); }
 
-std::string bits16(uint16_t word) {
+std::string bits_text(uint32_t word, unsigned bits) {
     std::string out;
-    for (int bit = 15; bit >= 0; --bit) out += ((word >> bit) & 1) ? '1' : '0';
+    for (int bit = static_cast<int>(bits) - 1; bit >= 0; --bit) out += ((word >> bit) & 1) ? '1' : '0';
     return out;
 }
 
-std::string bits8(uint8_t byte) { return bits16(byte).substr(8); }
+std::string bits16(uint32_t word) { return bits_text(word, 16); }
+std::string bits8(uint32_t byte) { return bits_text(byte, 8); }
+
+namespace {
+
+// A word for a POSIX shell: as it is when nothing in it is special, else
+// quoted.
+std::string shell_word(const std::string& text) {
+    bool plain = !text.empty();
+    for (char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+              c == ',' || c == ':' || c == '/' || c == '@' || c == '%' || c == '+' || c == '=' || c == '-'))
+            plain = false;
+    if (plain) return text;
+    std::string quoted_text = "'";
+    for (char c : text) quoted_text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted_text + "'";
+}
+
+}  // namespace
 
 std::string command_line(const Settings& settings) {
-    std::string command = "ecc16-explain --noise ";
+    std::string command = "ecc16-explain ";
+    if (settings.code) {
+        const codes::LinearCode& code = settings.code->code();
+        command += "--code " + shell_word(code.name);
+        bool named = false;
+        for (unsigned k = 0; k < codes::NAMED_CODE_COUNT; ++k) named = named || code.name == codes::NAMED_CODES[k].name;
+        if (!named) command += " --length " + std::to_string(code.length);
+        command += " ";
+    }
+    command += "--noise ";
     command += noise_name(settings.noise);
     if (settings.noise == Noise::FLIPS) command += " --flips " + std::to_string(settings.flips);
     if (settings.noise == Noise::BSC) command += " --p " + probability_text(settings.flip_probability);
@@ -447,16 +710,8 @@ std::string command_line(const Settings& settings) {
                    std::to_string(settings.hand_flips[k].bit);
     std::string text;
     for (uint8_t byte : settings.text) text += glyph(byte);
-    bool plain = !text.empty();
-    for (char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-              c == ',' || c == ':' || c == '/' || c == '@' || c == '%' || c == '+' || c == '=' || c == '-'))
-            plain = false;
     if (!text.empty() && text[0] == '-') command += " --";
-    if (plain) return command + " " + text;
-    std::string quoted_text = "'";
-    for (char c : text) quoted_text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return command + " " + quoted_text + "'";
+    return command + " " + shell_word(text);
 }
 
 }  // namespace explain

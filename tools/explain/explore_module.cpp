@@ -5,12 +5,13 @@
 // text of any length is refused before it reaches the module's stack. The settings are read
 // by the readers the command line uses, so the page and ecc16-explain give
 // the same rows. Flips by hand beyond the text (it got shorter) are left
-// out and the list kept is given back.
+// out and the list kept is given back. The code is the program's or any
+// other, by name or rows: its tables are built once for as long as the
+// page keeps it.
 #include <stdio.h>
 
 #include <string>
 
-#include "CODE/code.h"
 #include "explain_model.h"
 
 namespace {
@@ -48,9 +49,9 @@ public:
         return *this;
     }
     // The set bits of a word, highest first.
-    Json& bit_list(uint16_t word) {
+    Json& bit_list(uint32_t word) {
         open('[');
-        for (int bit = 15; bit >= 0; --bit)
+        for (int bit = codes::MOST_LENGTH - 1; bit >= 0; --bit)
             if ((word >> bit) & 1) number(static_cast<unsigned>(bit));
         return close(']');
     }
@@ -95,49 +96,70 @@ std::string refusal(const char* field, const std::string& message) {
 std::string table_json(const Settings& settings, const Table& table) {
     Json json;
     json.open('{').key("ok").boolean(true);
-    const CodeRows code = code_rows();
-    // Both matrices in the table's order: bits 15 to 0.
+    const bool program = !table.code;
+    const unsigned n = table.shape.n, k = table.shape.k, checks = table.shape.checks();
+    json.key("program").boolean(program).key("n").number(n).key("k").number(k).key("t");
+    json.number(program ? code_card().t : table.code->corrects());
+    // Both matrices bit n - 1 first (the program's in the table's order,
+    // data bit 7 and check 7 first).
     json.key("generator").open('[');
-    for (unsigned k = 0; k < 8; ++k)
-        json.open('{').key("bit").number(7 - k).key("bits").string(bits16(code.generator[k])).close('}');
-    json.close(']').key("checks").open('[');
-    for (unsigned k = 0; k < 8; ++k)
-        json.open('{').key("bit").number(7 - k).key("bits").string(bits16(code.parity_check[k])).close('}');
+    if (program) {
+        const CodeRows code = code_rows();
+        for (unsigned j = 0; j < 8; ++j)
+            json.open('{').key("bit").number(7 - j).key("bits").string(bits16(code.generator[j])).close('}');
+        json.close(']').key("checks").open('[');
+        for (unsigned j = 0; j < 8; ++j)
+            json.open('{').key("bit").number(7 - j).key("bits").string(bits16(code.parity_check[j])).close('}');
+    } else {
+        const GeneralRows code = general_rows(*table.code);
+        for (unsigned j = 0; j < k; ++j)
+            json.open('{').key("bit").number(j).key("bits").string(bits_text(code.generator[j], n)).close('}');
+        json.close(']').key("checks").open('[');
+        for (unsigned i = 0; i < checks; ++i)
+            json.open('{').key("bit").number(i).key("bits").string(bits_text(code.parity_check[i], n)).close('}');
+    }
     json.close(']').key("rows").open('[');
+    const auto word = [n](uint32_t value) { return hex_of_bits(value, n); };
+    const auto bits = [n](uint32_t value) { return bits_text(value, n); };
     for (const Row& row : table.rows) {
-        json.open('{').key("index").number(row.index).key("char").string(hex2(row.character));
-        json.key("glyph").string(glyph(row.character));
+        json.open('{').key("index").number(row.index).key("char").string(hex_of_bits(row.character, k));
+        json.key("glyph").string(program ? glyph(static_cast<uint8_t>(row.character)) : "");
+        json.key("carries").string(program ? "" : carried_text(settings.text, row.index, k));
         json.key("rowsAdded").bit_list(row.character);
-        json.key("sent").string(hex4(row.sent)).key("sentBits").string(bits16(row.sent));
-        json.key("received").string(hex4(row.received)).key("receivedBits").string(bits16(row.received));
-        json.key("flipped").string(hex4(row.flipped())).key("flippedBits").string(bits16(row.flipped()));
-        json.key("byHandBits").string(bits16(row.by_hand));
-        json.key("syndrome").string(hex2(row.syndrome)).key("checksFailed").bit_list(row.syndrome);
-        if (row.pattern_found()) json.key("pattern").string(hex4(row.pattern)).key("patternBits").bit_list(row.pattern);
+        json.key("sent").string(word(row.sent)).key("sentBits").string(bits(row.sent));
+        json.key("received").string(word(row.received)).key("receivedBits").string(bits(row.received));
+        json.key("flipped").string(word(row.flipped())).key("flippedBits").string(bits(row.flipped()));
+        json.key("byHandBits").string(bits(row.by_hand));
+        json.key("syndrome").string(hex_of_bits(row.syndrome, checks)).key("checksFailed").bit_list(row.syndrome);
+        if (row.pattern_found()) json.key("pattern").string(word(row.pattern)).key("patternBits").bit_list(row.pattern);
         else json.key("pattern").null().key("patternBits").null();
-        json.key("decoded").string(hex4(row.decoded)).key("decodedBits").string(bits16(row.decoded));
-        json.key("decodedGlyph").string(glyph(static_cast<uint8_t>(row.decoded)));
-        json.key("characterRight").boolean(static_cast<uint8_t>(row.decoded) == row.character);
+        json.key("decoded").string(word(row.decoded)).key("decodedBits").string(bits(row.decoded));
+        json.key("decodedGlyph").string(program ? glyph(static_cast<uint8_t>(row.decoded_data)) : "");
+        json.key("characterRight").boolean(row.decoded_data == row.character);
         json.key("outcome").string(outcome_name(row.outcome));
-        json.key("decodedControl").boolean(static_cast<uint8_t>(row.decoded) < 0x20 || static_cast<uint8_t>(row.decoded) == 0x7F);
-        json.key("decodedChar").string(hex2(static_cast<uint8_t>(row.decoded)));
-        json.key("repairedBits").string(bits16(row.repaired()));
+        json.key("decodedControl").boolean(program && (row.decoded_data < 0x20 || row.decoded_data == 0x7F));
+        json.key("decodedChar").string(hex_of_bits(row.decoded_data, k));
+        json.key("repairedBits").string(bits(row.repaired()));
         json.key("nearestDistance").number(row.nearest_distance).key("nearestCount").number(row.nearest_count);
-        json.key("difference").string(hex4(row.difference())).key("differenceWeight").number(GETWORDWEIGHT(row.difference()));
-        json.key("flippedWeight").number(GETWORDWEIGHT(row.flipped()));
-        json.key("repairedWeight").number(GETWORDWEIGHT(row.repaired()));
+        json.key("difference").string(word(row.difference())).key("differenceWeight").number(codes::bit_count(row.difference()));
+        json.key("flippedWeight").number(codes::bit_count(row.flipped()));
+        json.key("repairedWeight").number(codes::bit_count(row.repaired()));
         // Why: the syndrome worked out, the table's entry, the anatomy.
-        const Why why = why_of(row);
+        const Why why = why_of(table, row);
         json.key("columns").open('[');
         for (const Why::Column& column : why.columns)
-            json.open('{').key("bit").number(column.bit).key("column").string(bits8(column.column)).close('}');
-        json.close(']').key("columnsXor").string(hex2(why.columns_xor)).key("columnsXorBits").string(bits8(why.columns_xor));
+            json.open('{').key("bit").number(column.bit).key("column").string(bits_text(column.column, checks)).close('}');
+        json.close(']').key("columnsXor").string(hex_of_bits(why.columns_xor, checks));
+        json.key("columnsXorBits").string(bits_text(why.columns_xor, checks));
         json.key("whySyndrome").string(why.syndrome).key("whyEntry").string(why.entry).key("anatomy").open('[');
         for (const std::string& line : why.anatomy) json.string(line);
         json.close(']');
-        json.key("syndromeBits").string(bits8(row.syndrome)).close('}');
+        json.key("syndromeBits").string(bits_text(row.syndrome, checks)).close('}');
     }
     json.close(']');
+    std::string decoded_text;
+    for (uint8_t byte : table.decoded_text) decoded_text += glyph(byte);
+    json.key("decodedText").string(decoded_text);
     const Summary& summary = table.summary;
     json.key("summary").open('{').key("bitsFlipped").number(summary.bits_flipped).key("words").open('{');
     for (unsigned k = 0; k < OUTCOMES; ++k) json.key(outcome_name(static_cast<Outcome>(k))).number(summary.words[k]);
@@ -152,13 +174,14 @@ std::string table_json(const Settings& settings, const Table& table) {
     return json.close('}').text();
 }
 
-std::string card_json() {
-    const CodeCard& card = code_card();
+std::string card_json(const CodeTables& code) {
+    const CodeCard card = code_card(code);
     Json json;
-    json.open('{').key("n").number(card.n).key("k").number(card.k).key("d").number(card.d).key("t").number(card.t);
-    const auto list = [&json](const char* name, const unsigned* values) {
+    json.open('{').key("ok").boolean(true).key("name").string(code ? code->code().name : "program");
+    json.key("n").number(card.n).key("k").number(card.k).key("d").number(card.d).key("t").number(card.t);
+    const auto list = [&json, &card](const char* name, const unsigned* values) {
         json.key(name).open('[');
-        for (unsigned w = 0; w <= WORD_BITS; ++w) json.number(values[w]);
+        for (unsigned w = 0; w <= card.n; ++w) json.number(values[w]);
         json.close(']');
     };
     list("codewordsOfWeight", card.codewords_of_weight);
@@ -166,10 +189,29 @@ std::string card_json() {
     list("heldOfLeaderWeight", card.held_of_leader_weight);
     json.key("withinSpheres").number(card.within_spheres).key("leftDetected").number(card.left_detected);
     json.key("errors").open('[');
-    for (const ErrorsOfWeight& e : card.errors)
+    for (unsigned w = 0; w <= card.n; ++w) {
+        const ErrorsOfWeight& e = card.errors[w];
         json.open('{').key("patterns").number(e.patterns).key("corrected").number(e.corrected).key("detected").number(e.detected)
             .key("miscorrected").number(e.miscorrected).key("undetected").number(e.undetected).close('}');
+    }
     return json.close(']').close('}').text();
+}
+
+// The code the page last asked for, read once for as long as it keeps it:
+// "" and the code, or the refusal of its field.
+std::string kept_code_text = "program", kept_length, kept_problem;
+bool kept_length_at_fault = false;
+CodeTables kept_code;
+
+std::string read_kept_code(const char* text, const char* length, CodeTables& code) {
+    if (kept_code_text != text || kept_length != length) {
+        kept_code_text = text;
+        kept_length = length;
+        kept_code = nullptr;
+        kept_problem = read_code(text, length, kept_code, &kept_length_at_fault);
+    }
+    code = kept_code;
+    return kept_problem.empty() ? "" : refusal(kept_length_at_fault ? "length" : "code", kept_problem);
 }
 
 std::string answer;
@@ -181,9 +223,23 @@ char text_bytes[TEXT_CAPACITY];
 
 }  // namespace
 
-// The code's card (explain_model.h's code_card()) as JSON.
-extern "C" const char* ecc16_explore_card() {
-    answer = card_json();
+// The card of the code named or given by rows (with its length, or "")
+// as JSON, or the refusal of the code.
+extern "C" const char* ecc16_explore_card(const char* code_text, const char* length) {
+    CodeTables code;
+    answer = read_kept_code(code_text, length, code);
+    if (answer.empty()) answer = card_json(code);
+    return answer.c_str();
+}
+
+// The named codes as JSON: [{"name":...,"n":...,"k":...,"d":...,"description":...}].
+extern "C" const char* ecc16_explore_codes() {
+    Json json;
+    json.open('[');
+    for (const codes::CodeSummary& code : codes::named_code_summaries())
+        json.open('{').key("name").string(code.named->name).key("n").number(code.length).key("k").number(code.dimension)
+            .key("d").number(code.distance).key("description").string(code.named->description).close('}');
+    answer = json.close(']').text();
     return answer.c_str();
 }
 
@@ -199,18 +255,24 @@ extern "C" const char* ecc16_explore_length_refusal(unsigned characters) {
 }
 
 // The fields as the page holds them: the text (text_length bytes in the
-// text buffer), noise, N, p, seed, and the flips by hand as "I:B,I:B"
-// (empty for none). Gives JSON, valid until the next call:
+// text buffer), noise, N, p, seed, the flips by hand as "I:B,I:B" (empty
+// for none), and the code (a name or rows) with its length ("" for none).
+// Gives JSON, valid until the next call:
 // {"ok":false,"field":...,"message":...} or the table.
 extern "C" const char* ecc16_explore(unsigned text_length, const char* noise, const char* flips,
-                                     const char* probability, const char* seed, const char* hand_flips) {
+                                     const char* probability, const char* seed, const char* hand_flips,
+                                     const char* code_text, const char* length) {
     Settings settings;
+    answer = read_kept_code(code_text, length, settings.code);
+    if (!answer.empty()) return answer.c_str();
+    const unsigned bits = shape_of(settings.code).n;
     std::string problem = read_noise(noise, settings.noise);
+    if (problem.empty()) problem = noise_problem(settings.noise, settings.code);
     if (!problem.empty()) return (answer = refusal("noise", problem)).c_str();
     if (text_length > TEXT_CAPACITY) text_length = TEXT_CAPACITY;
     problem = read_text(std::string(text_bytes, text_length), settings.text);
     if (!problem.empty()) return (answer = refusal("text", problem)).c_str();
-    if (settings.noise == Noise::FLIPS && !(problem = read_flips(flips, settings.flips)).empty())
+    if (settings.noise == Noise::FLIPS && !(problem = read_flips(flips, settings.flips, bits)).empty())
         return (answer = refusal("flips", problem)).c_str();
     if (settings.noise == Noise::BSC && !(problem = read_probability(probability, settings.flip_probability)).empty())
         return (answer = refusal("p", problem)).c_str();
@@ -219,11 +281,12 @@ extern "C" const char* ecc16_explore(unsigned text_length, const char* noise, co
         return (answer = refusal("seed", problem)).c_str();
     // Each flip alone, so that one beyond the text drops out and the rest stay.
     const std::string listed = hand_flips;
+    const unsigned rows = rows_of_text(settings.text.size(), settings.code);
     for (size_t start = 0; start < listed.size();) {
         size_t end = listed.find(',', start);
         if (end == std::string::npos) end = listed.size();
         std::vector<HandFlip> one;
-        if (read_hand_flips(listed.substr(start, end - start), static_cast<unsigned>(settings.text.size()), one).empty())
+        if (read_hand_flips(listed.substr(start, end - start), rows, one, bits).empty())
             settings.hand_flips.insert(settings.hand_flips.end(), one.begin(), one.end());
         start = end + 1;
     }

@@ -16,6 +16,10 @@
 // - Predict mode (#explore-predict) hides each row's syndrome, decoded word
 //   and outcome until an outcome is picked for it, then says right or
 //   wrong and keeps the score for the text.
+// - The code chooser (#explore-code-choice) takes the program's code (the
+//   default), a named code, or rows typed in hexadecimal with their
+//   length: the text's bits then go as data words of k bits, and the
+//   table, the matrices, the card and the worked syndromes are that code's.
 // - The whole state lives in the address's fragment, so that a link opens
 //   the same rows.
 // - window.ecc16Explorer tells the tests when the page is drawn.
@@ -41,8 +45,19 @@
   const focusNote = field('focus-note');
   const why = field('why-steps');
   const codeFold = field('code');
+  const codeChoice = field('code-choice');
+  const rowsInput = field('code-rows');
+  const lengthInput = field('code-length');
+  const codeNote = field('code-note');
   const matricesFold = field('matrices');
-  const fieldsOf = { text: textInput, noise: noiseSelect, flips: flipsInput, p: probabilityInput, seed: seedInput };
+  const fieldsOf = {
+    text: textInput, noise: noiseSelect, flips: flipsInput, p: probabilityInput, seed: seedInput, length: lengthInput,
+    get code() { return codeChoice.value === 'rows' ? rowsInput : codeChoice; },
+  };
+  const PROGRAM_CAPTIONS = {
+    table: field('table-caption').textContent,
+    checks: field('checks-caption').textContent,
+  };
 
   const NOISE_NOTES = {
     none: 'No noise: flip bits by hand.',
@@ -53,8 +68,9 @@
   };
   const SEEDED = new Set(['flips', 'bsc']);
   const OUTCOMES = ['clean', 'corrected', 'detected', 'miscorrected', 'undetected'];
-  // The most flips by hand a link may carry: every bit of the longest text.
-  const MOST_HAND_FLIPS = 197 * 16;
+  // The most flips by hand a link may carry: every bit of the longest text
+  // sent with the code of most bits a data bit (n = 24, k = 1).
+  const MOST_HAND_FLIPS = 197 * 8 * 24;
 
   const state = {
     ready: false,
@@ -63,6 +79,9 @@
     focusIndex: 0,        // the row in focus
     current: { index: 0, bit: 15 }, // the bit that takes the table's Tab stop
     table: null,
+    codeKey: null,       // the code the matrices were drawn for
+    cardKey: null,       // and the card
+    codeChoice: 'program',  // the code chosen, kept while the module lists the names
     guesses: new Map(),   // index -> { received, guess }, in predict mode
     right: 0,             // the score of the guesses made for this text
     guessed: 0,
@@ -80,14 +99,22 @@
     return made;
   }
 
+  const wordBits = () => (state.table ? state.table.n : 16);
+
+  // Bits n - 1 to 0 in groups of eight from bit 0 up: the parity byte and
+  // the data byte for the program's code.
   function byteGroups(makeBit) {
-    const high = element('span', { className: 'byte' });
-    const low = element('span', { className: 'byte' });
-    for (let bit = 15; bit >= 0; bit -= 1) (bit >= 8 ? high : low).append(makeBit(bit, 15 - bit));
-    return element('span', { className: 'bits mono' }, high, low);
+    const n = wordBits();
+    const groups = [];
+    for (let bit = n - 1; bit >= 0; bit -= 1) {
+      if (bit === n - 1 || bit % 8 === 7) groups.push(element('span', { className: 'byte' }));
+      groups[groups.length - 1].append(makeBit(bit, n - 1 - bit));
+    }
+    return element('span', { className: 'bits mono' }, ...groups);
   }
 
   function bitName(bit) {
+    if (state.table && !state.table.program) return `bit ${bit}`;
     return bit >= 8 ? `bit ${bit} (parity bit ${bit - 8})` : `bit ${bit} (data bit ${bit})`;
   }
 
@@ -108,8 +135,13 @@
         element('th', { scope: 'row' }, String(cells[0])), ...cells.slice(1).map((cell) => element('td', {}, String(cell)))))));
     const divisor = (a, b) => (b === 0 ? a : divisor(b, a % b));
     const rate = `${card.k}/${card.n} = ${card.k / divisor(card.n, card.k)}/${card.n / divisor(card.n, card.k)}`;
-    document.getElementById('explore-code-summary').textContent = `The code: (n, k, d) = (${card.n}, ${card.k}, ${card.d}), `
-      + `t = ${card.t}, rate ${rate}: every error of ${card.t} bits or fewer is corrected`;
+    const name = card.name === 'program' ? 'The code' : `The code ${card.name}`;
+    document.getElementById('explore-code-summary').textContent = `${name}: (n, k, d) = (${card.n}, ${card.k}, ${card.d}), `
+      + `t = ${card.t}, rate ${rate}: every error of ${count(card.t, 'bit', 'bits')} or fewer is corrected`;
+    codeNote.textContent = card.name === 'program' ? ''
+      : `${card.name}: the text's bits go as data words of ${count(card.k, 'bit', 'bits')}, each sent as a codeword of `
+        + `${card.n} bits; the syndrome decoder corrects up to ${count(card.t, 'bit', 'bits')} and leaves every other word `
+        + 'as received (detected).';
     const box = codeFold.querySelector('.card');
     box.replaceChildren(
       figures(`The weights of the ${2 ** card.k} codewords`, ['weight', 'codewords'],
@@ -118,28 +150,44 @@
         ['leader weight', 'syndromes', 'in the table'],
         weights.filter((w) => card.cosetsOfLeaderWeight[w] > 0)
           .map((w) => [w, card.cosetsOfLeaderWeight[w], card.heldOfLeaderWeight[w] || '0: detected'])),
-      figures(`Every error weight on any codeword: ${card.withinSpheres} of the 65536 words lie within distance `
+      figures(`Every error weight on any codeword: ${card.withinSpheres} of the ${2 ** card.n} words lie within distance `
         + `${card.t} of a codeword and are decoded to it, ${card.leftDetected} are detected`,
         ['weight', 'patterns', 'corrected', 'detected', 'miscorrected', 'undetected'],
         card.errors.map((e, w) => [w, e.patterns, e.corrected, e.detected, e.miscorrected, e.undetected])));
   }
 
-  // G and H in the table's order, bits 15 to 0 numbered.
+  // G and H in the table's order, bits n - 1 to 0 numbered, a gap before
+  // each eighth bit from bit 0 up.
   function drawMatrices(table) {
+    const n = table.n;
+    const gap = (bit) => (bit % 8 === 7 && bit < n - 1 ? 'gap' : '');
     const columns = element('tr', {}, element('th', { scope: 'col' }, 'bit'));
-    for (let bit = 15; bit >= 0; bit -= 1) columns.append(element('th', { scope: 'col', className: bit === 7 ? 'gap' : '' }, String(bit)));
+    for (let bit = n - 1; bit >= 0; bit -= 1) columns.append(element('th', { scope: 'col', className: gap(bit) }, String(bit)));
     const rowsOf = (id, rows, prefix) => {
       document.querySelector(`#${id} thead`).replaceChildren(columns.cloneNode(true));
       document.querySelector(`#${id} tbody`).replaceChildren(...rows.map((row) => element('tr', { 'data-bit': String(row.bit) },
         element('th', { scope: 'row' }, prefix + row.bit),
-        ...[...row.bits].map((bit, place) => element('td', { className: place === 8 ? 'gap' : '' }, bit)))));
+        ...[...row.bits].map((bit, place) => element('td', { className: gap(n - 1 - place) }, bit)))));
     };
+    field('checks-caption').textContent = table.program ? PROGRAM_CAPTIONS.checks
+      : table.checks.length === 0 ? 'H: no parity checks (k = n)' : `H: the parity checks, s0 to s${table.checks.length - 1}`;
+    field('char-heading').textContent = table.program ? 'Char' : 'Data';
+    field('table').classList.toggle('wide', n > 16);
+    field('table-caption').textContent = table.program ? PROGRAM_CAPTIONS.table
+      : `Bits ${n - 1} to 0 of each codeword, in groups of eight from bit 0. Click a received bit to flip it.`;
     rowsOf('explore-generator', table.generator, 'd');
     rowsOf('explore-checks', table.checks, 's');
   }
 
   function drawOrder(table) {
     const first = table.rows[0];
+    if (!table.program) {
+      field('order').textContent = `Both bit ${table.n - 1} first. Row dJ of G is the codeword of data bit J; check sI `
+        + 'is the parity of the word AND row sI, a 1 a failed check. Every row of G passes every check of H '
+        + `(G\u00b7H\u1d40 = 0). Data bit J of word W is bit ${table.k}W + J of the text, each character's bit 0 first; `
+        + 'the last word is padded with zero bits.';
+      return;
+    }
     const dump = `${first.sent.slice(2)} ${first.sent.slice(0, 2)}`.toUpperCase();
     field('order').textContent = 'Both in the table\'s order: the parity byte (bits 15 to 8), then the data byte (7 to 0). '
       + 'Row dK of G is the codeword of data bit K alone (ENCODEBYTE); check sK is the parity of the word AND row sK '
@@ -165,15 +213,17 @@
       return;
     }
     const hidden = predicting() && !opened(row);
-    const parts = [element('h2', {}, `Why row ${row.index}, ${row.glyph}${hidden ? '' : ` (${row.outcome})`}: the syndrome worked out`)];
+    const what = state.table.program ? row.glyph : `data ${row.char}`;
+    const parts = [element('h2', {}, `Why row ${row.index}, ${what}${hidden ? '' : ` (${row.outcome})`}: the syndrome worked out`)];
     if (hidden) {
       parts.push(element('p', {}, 'Pick an outcome for this row first.'));
       why.replaceChildren(...parts);
       return;
     }
-    if (row.columns.length > 0) {
+    if (row.columns.length > 0 && state.table.checks.length > 0) {  // a code of k = n has no checks
       parts.push(element('table', { className: 'mono' },
-        element('caption', { className: 'note' }, 'H\'s column of each flipped bit (checks s7 to s0)'),
+        element('caption', { className: 'note' },
+          `H's column of each flipped bit (checks s${state.table.checks.length - 1} to s0)`),
         ...row.columns.map((column) => element('tr', {}, element('th', { scope: 'row' }, `bit ${column.bit}`),
           element('td', {}, column.column))),
         element('tr', { className: 'sum' }, element('th', { scope: 'row' }, 'XOR'),
@@ -195,10 +245,9 @@
     };
     mark('explore-generator', row ? row.rowsAdded : []);
     mark('explore-checks', row && !hidden ? row.checksFailed : []);
-    focusNote.textContent = row
-      ? `Marked for character ${row.index}, ${row.glyph}: the rows its data byte ${row.char} adds`
-        + `${hidden ? '' : ', and the checks that failed'}.`
-      : '';
+    const what = state.table && !state.table.program ? `word ${row && row.index}: the rows its data ${row && row.char} adds`
+      : `character ${row && row.index}, ${row && row.glyph}: the rows its data byte ${row && row.char} adds`;
+    focusNote.textContent = row ? `Marked for ${what}${hidden ? '' : ', and the checks that failed'}.` : '';
     drawWhy(row);
   }
 
@@ -217,10 +266,12 @@
 
   function decodedCell(row) {
     const wrong = row.decoded !== row.sent;
-    const glyph = row.decodedControl
-      ? [element('span', { className: 'glyph control', title: `control character ${row.decodedChar}h` }, row.decodedGlyph),
-        ' ', element('span', { className: 'mono note' }, row.decodedChar)]
-      : [element('span', { className: row.characterRight ? 'glyph' : 'glyph wrong' }, row.decodedGlyph)];
+    const glyph = !state.table.program
+      ? [element('span', { className: row.characterRight ? 'mono note' : 'mono note wrong' }, `data ${row.decodedChar}`)]
+      : row.decodedControl
+        ? [element('span', { className: 'glyph control', title: `control character ${row.decodedChar}h` }, row.decodedGlyph),
+          ' ', element('span', { className: 'mono note' }, row.decodedChar)]
+        : [element('span', { className: row.characterRight ? 'glyph' : 'glyph wrong' }, row.decodedGlyph)];
     return element('td', { className: 'decoded', 'data-decoded': row.decoded, 'data-label': 'Decoded' },
       element('span', { className: wrong ? 'mono wrong' : 'mono' }, row.decoded), ' ', ...glyph);
   }
@@ -279,8 +330,11 @@
     const checks = row.checksFailed.length === 0 ? 'no check failed' : `${list('s', row.checksFailed)} failed`;
     const cells = [
       element('th', { scope: 'row', className: 'index' }, String(row.index)),
-      element('td', { className: 'character', 'data-label': 'Char' },
-        element('span', { className: 'glyph' }, row.glyph), ' ', element('span', { className: 'mono note' }, row.char)),
+      state.table.program
+        ? element('td', { className: 'character', 'data-char': row.char, 'data-label': 'Char' },
+          element('span', { className: 'glyph' }, row.glyph), ' ', element('span', { className: 'mono note' }, row.char))
+        : element('td', { className: 'character', 'data-char': row.char, 'data-label': 'Data' },
+          element('span', { className: 'mono' }, row.char), element('span', { className: 'carries' }, row.carries)),
       element('td', { className: 'sent', 'data-sent': row.sent, 'data-label': 'Sent' },
         element('span', { className: 'mono' }, row.sent), element('span', { className: 'note' }, rowsSum(row.rowsAdded))),
       element('td', { className: 'word-bits', 'data-received': row.received }, ...lines,
@@ -329,6 +383,11 @@
       text: textInput.value, noise: noiseSelect.value, n: flipsInput.value, p: probabilityInput.value, seed: seedInput.value,
     });
     if (state.handFlips.length) values.set('flips', state.handFlips.join(','));
+    if (codeChoice.value !== 'program') values.set('code-choice', codeChoice.value);
+    if (codeChoice.value === 'rows') {
+      values.set('rows', rowsInput.value);
+      if (lengthInput.value !== '') values.set('length', lengthInput.value);
+    }
     if (predicting()) values.set('predict', '1');
     if (codeFold.open) values.set('code', 'open');
     if (!matricesFold.open) values.set('matrices', 'folded');
@@ -348,11 +407,15 @@
     put(flipsInput, 'n');
     put(probabilityInput, 'p');
     put(seedInput, 'seed');
+    put(rowsInput, 'rows');
+    put(lengthInput, 'length');
+    state.codeChoice = values.get('code-choice') || 'program';
+    chooseCode();
     if ([...noiseSelect.options].some((option) => option.value === values.get('noise'))) {
       noiseSelect.value = values.get('noise');
     }
     // Flips by hand as I:B, the well-formed ones only, as many as a text holds.
-    state.handFlips = (values.get('flips') || '').split(',').filter((item) => /^\d{1,3}:\d{1,2}$/.test(item))
+    state.handFlips = (values.get('flips') || '').split(',').filter((item) => /^\d{1,4}:\d{1,2}$/.test(item))
       .slice(0, MOST_HAND_FLIPS);
     predictBox.checked = values.get('predict') === '1';
     codeFold.open = values.get('code') === 'open';
@@ -402,11 +465,24 @@
   // cut, with an ellipsis that no number has.
   const typed = (input) => (input.value.length > 64 ? `${input.value.slice(0, 64)}\u2026` : input.value);
 
+  // The code as the module takes it: a name, or the rows and their length.
+  const codeFields = () => (codeChoice.value === 'rows' ? [rowsInput.value, typed(lengthInput)] : [codeChoice.value, '']);
+
+  // The chooser as the fragment or a person left it: a name known, or the
+  // rows with their fields shown.
+  function chooseCode() {
+    const known = [...codeChoice.options].some((option) => option.value === state.codeChoice);
+    codeChoice.value = known ? state.codeChoice : 'program';
+    const rows = codeChoice.value === 'rows';
+    field('rows-label').hidden = !rows;
+    field('length-label').hidden = !rows;
+  }
+
   function ask() {
     const text = passText(textInput.value);
     if (text.refusal) return text.refusal;
     return JSON.parse(module.explore(text.length, noiseSelect.value, typed(flipsInput),
-      typed(probabilityInput), typed(seedInput), state.handFlips.join(',')));
+      typed(probabilityInput), typed(seedInput), state.handFlips.join(','), ...codeFields()));
   }
 
   function drawScore() {
@@ -430,8 +506,17 @@
       startModule();
       return null;
     }
-    for (const input of Object.values(fieldsOf)) input.removeAttribute('aria-invalid');
+    for (const input of [...Object.values(fieldsOf), codeChoice, rowsInput]) input.removeAttribute('aria-invalid');
     writeFragment();
+    // The card follows the code, whatever else the fields hold.
+    const codeKey = codeFields().join('\n');
+    if (state.cardKey !== codeKey) {
+      const card = JSON.parse(module.card(...codeFields()));
+      if (card.ok) {
+        state.cardKey = codeKey;
+        drawCard(card);
+      }
+    }
     if (!answer.ok) {
       message.textContent = answer.message;
       fieldsOf[answer.field].setAttribute('aria-invalid', 'true');
@@ -439,11 +524,16 @@
       return answer;
     }
     message.textContent = '';
-    if (!state.table) drawMatrices(answer);
     state.table = answer;
+    if (state.codeKey !== codeKey) {
+      state.codeKey = codeKey;
+      drawMatrices(answer);
+    }
     state.handFlips = answer.handFlips === '' ? [] : answer.handFlips.split(',');
     writeFragment();
-    if (state.current.index >= answer.rows.length) state.current = { index: 0, bit: 15 };
+    if (state.current.index >= answer.rows.length || state.current.bit >= answer.n) {
+      state.current = { index: 0, bit: answer.n - 1 };
+    }
     tableBody.replaceChildren(...answer.rows.map(drawRow));
     drawOrder(answer);
     markFocusRow();
@@ -451,7 +541,8 @@
     summary.textContent = predicting() && answer.rows.some((row) => !opened(row))
       ? `Bits flipped: ${answer.summary.bitsFlipped}. The outcomes show once predicted.`
       : `Bits flipped: ${answer.summary.bitsFlipped}. Words: ${words}. `
-        + `Characters: ${answer.summary.charactersRight} right, ${answer.summary.charactersWrong} wrong.`;
+        + `Characters: ${answer.summary.charactersRight} right, ${answer.summary.charactersWrong} wrong.`
+        + (answer.program ? '' : ` Text decoded: ${answer.decodedText}`);
     drawScore();
     command.textContent = answer.command;
     clearButton.disabled = state.handFlips.length === 0;
@@ -483,6 +574,22 @@
   });
   for (const input of [flipsInput, probabilityInput, seedInput]) input.addEventListener('input', draw);
   noiseSelect.addEventListener('change', draw);
+  // Another code: other rows, so the flips by hand (of the old words) go.
+  const codeChanged = () => {
+    state.codeChoice = codeChoice.value;
+    chooseCode();
+    handNote.textContent = state.handFlips.length
+      ? `The code changed: its ${count(state.handFlips.length, 'flip', 'flips')} by hand ${state.handFlips.length === 1 ? 'was' : 'were'} undone.`
+      : '';
+    state.handFlips = [];
+    state.current = { index: 0, bit: 23 };  // the first row's highest bit, once drawn
+    state.guesses.clear();
+    state.right = 0;
+    state.guessed = 0;
+    draw();
+  };
+  codeChoice.addEventListener('change', codeChanged);
+  for (const input of [rowsInput, lengthInput]) input.addEventListener('input', codeChanged);
   predictBox.addEventListener('change', draw);
   for (const fold of [codeFold, matricesFold]) fold.addEventListener('toggle', () => module && writeFragment());
   field('form').addEventListener('submit', (event) => event.preventDefault());
@@ -531,12 +638,13 @@
     const at = focusedBit();
     if (!at || !state.table) return;
     const last = state.table.rows.length - 1;
+    const top = wordBits() - 1;
     const moves = {
-      ArrowLeft: [at.index, Math.min(15, at.bit + 1)],
+      ArrowLeft: [at.index, Math.min(top, at.bit + 1)],
       ArrowRight: [at.index, Math.max(0, at.bit - 1)],
       ArrowUp: [Math.max(0, at.index - 1), at.bit],
       ArrowDown: [Math.min(last, at.index + 1), at.bit],
-      Home: [at.index, 15],
+      Home: [at.index, top],
       End: [at.index, 0],
     };
     if (!(event.key in moves)) return;
@@ -548,12 +656,23 @@
     createEcc16Explorer().then((instance) => {
       module = {
         instance,
-        explore: instance.cwrap('ecc16_explore', 'string', ['number', 'string', 'string', 'string', 'string', 'string']),
+        explore: instance.cwrap('ecc16_explore', 'string',
+          ['number', 'string', 'string', 'string', 'string', 'string', 'string', 'string']),
         lengthRefusal: instance.cwrap('ecc16_explore_length_refusal', 'string', ['number']),
+        card: instance.cwrap('ecc16_explore_card', 'string', ['string', 'string']),
         textBuffer: instance._ecc16_explore_text_buffer(),
       };
       message.textContent = '';
-      drawCard(JSON.parse(instance.cwrap('ecc16_explore_card', 'string', [])()));
+      // The named codes, the program's first, then rows… last.
+      const rowsOption = codeChoice.querySelector('option[value="rows"]');
+      for (const option of [...codeChoice.options]) if (option !== rowsOption) option.remove();
+      for (const code of JSON.parse(instance.cwrap('ecc16_explore_codes', 'string', [])())) {
+        rowsOption.before(element('option', { value: code.name, title: code.description },
+          `${code.name} (${code.n}, ${code.k}, ${code.d})`));
+      }
+      chooseCode();
+      state.codeKey = null;
+      state.cardKey = null;
       draw();
       state.ready = true;
     });

@@ -36,11 +36,12 @@ public:
         while (width_ < column) add(" ");
         return *this;
     }
-    // Bits 15 to 0 as "pppppppp dddddddd", those of `marked` in the colour.
-    Line& bits(uint16_t word, uint16_t marked, const char* sgr) {
-        for (int bit = 15; bit >= 0; --bit) {
+    // Bits n - 1 to 0, a blank before each eighth from bit 0 up ("pppppppp
+    // dddddddd" for the program's code), those of `marked` in the colour.
+    Line& bits(uint32_t word, uint32_t marked, const char* sgr, unsigned n = WORD_BITS) {
+        for (int bit = static_cast<int>(n) - 1; bit >= 0; --bit) {
             add(((word >> bit) & 1) ? "1" : "0", ((marked >> bit) & 1) ? sgr : "");
-            if (bit == 8) add(" ");
+            if (bit > 0 && bit % 8 == 0) add(" ");
         }
         return *this;
     }
@@ -52,6 +53,29 @@ private:
     std::string text_;
     unsigned width_ = 0;
 };
+
+// A sentence cut at blanks into lines of at most TABLE_COLUMNS, indented
+// by two blanks (or by none).
+std::string paragraph(const std::string& sentence, bool indented = true) {
+    std::vector<std::string> words;
+    for (size_t start = 0; start < sentence.size();) {
+        size_t end = sentence.find(' ', start);
+        if (end == std::string::npos) end = sentence.size();
+        words.push_back(sentence.substr(start, end - start));
+        start = end + 1;
+    }
+    const std::string indent = indented ? "  " : "";
+    std::string out, line = indent;
+    for (const std::string& word : words) {
+        if (line.size() > indent.size() && Line(false).add(line + " " + word).width() > TABLE_COLUMNS) {
+            out += line + "\n";
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? " " : "") + word;
+    }
+    return out + line + "\n";
+}
+
 
 // Where each column of the table begins.
 enum : unsigned {
@@ -127,7 +151,7 @@ std::string matrices(const Table& table, bool colour) {
     if (!table.rows.empty()) {
         const Row& first = table.rows[0];
         out += "\nThe demonstration dumps a word as it sits in memory, the data byte first: " +
-               glyph(first.character) + "'s\n" + "codeword " + hex4(first.sent) + " here is \"" +
+               glyph(static_cast<uint8_t>(first.character)) + "'s\n" + "codeword " + hex4(first.sent) + " here is \"" +
                upper_hex2(static_cast<uint8_t>(first.sent)) + " " + upper_hex2(static_cast<uint8_t>(first.sent >> 8)) +
                "\" there.\n";
     }
@@ -143,9 +167,9 @@ std::string nearest_text(const Row& row) {
 std::string character_rows(const Row& row, bool colour) {
     const std::string index = std::to_string(row.index);
     Line sent(colour);
-    sent.to_column(3 - static_cast<unsigned>(index.size())).add(index).to_column(CHARACTER_COLUMN).add(glyph(row.character));
+    sent.to_column(3 - static_cast<unsigned>(index.size())).add(index).to_column(CHARACTER_COLUMN).add(glyph(static_cast<uint8_t>(row.character)));
     sent.to_column(WHICH_COLUMN).add("sent").to_column(BITS_COLUMN).bits(row.sent, 0, "");
-    sent.to_column(WORD_COLUMN).add(hex4(row.sent)).to_column(SYNDROME_COLUMN).add(rows_added(row.character));
+    sent.to_column(WORD_COLUMN).add(hex4(row.sent)).to_column(SYNDROME_COLUMN).add(rows_added(static_cast<uint8_t>(row.character)));
     sent.to_column(FLIPPED_COLUMN).add("flipped " + hex4(row.flipped()));
 
     const bool wrong = row.decoded != row.sent;
@@ -172,9 +196,151 @@ std::string character_rows(const Row& row, bool colour) {
     return out;
 }
 
+
+// The bits flipped, the words of each outcome, the characters right.
+std::string summary_text(const Summary& summary) {
+    std::vector<std::string> words;
+    for (unsigned k = 0; k < OUTCOMES; ++k) {
+        std::string item = std::to_string(summary.words[k]) + " " + outcome_name(static_cast<Outcome>(k));
+        words.push_back(item + (k + 1 < OUTCOMES ? "," : ""));
+    }
+    return "Bits flipped: " + std::to_string(summary.bits_flipped) + "\n" + wrapped("Words:", words) +
+           "Characters: " + std::to_string(summary.characters_right) + " right, " +
+           std::to_string(summary.characters_wrong) + " wrong\n";
+}
+
+// Another code's table. Its columns follow from n and n - k: the bits
+// (a blank before each eighth), the word's hex, the syndrome's, the
+// error's, the word decoded and the outcome.
+std::string bits_label(const CodeShape& shape) { return "bits " + std::to_string(shape.n - 1) + " to 0"; }
+
+struct GeneralColumns {
+    unsigned bits, word, syndrome, pattern, decoded, outcome;
+    explicit GeneralColumns(const CodeShape& shape) {
+        const unsigned word_digits = (shape.n + 3) / 4, syndrome_digits = std::max(3u, (shape.checks() + 3) / 4);
+        bits = 8;
+        word = bits + std::max(shape.n + (shape.n - 1) / 8, static_cast<unsigned>(bits_label(shape).size())) + 2;
+        syndrome = word + std::max(4u, word_digits) + 2;
+        pattern = syndrome + syndrome_digits + 2;
+        decoded = pattern + std::max(5u, word_digits) + 2;
+        outcome = decoded + std::max(7u, word_digits) + 1;
+    }
+};
+
+std::string general_rows_text(const Settings& settings, const Table& table, const Row& row, bool colour) {
+    const CodeShape& shape = table.shape;
+    const GeneralColumns at(shape);
+    const unsigned n = shape.n;
+    const std::string index = std::to_string(row.index);
+    std::string out = Line(colour).to_column(4 - std::min(4u, static_cast<unsigned>(index.size()))).add(index)
+                          .add("  " + carried_text(settings.text, row.index, shape.k) + "; data " +
+                               hex_of_bits(row.character, shape.k))
+                          .end();
+    Line sent(colour);
+    sent.add("  sent").to_column(at.bits).bits(row.sent, 0, "", n).to_column(at.word).add(hex_of_bits(row.sent, n));
+    sent.to_column(at.syndrome).add("flipped " + hex_of_bits(row.flipped(), n));
+    Line received(colour);
+    received.add("  recv").to_column(at.bits).bits(row.received, row.flipped(), FLIPPED_BIT, n);
+    received.to_column(at.word).add(hex_of_bits(row.received, n));
+    received.to_column(at.syndrome).add(hex_of_bits(row.syndrome, shape.checks()), row.syndrome != 0 ? FAILED_CHECK : "");
+    received.to_column(at.pattern).add(row.pattern_found() ? hex_of_bits(row.pattern, n) : "none");
+    received.to_column(at.decoded).add(hex_of_bits(row.decoded, n), row.decoded != row.sent ? WRONG : "");
+    received.to_column(at.outcome).add(outcome_name(row.outcome), OUTCOME_COLOURS[static_cast<unsigned>(row.outcome)]);
+    Line decoded(colour);
+    decoded.add("  dec").to_column(at.bits).bits(row.decoded, row.repaired(), REPAIRED_BIT, n);
+    decoded.to_column(at.word).add(hex_of_bits(row.decoded, n)).to_column(at.syndrome).add(nearest_text(row));
+    out += sent.end() + received.end() + decoded.end();
+    for (const std::string& line : why_of(table, row).anatomy) out += Line(colour).to_column(at.bits).add(line).end();
+    return out;
+}
+
+// G and H side by side, bits n - 1 to 0.
+std::string general_matrices(const codes::LinearCodeTables& code) {
+    const GeneralRows rows = general_rows(code);
+    const unsigned n = code.length(), k = code.dimension(), checks = code.redundancy();
+    const unsigned h_column = 7 + n + (n - 1) / 8 + 3;
+    std::string out;
+    for (unsigned row = 0; row < std::max(k, checks); ++row) {
+        Line line(false);
+        if (row < k) line.add("  d" + std::to_string(row)).to_column(7).bits(rows.generator[row], 0, "", n);
+        if (row < checks) line.to_column(h_column).add("s" + std::to_string(row)).to_column(h_column + 5)
+                              .bits(rows.parity_check[row], 0, "", n);
+        out += line.end();
+    }
+    return out;
+}
+
+// "8/16 = 1/2", or "4/7" when it takes no lower terms.
+std::string rate_text(unsigned k, unsigned n) {
+    unsigned a = n, b = k;
+    while (b != 0) a %= b, std::swap(a, b);
+    return std::to_string(k) + "/" + std::to_string(n) +
+           (a == 1 ? "" : " = " + std::to_string(k / a) + "/" + std::to_string(n / a));
+}
+
+std::string code_title(const codes::LinearCodeTables& code) {
+    return "The code " + code.code().name + ": (n, k, d) = (" + std::to_string(code.length()) + ", " +
+           std::to_string(code.dimension()) + ", " + std::to_string(code.distance()) + "), t = " +
+           std::to_string(code.corrects()) + ", rate " + rate_text(code.dimension(), code.length()) + ".";
+}
+
+std::string general_table(const Settings& settings, const Table& table, bool colour) {
+    const codes::LinearCodeTables& code = *table.code;
+    const CodeShape& shape = table.shape;
+    const size_t bits = 8 * settings.text.size();
+    const size_t padding = table.rows.size() * shape.k - bits;
+    const std::string cut = shape.k == 1 ? " data words of 1 bit: word W is bit W of the text"
+                                          : " data words of " + std::to_string(shape.k) +
+                                                " bits: data bit J of word W is bit " + std::to_string(shape.k) +
+                                                "W + J of the text";
+    std::string out = paragraph(code_title(code) + " The text's " + std::to_string(bits) + " bits go as " +
+                                    std::to_string(table.rows.size()) + cut + ", each character's bit 0 first" +
+                                    (padding == 0 ? "."
+                                                  : "; the last word is padded with " + std::to_string(padding) +
+                                                        (padding == 1 ? " zero bit." : " zero bits.")),
+                                false);
+    out += noise_text(settings) + "\n";
+    if (!settings.hand_flips.empty()) {
+        std::vector<std::string> flips;
+        for (const HandFlip& flip : settings.hand_flips)
+            flips.push_back(std::to_string(flip.index) + ":" + std::to_string(flip.bit));
+        out += wrapped("Flipped by hand (word:bit):", flips);
+    }
+    out += "\n" + paragraph("Generator rows G: row dJ is the codeword of data bit J. Parity-check rows H: "
+                            "syndrome bit sI is the parity of the word AND row sI, and a 1 is a failed check. "
+                            "Both bit " + std::to_string(shape.n - 1) + " first; every row of G passes every "
+                            "check of H.", false) + "\n";
+    out += general_matrices(code) + "\n";
+    out += paragraph("Each word: the characters whose bits it carries and its data; the codeword sent and "
+                     "the bits flipped; the word received, its syndrome, the error the syndrome table holds "
+                     "for it (a coset leader of at most t = " + std::to_string(code.corrects()) +
+                     (code.corrects() == 1 ? " bit, or " : " bits, or ") +
+                     "none: left as received), the word decoded and the outcome; the word decoded and how far "
+                     "the nearest codewords are; and for a word decoded to another codeword, or received as "
+                     "one, why.", false) + "\n";
+    const GeneralColumns at(shape);
+    Line header(colour);
+    header.add("  #").to_column(at.bits).add(bits_label(shape)).to_column(at.word)
+        .add("word").to_column(at.syndrome).add("syn").to_column(at.pattern).add("error").to_column(at.decoded)
+        .add("decoded").to_column(at.outcome).add("outcome");
+    out += header.end();
+    for (const Row& row : table.rows) out += general_rows_text(settings, table, row, colour);
+    out += "\n" + summary_text(table.summary);
+    // The text decoded, its characters in lines of the table's width.
+    const std::string label = "Text decoded: ";
+    const size_t per_line = TABLE_COLUMNS - label.size();
+    for (size_t first = 0; first < table.decoded_text.size(); first += per_line) {
+        out += first == 0 ? label : std::string(label.size(), ' ');
+        for (size_t c = first; c < std::min(first + per_line, table.decoded_text.size()); ++c)
+            out += glyph(table.decoded_text[c]);
+        out += "\n";
+    }
+    return out;
+}
 }  // namespace
 
 std::string text_table(const Settings& settings, const Table& table, bool colour) {
+    if (table.code) return general_table(settings, table, colour);
     std::string out = noise_text(settings) + "\n";
     if (!settings.hand_flips.empty()) {
         std::vector<std::string> flips;
@@ -197,104 +363,111 @@ std::string text_table(const Settings& settings, const Table& table, bool colour
     out += header.end();
     for (const Row& row : table.rows) out += character_rows(row, colour);
 
-    const Summary& summary = table.summary;
-    std::vector<std::string> words;
-    for (unsigned k = 0; k < OUTCOMES; ++k) {
-        std::string item = std::to_string(summary.words[k]) + " " + outcome_name(static_cast<Outcome>(k));
-        words.push_back(item + (k + 1 < OUTCOMES ? "," : ""));
-    }
-    out += "\nBits flipped: " + std::to_string(summary.bits_flipped) + "\n";
-    out += wrapped("Words:", words);
-    out += "Characters: " + std::to_string(summary.characters_right) + " right, " +
-           std::to_string(summary.characters_wrong) + " wrong\n";
-    return out;
+    return out + "\n" + summary_text(table.summary);
 }
 
 std::string tsv_table(const Table& table) {
     std::string out = "index\tchar\tsent\treceived\tflipped\tsyndrome\tpattern\tdecoded\toutcome"
                       "\tnearest_distance\tnearest_count\tdifference\tdifference_weight\n";
+    const unsigned n = table.shape.n, k = table.shape.k, checks = table.shape.checks();
     for (const Row& row : table.rows) {
-        out += std::to_string(row.index) + "\t" + hex2(row.character) + "\t" + hex4(row.sent) + "\t" +
-               hex4(row.received) + "\t" + hex4(row.flipped()) + "\t" + hex2(row.syndrome) + "\t" +
-               (row.pattern_found() ? hex4(row.pattern) : "none") + "\t" + hex4(row.decoded) + "\t" +
-               outcome_name(row.outcome) + "\t" + std::to_string(row.nearest_distance) + "\t" +
-               std::to_string(row.nearest_count) + "\t" + hex4(row.difference()) + "\t" +
-               std::to_string(GETWORDWEIGHT(row.difference())) + "\n";
+        out += std::to_string(row.index) + "\t" + hex_of_bits(row.character, k) + "\t" + hex_of_bits(row.sent, n) +
+               "\t" + hex_of_bits(row.received, n) + "\t" + hex_of_bits(row.flipped(), n) + "\t" +
+               hex_of_bits(row.syndrome, checks) + "\t" + (row.pattern_found() ? hex_of_bits(row.pattern, n) : "none") +
+               "\t" + hex_of_bits(row.decoded, n) + "\t" + outcome_name(row.outcome) + "\t" +
+               std::to_string(row.nearest_distance) + "\t" + std::to_string(row.nearest_count) + "\t" +
+               hex_of_bits(row.difference(), n) + "\t" + std::to_string(codes::bit_count(row.difference())) + "\n";
     }
     return out;
 }
 
-namespace {
-
-// A sentence cut at blanks into lines of at most TABLE_COLUMNS, indented.
-std::string paragraph(const std::string& sentence) {
-    std::vector<std::string> words;
-    for (size_t start = 0; start < sentence.size();) {
-        size_t end = sentence.find(' ', start);
-        if (end == std::string::npos) end = sentence.size();
-        words.push_back(sentence.substr(start, end - start));
-        start = end + 1;
-    }
-    std::string out, line = " ";
-    for (const std::string& word : words) {
-        if (Line(false).add(line + " " + word).width() > TABLE_COLUMNS) {
-            out += line + "\n";
-            line = " ";
-        }
-        line += " " + word;
-    }
-    return out + line + "\n";
+std::string why_text(const Row& row) {
+    Table program;
+    program.shape = shape_of(nullptr);
+    return why_text(program, row);
 }
 
-}  // namespace
-
-std::string why_text(const Row& row) {
-    const Why why = why_of(row);
-    std::string out = "Why row " + std::to_string(row.index) + " (" + glyph(row.character) + ", " +
-                      outcome_name(row.outcome) + "): the syndrome worked out.\n";
-    if (!why.columns.empty()) {
-        out += "  H's column of each flipped bit (its syndrome alone, checks s7 to s0):\n";
+std::string why_text(const Table& table, const Row& row) {
+    const Why why = why_of(table, row);
+    const unsigned checks = table.shape.checks();
+    const std::string what = table.code ? "data " + hex_of_bits(row.character, table.shape.k)
+                                        : glyph(static_cast<uint8_t>(row.character));
+    std::string out = "Why row " + std::to_string(row.index) + " (" + what + ", " + outcome_name(row.outcome) +
+                      "): the syndrome worked out.\n";
+    if (!why.columns.empty() && checks > 0) {  // a code of k = n has no checks
+        out += "  H's column of each flipped bit (its syndrome alone, checks s" + std::to_string(checks - 1) +
+               " to s0):\n";
         for (const Why::Column& column : why.columns)
             out += std::string("    bit ") + (column.bit < 10 ? " " : "") + std::to_string(column.bit) + "  " +
-                   bits8(column.column) + "\n";
-        out += "    XOR     " + bits8(why.columns_xor) + " = " + hex2(why.columns_xor) + "\n";
+                   bits_text(column.column, checks) + "\n";
+        out += "    XOR     " + bits_text(why.columns_xor, checks) + " = " + hex_of_bits(why.columns_xor, checks) + "\n";
     }
     return out + paragraph(why.syndrome) + paragraph(why.entry);
 }
 
-std::string card_text() {
-    const CodeCard& card = code_card();
-    std::string out = "The code: (n, k, d) = (" + std::to_string(card.n) + ", " + std::to_string(card.k) + ", " +
-                      std::to_string(card.d) + "), t = " + std::to_string(card.t) + ", rate " +
-                      std::to_string(card.k) + "/" + std::to_string(card.n) + " = 1/" + std::to_string(card.n / card.k) +
-                      ".\n"
-                      "Each data byte (k bits) goes as a codeword of n bits; two codewords differ in\n"
-                      "d bits or more, so every error of t bits or fewer is corrected.\n\n";
-    std::string weights = "  weight   ", counts = "  words    ";
-    for (unsigned w = 0; w <= WORD_BITS; ++w) {
+std::string card_text(const CodeTables& code) {
+    const CodeCard card = code_card(code);
+    const unsigned n = card.n;
+    const unsigned long long codewords = 1ull << card.k, syndromes = 1ull << (n - card.k), words = 1ull << n;
+    std::string out;
+    if (!code) {
+        out = "The code: (n, k, d) = (" + std::to_string(card.n) + ", " + std::to_string(card.k) + ", " +
+              std::to_string(card.d) + "), t = " + std::to_string(card.t) + ", rate " + rate_text(card.k, card.n) +
+              ".\n"
+              "Each data byte (k bits) goes as a codeword of n bits; two codewords differ in\n"
+              "d bits or more, so every error of t bits or fewer is corrected.\n\n";
+    } else {
+        out = code_title(*code) + "\n" +
+              paragraph("Each data word (k bits) goes as a codeword of n bits; two codewords differ in d bits or "
+                        "more, so every error of t bits or fewer is corrected.", false) + "\n" +
+              paragraph("Generator rows G (dJ: the codeword of data bit J) and parity-check rows H (sI: syndrome "
+                        "bit I is the parity of the word AND row sI), bit " + std::to_string(n - 1) + " first:",
+                        false) +
+              general_matrices(*code) + "\n";
+    }
+    // The weights with their counts, in as many pairs of lines as 80 columns need.
+    const std::string weight_label = "  weight   ", count_label = "  words    ";
+    std::string weights = weight_label, counts = count_label, weight_lines;
+    for (unsigned w = 0; w <= n; ++w) {
         if (card.codewords_of_weight[w] == 0) continue;
         std::string count = std::to_string(card.codewords_of_weight[w]), weight = std::to_string(w);
         const size_t width = std::max(count.size(), weight.size()) + 1;
+        if (weights.size() + width > TABLE_COLUMNS) {
+            weight_lines += weights + "\n" + counts + "\n";
+            weights = weight_label, counts = count_label;
+        }
         weights += std::string(width - weight.size(), ' ') + weight;
         counts += std::string(width - count.size(), ' ') + count;
     }
-    out += "The weights of the 256 codewords:\n" + weights + "\n" + counts + "\n\n";
-    out += "The 256 syndromes by the weight of their lightest words (the coset leaders),\n"
-           "and the syndrome table's errors (TABSYND):\n"
-           "  leader weight  syndromes  in the table\n";
-    for (unsigned w = 0; w <= WORD_BITS; ++w) {
+    out += "The weights of the " + std::to_string(codewords) + " codewords:\n" + weight_lines + weights + "\n" +
+           counts + "\n\n";
+    if (!code)
+        out += "The 256 syndromes by the weight of their lightest words (the coset leaders),\n"
+               "and the syndrome table's errors (TABSYND):\n";
+    else
+        out += paragraph("The " + std::to_string(syndromes) + " syndromes by the weight of their lightest words (the "
+                         "coset leaders), and the syndrome table's errors (the leaders of t = " +
+                         std::to_string(card.t) + " bits or fewer):", false);
+    out += "  leader weight  syndromes  in the table\n";
+    for (unsigned w = 0; w <= n; ++w) {
         if (card.cosets_of_leader_weight[w] == 0) continue;
         char line[80];
         snprintf(line, sizeof line, "  %13u  %9u  %12u%s\n", w, card.cosets_of_leader_weight[w],
                  card.held_of_leader_weight[w], card.held_of_leader_weight[w] == 0 ? "  (detected)" : "");
         out += line;
     }
-    out += "\nOf the 65536 words, " + std::to_string(card.within_spheres) + " lie within distance " +
-           std::to_string(card.t) + " of a codeword (its decoding\nsphere) and are decoded to it; the other " +
-           std::to_string(card.left_detected) + " are detected.\n\n";
+    if (!code)
+        out += "\nOf the 65536 words, " + std::to_string(card.within_spheres) + " lie within distance " +
+               std::to_string(card.t) + " of a codeword (its decoding\nsphere) and are decoded to it; the other " +
+               std::to_string(card.left_detected) + " are detected.\n\n";
+    else
+        out += "\n" + paragraph("Of the " + std::to_string(words) + " words, " + std::to_string(card.within_spheres) +
+                                " lie within distance " + std::to_string(card.t) +
+                                " of a codeword (its decoding sphere) and are decoded to it; the other " +
+                                std::to_string(card.left_detected) + " are detected.", false) + "\n";
     out += "The errors by weight, on any codeword (weight 0: the word sent, counted\ncorrected):\n"
            "  weight  patterns  corrected  detected  miscorrected  undetected\n";
-    for (unsigned w = 0; w <= WORD_BITS; ++w) {
+    for (unsigned w = 0; w <= n; ++w) {
         const ErrorsOfWeight& e = card.errors[w];
         char line[96];
         snprintf(line, sizeof line, "  %6u  %8u  %9u  %8u  %12u  %10u\n", w, e.patterns, e.corrected, e.detected,
@@ -304,10 +477,10 @@ std::string card_text() {
     return out;
 }
 
-std::string card_tsv() {
-    const CodeCard& card = code_card();
+std::string card_tsv(const CodeTables& code) {
+    const CodeCard card = code_card(code);
     std::string out = "weight\tpatterns\tcorrected\tdetected\tmiscorrected\tundetected\n";
-    for (unsigned w = 0; w <= WORD_BITS; ++w) {
+    for (unsigned w = 0; w <= card.n; ++w) {
         const ErrorsOfWeight& e = card.errors[w];
         out += std::to_string(w) + "\t" + std::to_string(e.patterns) + "\t" + std::to_string(e.corrected) + "\t" +
                std::to_string(e.detected) + "\t" + std::to_string(e.miscorrected) + "\t" +

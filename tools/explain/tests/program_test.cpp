@@ -272,6 +272,13 @@ TEST(ExplainProgram, AWrongCommandLineIsOneMessageAndStatusTwo) {
         {"--flip", "0:16"}, {"--flip", ""}, {"--flip", "0:1,"}, {"--tsv", ""}, {"--tsv"}, {""},
         {std::string(198, 'a')}, {"\xE2\x82\xAC"}, {"caf\xC3"}, {"--noise", "none", "--flips", "3"},
         {"--noise", "flips", "--p", "0.1"}, {"--flips", "3", "--p", "0.1"}, {"--help=yes"},
+        // Another code: dependent rows, n over 24, a row wider than n,
+        // empty, not hexadecimal, and what that code does not take.
+        {"--code", "3,5,6"}, {"--code", "1000000"}, {"--code", "3,5", "--length", "25"}, {"--code", "1ff", "--length", "8"},
+        {"--code", ""}, {"--code=xyz"}, {"--code", "0x,3"}, {"--code"}, {"--length", "7"}, {"--code", "hamming-7-4", "--length", "8"},
+        {"--code", "hamming-7-4", "--noise", "program"}, {"--code", "hamming-7-4", "--flips", "8"},
+        {"--code", "hamming-7-4", "--flip", "0:7"}, {"--code", "golay-24-12", "--why", "5", "Bonjour"},
+        {"--code", "golay-24-12", "--flip", "5:0", "Bonjour"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         const ProgramRun run = explain_run(arguments);
@@ -285,6 +292,57 @@ TEST(ExplainProgram, AWrongCommandLineIsOneMessageAndStatusTwo) {
         EXPECT_EQ(lines[1], "Try 'ecc16-explain --help' for more information.");
     }
     EXPECT_NE(explain_run({"-5"}).error_output.find("goes after --"), std::string::npos);
+}
+
+// Another code through a pipe: its rows and card as the model gives them,
+// the list of names, and the program's code by name the default's output.
+TEST(ExplainProgram, AnotherCode) {
+    ProgramRun run = explain_run({"--code", "list"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, codes::code_list_text());
+    EXPECT_EQ(run.error_output, "");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string code, length;
+        unsigned flips;
+    };
+    for (const Case& c : {Case{{"--code", "golay-24-12", "--flips", "4", "--tsv", "-", "Bonjour"}, "golay-24-12", "", 4},
+                          Case{{"--code=hamming-7-4", "--tsv=-", "--flips", "2", "Bonjour"}, "hamming-7-4", "", 2},
+                          Case{{"--length", "13", "--code", "3f,fc0,2a5", "--flips", "3", "--tsv", "-", "Bonjour"},
+                               "3f,fc0,2a5", "13", 3}}) {
+        run = explain_run(c.arguments);
+        ASSERT_EQ(run.exit_status, 0) << run.error_output;
+        explain::Settings settings;
+        ASSERT_EQ(explain::read_text("Bonjour", settings.text), "");
+        ASSERT_EQ(explain::read_code(c.code, c.length, settings.code), "");
+        settings.flips = c.flips;
+        EXPECT_EQ(run.output, explain::tsv_table(explain::explore(settings))) << c.code;
+        // The same settings as a table, with every word's worked syndrome.
+        std::vector<std::string> table_arguments = {"--code", c.code, "--flips", std::to_string(settings.flips)};
+        if (!c.length.empty()) table_arguments.insert(table_arguments.end(), {"--length", c.length});
+        for (unsigned k = 0; k < explain::rows_of_text(7, settings.code); ++k)
+            table_arguments.insert(table_arguments.end(), {"--why", std::to_string(k)});
+        table_arguments.push_back("Bonjour");
+        run = explain_run(table_arguments);
+        ASSERT_EQ(run.exit_status, 0) << run.error_output;
+        EXPECT_NE(run.output.find("Text decoded: "), std::string::npos);
+        for (const std::string& line : lines_of(run.output)) EXPECT_LE(columns_of(line), 80u) << line;
+        // The command line the page shows gives the same rows.
+        const std::string command = explain::command_line(settings);
+        EXPECT_EQ(command_output("cd '" ECC16_BUILD_DIR "' && ./ecc16-explain --tsv - " + command.substr(14)),
+                  explain::tsv_table(explain::explore(settings))) << command;
+        std::vector<std::string> card_arguments = {"--card", "--code", c.code};
+        if (!c.length.empty()) card_arguments.insert(card_arguments.end(), {"--length", c.length});
+        run = explain_run(card_arguments);
+        ASSERT_EQ(run.exit_status, 0) << run.error_output;
+        EXPECT_EQ(run.output, explain::card_text(settings.code));
+        for (const std::string& line : lines_of(run.output)) EXPECT_LE(columns_of(line), 80u) << line;
+    }
+    const ProgramRun by_default = explain_run({"--flips", "3", "--why", "1", "Bonjour"});
+    run = explain_run({"--code", "program", "--flips", "3", "--why", "1", "Bonjour"});
+    EXPECT_EQ(run.output, by_default.output);
+    EXPECT_EQ(explain_run({"--card", "--code=program"}).output, explain_run({"--card"}).output);
 }
 
 // In a real terminal the flipped bits, failed checks and outcomes are in
