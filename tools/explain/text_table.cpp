@@ -270,12 +270,13 @@ std::string general_matrices(const codes::LinearCodeTables& code) {
     return out;
 }
 
-// "8/16 = 1/2", or "4/7" when it takes no lower terms.
+// "8/16 = 1/2", "4/7" when it takes no lower terms, "2/2 = 1" for a code
+// without redundancy.
 std::string rate_text(unsigned k, unsigned n) {
     unsigned a = n, b = k;
     while (b != 0) a %= b, std::swap(a, b);
-    return std::to_string(k) + "/" + std::to_string(n) +
-           (a == 1 ? "" : " = " + std::to_string(k / a) + "/" + std::to_string(n / a));
+    const std::string lowest = n / a == 1 ? std::to_string(k / a) : std::to_string(k / a) + "/" + std::to_string(n / a);
+    return std::to_string(k) + "/" + std::to_string(n) + (a == 1 ? "" : " = " + lowest);
 }
 
 std::string code_title(const codes::LinearCodeTables& code) {

@@ -315,6 +315,24 @@ TEST(ExplorerOtherCodes, TheTextsAndTheTsv) {
     EXPECT_EQ(explain::carried_bits(1, 12, 3)[1].last_bit, 7u);
 }
 
+// The title's rate, in lowest terms where it takes them; a code without
+// redundancy has the rate 1.
+TEST(ExplorerOtherCodes, TheRateInLowestTerms) {
+    const struct {
+        const char *code, *length, *rate;
+    } cases[] = {{"hamming-7-4", "", "rate 4/7."},     {"golay-24-12", "", "rate 12/24 = 1/2."},
+                 {"repetition-3", "", "rate 1/3."},    {"reed-muller-1-4", "", "rate 5/16."},
+                 {"3,1", "2", "rate 2/2 = 1."}};
+    for (const auto& c : cases) {
+        explain::Settings settings;
+        ASSERT_EQ(explain::read_text("A", settings.text), "");
+        settings.code = tables_of(known(c.code, c.length));
+        settings.noise = Noise::NONE;
+        const std::string shown = explain::text_table(settings, explain::explore(settings), false);
+        EXPECT_NE(shown.substr(0, shown.find('\n')).find(c.rate), std::string::npos) << c.code << ": " << shown;
+    }
+}
+
 // What --code and --length refuse, each a line naming the fault.
 TEST(ExplorerOtherCodes, BadCodesAreNamed) {
     struct Case {
