@@ -188,6 +188,9 @@ int read_command_line(int argc, char** argv, unsigned cores, lab::LabOptions& op
         case lab::LabOptions::SHOW_VERSION:
             if (!command_line_agreed("version")) return STATUS_BAD_COMMAND_LINE;
             return is_lead ? print_and_flush(std::string(NAME) + " (ecc16) " + ECC16_VERSION + "\n") : 0;
+        case lab::LabOptions::SHOW_CODE_LIST:
+            if (!command_line_agreed("code list")) return STATUS_BAD_COMMAND_LINE;
+            return is_lead ? print_and_flush(codes::code_list_text()) : 0;
         case lab::LabOptions::BAD_COMMAND_LINE: return bad_command_line(options.problem);
         case lab::LabOptions::RUN: break;
     }
