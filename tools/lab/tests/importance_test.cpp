@@ -30,7 +30,7 @@ struct Importance : LabTables {
     static std::vector<lab::Row> measure(const lab::Point& point, unsigned decoders, uint64_t frames,
                                          double assumed_flip_factor = 1, double assumed_shift = 1,
                                          uint64_t seed = 21, double alpha = ALPHA) {
-        lab::PointPlan plan = lab::point_plan(lab::channel_of(point), lab::Method::IMPORTANCE_SAMPLING, seed,
+        lab::PointPlan plan = lab::point_plan(*code, lab::channel_of(point), lab::Method::IMPORTANCE_SAMPLING, seed,
                                               lab::point_key(point));
         plan.decoders = decoders;
         for (lab::ImportanceBias& bias : plan.bias) {
@@ -41,7 +41,7 @@ struct Importance : LabTables {
         budget.max_word_errors = UINT64_MAX;
         budget.max_frames = frames;
         const lab::PointResult result = lab::run_point(*code, plan, budget, 1);
-        const lab::PointFigures figures = lab::point_figures(point, tables, exact, *bounds);
+        const lab::PointFigures figures = lab::point_figures(point, *code, exact, *bounds);
         std::vector<lab::Row> rows;
         for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
             if (lab::measures(decoders, d))
@@ -73,7 +73,7 @@ TEST_F(Importance, OverAwgnHardDecisionsHoldTheirExactValues) {
 
 TEST_F(Importance, SoftMaximumLikelihoodLiesBetweenItsBounds) {
     for (double ebn0_db : {7.0, 10.0}) {
-        const lab::PointFigures figures = lab::point_figures(lab::awgn_point(ebn0_db), tables, exact, *bounds);
+        const lab::PointFigures figures = lab::point_figures(lab::awgn_point(ebn0_db), *code, exact, *bounds);
         const lab::Row ml = measure(lab::awgn_point(ebn0_db), 1u << lab::MAXIMUM_LIKELIHOOD, lab::BLOCK_FRAMES / 4)[0];
         EXPECT_TRUE(ml.outside.empty()) << ebn0_db << " dB";
         EXPECT_GE(ml.word.high, figures.de_caen_word) << ebn0_db << " dB";
@@ -111,7 +111,7 @@ TEST_F(Importance, IntervalsMissAsOftenAsTheirConfidenceSaysOverSeeds) {
                           {lab::awgn_point(22), true}};
     for (const Case& c : cases) {
         const std::string where = lab::point_label(c.point);
-        const lab::PointFigures figures = lab::point_figures(c.point, tables, exact, *bounds);
+        const lab::PointFigures figures = lab::point_figures(c.point, *code, exact, *bounds);
         std::map<std::string, unsigned> misses;
         for (unsigned seed = 1; seed <= seeds; ++seed) {
             for (const lab::Row& row : measure(c.point, HARD, 4096, 1, 1, seed, interval_alpha)) {

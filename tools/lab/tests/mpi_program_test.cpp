@@ -115,7 +115,7 @@ TEST_F(MpiLab, SameRowsAsOneProcessForAnyRanksAndThreads) {
     for (const char* arguments : methods) {
         const Outcome alone = run(std::string("'" ECC16_LAB "' ") + arguments + " --tsv -");
         ASSERT_EQ(alone.status, 0) << arguments << ": " << alone.errors;
-        ASSERT_GE(occurrences(alone.output, "\nmeasured\t"), 5u) << arguments;
+        ASSERT_GE(occurrences(alone.output, "\tmeasured\t"), 5u) << arguments;
         struct Variant {
             std::string command;
             bool tsv_to_file;
@@ -374,7 +374,7 @@ TEST_F(MpiLab, ARankStoppedHoldsNoPointBeyondItsTimeCap) {
     int status;
     ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
     EXPECT_NE(report.find(end_of_report), std::string::npos) << "no report while the rank was stopped: " << report;
-    EXPECT_NE(rows.find("\nmeasured\tmc\tawgn\t"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("\nprogram\tmeasured\tmc\tawgn\t"), std::string::npos) << rows;
     EXPECT_EQ(occurrences(read_file(folder_ + "/stderr"), "censored at the time cap"), 2u)
         << read_file(folder_ + "/stderr");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << read_file(folder_ + "/stderr");

@@ -166,7 +166,8 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
 
     // Undetected apart from miscorrected: by weight in the text (weight 5:
     // 2,424 turned into another codeword, 24 received as one), and in the
-    // TSV a column after the others, which keep their names and order.
+    // TSV a column after the others, which keep their names and order
+    // after the code's.
     std::istringstream lines(run.output.substr(run.output.find("Program decoder, by error weight")));
     std::string line, weight_five;
     while (std::getline(lines, line) && weight_five.empty())
@@ -175,7 +176,7 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
     const std::vector<std::vector<std::string>> rows = tsv_rows(tsv);
     ASSERT_GE(rows.size(), 3u);
     const std::string before =
-        "kind method channel p ebn0_db decoder frames word_error_rate byte_error_rate bit_error_rate detected_rate "
+        "code kind method channel p ebn0_db decoder frames word_error_rate byte_error_rate bit_error_rate detected_rate "
         "detected_byte_error_rate miscorrected_rate bit_error_rate_tie_low bit_error_rate_tie_high word_errors "
         "byte_errors bit_errors detected detected_byte_errors miscorrected word_error_low word_error_high "
         "byte_error_low byte_error_high bit_error_low bit_error_high detected_low detected_high miscorrected_low "
@@ -192,15 +193,16 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
     for (size_t k = 1; k < rows.size(); ++k) {
         const std::vector<std::string>& row = rows[k];
         ASSERT_EQ(row.size(), rows[0].size());
-        if (row[5] == "uncoded") {
+        EXPECT_EQ(row[0], "program") << k;
+        if (row[6] == "uncoded") {
             EXPECT_EQ(row.back(), "") << k;
             continue;
         }
-        EXPECT_NEAR(strtod(row.back().c_str(), nullptr), undetected, undetected * 1e-8) << row[5];
+        EXPECT_NEAR(strtod(row.back().c_str(), nullptr), undetected, undetected * 1e-8) << row[6];
         // Word errors are detected, miscorrected or undetected words.
-        const double detected = row[10].empty() ? 0 : strtod(row[10].c_str(), nullptr);
-        EXPECT_NEAR(detected + strtod(row[12].c_str(), nullptr) + strtod(row.back().c_str(), nullptr),
-                    strtod(row[7].c_str(), nullptr), 1e-12) << row[5];
+        const double detected = row[11].empty() ? 0 : strtod(row[11].c_str(), nullptr);
+        EXPECT_NEAR(detected + strtod(row[13].c_str(), nullptr) + strtod(row.back().c_str(), nullptr),
+                    strtod(row[8].c_str(), nullptr), 1e-12) << row[6];
     }
 }
 
@@ -398,17 +400,17 @@ TEST_F(LabProgram, OutputNamesForStandardOutputAndLinks) {
         const char *stdout_begins, *file, *file_begins;
     };
     const Case cases[] = {
-        {"", "--tsv -", "|", "kind\tmethod\t", nullptr, nullptr},
-        {"", "--tsv -", "out.txt", "kind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv -", "|", "code\tkind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv -", "out.txt", "code\tkind\tmethod\t", nullptr, nullptr},
         {"", "--svg -", "|", "<?xml", nullptr, nullptr},
-        {"", "--tsv /dev/stdout", "|", "kind\tmethod\t", nullptr, nullptr},
-        {"", "--tsv /proc/self/fd/1", "|", "kind\tmethod\t", nullptr, nullptr},
-        {"", "--tsv /proc/self/fd/1", "out.txt", "kind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv /dev/stdout", "|", "code\tkind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv /proc/self/fd/1", "|", "code\tkind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv /proc/self/fd/1", "out.txt", "code\tkind\tmethod\t", nullptr, nullptr},
         {"ln -s target.tsv dangling;", "--tsv dangling", "|", "ecc16-lab: the (16,8,5) code", "target.tsv",
-         "kind\tmethod\t"},
+         "code\tkind\tmethod\t"},
         {"echo old > target.tsv; ln -s target.tsv link;", "--tsv link", "|", "ecc16-lab: the", "target.tsv",
-         "kind\tmethod\t"},
-        {"", "--tsv out.tsv --svg -", "|", "<?xml", "out.tsv", "kind\tmethod\t"},
+         "code\tkind\tmethod\t"},
+        {"", "--tsv out.tsv --svg -", "|", "<?xml", "out.tsv", "code\tkind\tmethod\t"},
     };
     for (const Case& c : cases) {
         if (system(("cd '" + folder_ + "' && " + c.setup + " true").c_str()) != 0) FAIL() << c.setup;
@@ -438,10 +440,10 @@ TEST_F(LabProgram, AnOutputThroughStandardErrorKeepsTheReportBesideIt) {
     const struct {
         const char *setup, *command, *kept_in, *output_begins;
     } cases[] = {
-        {"", "--tsv /dev/stderr > both 2>&1", "both", "kind\tmethod\t"},
-        {"echo old > both;", "--tsv /dev/stderr >> both 2>&1", "both", "kind\tmethod\t"},
+        {"", "--tsv /dev/stderr > both 2>&1", "both", "code\tkind\tmethod\t"},
+        {"echo old > both;", "--tsv /dev/stderr >> both 2>&1", "both", "code\tkind\tmethod\t"},
         {"", "--svg /proc/self/fd/2 > both 2>&1", "both", "<?xml"},
-        {"", "--tsv /dev/fd/2 2>&1 | cat > both", "both", "kind\tmethod\t"},
+        {"", "--tsv /dev/fd/2 2>&1 | cat > both", "both", "code\tkind\tmethod\t"},
         {"mkfifo fifo; { cat fifo > both & };", "--svg /dev/stderr > fifo 2>&1; wait", "both", "<?xml"},
     };
     for (const auto& c : cases) {
@@ -466,7 +468,7 @@ TEST_F(LabProgram, APipeNamedAsOutputIsWrittenThroughAndStaysAPipe) {
     struct stat status;
     ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
-    EXPECT_EQ(read_file(folder_ + "/copy.tsv").rfind("kind\tmethod\tchannel\t", 0), 0u);
+    EXPECT_EQ(read_file(folder_ + "/copy.tsv").rfind("code\tkind\tmethod\tchannel\t", 0), 0u);
 }
 
 TEST_F(LabProgram, ACheckThatFailsEndsWithStatusOne) {
