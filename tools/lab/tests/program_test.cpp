@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../../common/tests/temporary_files.h"
+#include "linear_code.h"
 #include "support/files.h"
 
 namespace {
@@ -231,6 +232,10 @@ TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
         "--bsc 1.5", "--bsc -0.1", "--bsc ''", "--bsc 0.1,,0.2", "--bsc nan", "--awgn 5:1", "--awgn 0:5:0",
         "--awgn ''", "--awgn 1:2:3:4", "--max-fe -3", "--max-fe 0", "--max-frames -1", "--max-seconds -2",
         "--threads 0", "--seed x", "--confidence 1", "--tsv", "--frobnicate", "--max-fe",
+        // Codes: dependent rows, n over 24, a row wider than n, none, not
+        // hexadecimal, no such name, a length alone.
+        "--code 3,5,6", "--code 1,2 --length 25", "--code 1000000,2", "--code 7,10 --length 4", "--code ''",
+        "--code 7,x1", "--code golay-25-12", "--length 7", "--code hamming-7-4,golay", "--code hamming-7-4 --length 8",
     };
     for (const char* arguments : cases) {
         LabRun run = this->run(std::string(arguments) + " --tsv never.tsv");
@@ -240,6 +245,90 @@ TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << arguments << ": " << run.errors;
         EXPECT_TRUE(files().empty()) << arguments;
     }
+}
+
+size_t occurrences(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+// The TSV without its first column, the code's name.
+std::string without_code_column(const std::string& tsv) {
+    std::string rest;
+    std::stringstream lines(tsv);
+    for (std::string line; std::getline(lines, line);) rest += line.substr(line.find('\t') + 1) + "\n";
+    return rest;
+}
+
+// The general engine (the code given by its rows) on the program's code
+// gives what the program's engine gives: the same exact figures, bounds
+// and limits, and the same counts from the same streams, in every cell
+// but the code's name.
+TEST_F(LabProgram, TheProgramsRowsGiveTheProgramsRows) {
+    codes::LinearCode program;
+    ASSERT_TRUE(codes::named_code("program", program));
+    std::string rows;
+    char row[16];
+    for (uint32_t value : program.rows) {
+        snprintf(row, sizeof row, "%s%X", rows.empty() ? "" : ",", static_cast<unsigned>(value));
+        rows += row;
+    }
+    for (const char* arguments : {"--exact --bsc 0,0.01,0.2,0.5,1 --awgn -1:11:3",
+                                  "--bsc 0.05,0.01 --awgn 2 --max-fe 40 --max-frames 200000 --method mc",
+                                  "--bsc 1e-3 --awgn 7 --max-fe 40 --max-frames 200000 --method is"}) {
+        const LabRun named = run(std::string(arguments) + " --quiet --tsv - --code program");
+        const LabRun given = run(std::string(arguments) + " --quiet --tsv - --code " + rows);
+        ASSERT_EQ(named.status, 0) << arguments << named.errors;
+        ASSERT_EQ(given.status, 0) << arguments << given.errors;
+        EXPECT_EQ(named.output.rfind("code\tkind\t", 0), 0u);
+        EXPECT_EQ(occurrences(named.output, "\nprogram\t"), occurrences(named.output, "\n") - 1) << arguments;
+        EXPECT_EQ(occurrences(given.output, "\n" + rows + "\t"), occurrences(given.output, "\n") - 1) << arguments;
+        EXPECT_EQ(without_code_column(named.output), without_code_column(given.output)) << arguments;
+    }
+}
+
+// Each named code's measured rates hold their intervals against its exact
+// figures and bounds (--check), by Monte Carlo and by importance sampling
+// aimed at that code; every row carries the code's name.
+TEST_F(LabProgram, EveryNamedCodeHoldsItsIntervals) {
+    for (unsigned k = 0; k < codes::NAMED_CODE_COUNT; ++k) {
+        const std::string name = codes::NAMED_CODES[k].name;
+        for (const char* arguments : {"--bsc 0.03 --awgn 2 --max-fe 100 --max-frames 300000 --method mc",
+                                      "--bsc 2e-3 --awgn 6 --max-fe 100 --max-frames 300000 --method is"}) {
+            const LabRun run = this->run("--code " + name + " " + arguments + " --check --quiet --threads 4 --tsv -");
+            EXPECT_EQ(run.status, 0) << name << " " << arguments << ": " << run.errors;
+            const std::vector<std::vector<std::string>> rows = tsv_rows(run.output);
+            ASSERT_GE(rows.size(), 2u) << name;
+            const size_t verdict = std::find(rows[0].begin(), rows[0].end(), "verdict") - rows[0].begin();
+            unsigned measured = 0;
+            for (size_t r = 1; r < rows.size(); ++r) {
+                EXPECT_EQ(rows[r][0], name) << r;
+                if (rows[r][1] != "measured") continue;
+                ++measured;
+                EXPECT_EQ(rows[r][verdict], "ok") << name << " " << arguments << ": " << rows[r][6];
+            }
+            EXPECT_EQ(measured, 3u + 5u) << name << " " << arguments;  // BSC: the hard decoders; AWGN: all five
+        }
+    }
+}
+
+// Several codes: each code's rows in turn, in the text and the TSV.
+TEST_F(LabProgram, SeveralCodesEachInTurn) {
+    const LabRun run = this->run("--code hamming-7-4,program,golay-24-12 --exact --bsc 0.01 --awgn 4 --tsv t.tsv");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const size_t hamming = run.output.find("the (7,4,3) code hamming-7-4"),
+                 program = run.output.find("the (16,8,5) code of pattern byte E8h"),
+                 golay = run.output.find("the (24,12,8) code golay-24-12");
+    ASSERT_NE(hamming, std::string::npos) << run.output;
+    EXPECT_LT(hamming, program);
+    EXPECT_LT(program, golay);
+    EXPECT_NE(run.output.find("Codewords of each weight: 1 of weight 0, 759 of weight 8, 2576 of weight 12, 759 of "),
+              std::string::npos);
+    std::string order;
+    for (const std::vector<std::string>& row : tsv_rows(read_file(folder_ + "/t.tsv")))
+        if (order.empty() || order.substr(order.rfind(' ') + 1) != row[0]) order += " " + row[0];
+    EXPECT_EQ(order, " code hamming-7-4 program golay-24-12");
 }
 
 // A full disk: files may grow to one block (512 bytes in /bin/sh, 1,024 in
