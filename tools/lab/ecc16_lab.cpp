@@ -47,9 +47,15 @@ constexpr double LONG_REQUEST_SECONDS = 180;
 // After the team's first lines.
 const char USAGE[] =
     "How often the ecc16 code, the (16,8,5) code (8 data bits, 8 parity bits, minimum distance 5),\n"
-    "fails: exact figures from every error pattern through the program's own decoder, bounds and\n"
-    "limits, and measured rates beside them, each with its interval.\n"
+    "fails, or any small linear code beside it: exact figures from every error pattern through the\n"
+    "program's own decoder, bounds and limits, and measured rates beside them, each with its interval.\n"
     "\n"
+    "Codes (without --code, the program's):\n"
+    "  --code NAME            a code by name (--code list shows them with their n, k and d)\n"
+    "  --code ROWS            a code by its generator rows in hexadecimal, comma-separated (bit i of\n"
+    "                         a row is position i of the word): n 2 to 24, k 1 to 12, rows independent\n"
+    "  --length N             the length n of ROWS where the widest row does not show it\n"
+    "  --code A,B,...         several codes, each in turn, when every piece is a name (else ROWS)\n"
     "Points (without either, --awgn 0:10:1):\n"
     "  --bsc P[,P...]         binary symmetric channel, each bit flipped with probability P (0 to 1)\n"
     "  --awgn FROM:TO[:STEP]  BPSK over AWGN, Eb/N0 in dB from FROM to TO by STEP (default 1);\n"
@@ -76,7 +82,8 @@ const char USAGE[] =
     "Each frame is a random data byte, encoded by ENCODEBYTE, sent through the channel to every\n"
     "decoder: the program's syndrome decoder and the nearest codeword from hard decisions, and over\n"
     "AWGN maximum likelihood and Chase-2 from soft values; the same byte is also sent bare. Over AWGN\n"
-    "the code bits carry half the energy of a bare bit (rate 1/2): sigma^2 = 1 / (2 R Eb/N0).\n"
+    "the code bits carry half the energy of a bare bit (rate 1/2): sigma^2 = 1 / (2 R Eb/N0). Another\n"
+    "code sends k random data bits, its decoders by the same rules (t = (d - 1) / 2), at its rate.\n"
     "Importance sampling draws each decoder's frames from a law aimed at its own failures and\n"
     "weights them by their likelihood ratio, for rates down to 1e-12 and below in seconds.\n"
     "Without options the run takes about 20 s on 4 cores: where maximum likelihood fails too rarely\n"
@@ -356,9 +363,11 @@ std::string code_lines(const lab::LabCode& code, const lab::ShannonLimits& limit
                  NAME, CHECKHAMMINGDIST(code.tables.pattern_byte), code.tables.pattern_byte);
         text += line;
     } else {
+        const unsigned t = code.linear.corrects();
         text += lab::wrapped(std::string(NAME) + ": " + shown_text(lab::code_title(code)) +
-                                 ", which corrects up to t = " + std::to_string(code.linear.corrects()) +
-                                 (code.linear.corrects() == 1 ? " error." : " errors."),
+                                 (t == 0 ? ", which corrects no error (t = 0)."
+                                         : ", which corrects up to t = " + std::to_string(t) +
+                                               (t == 1 ? " error." : " errors.")),
                              100) +
                 "\n";
     }

@@ -439,10 +439,12 @@ std::string exact_report(const MeasuredCode& code, const ExactTables& exact, con
             "leaves the words of the other %u as received (detected).\n",
             exact.listed_syndromes, syndromes - exact.listed_syndromes);
     else
-        text += wrapped(format("The program's rule, a syndrome decoder of t = %u, lists %u syndromes (0 and the "
-                               "errors of %s) and leaves the words of the other %u as received (detected).",
-                               t, exact.listed_syndromes,
-                               t == 1 ? "one bit" : format("up to %u bits", t).c_str(),
+        text += wrapped(format("The program's rule, a syndrome decoder of t = %u, lists %u %s (%s) and leaves the "
+                               "words of the other %u as received (detected).",
+                               t, exact.listed_syndromes, exact.listed_syndromes == 1 ? "syndrome" : "syndromes",
+                               t == 0   ? "0 alone"
+                               : t == 1 ? "0 and the errors of one bit"
+                                        : format("0 and the errors of up to %u bits", t).c_str(),
                                syndromes - exact.listed_syndromes),
                         100) +
                 "\n";
