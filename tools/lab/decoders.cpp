@@ -102,27 +102,26 @@ private:
 
 DecodedWord decoded(const LinearDecoded& word) { return {word.codeword, word.message, word.left_as_received}; }
 
-class BoundedDecoder : public WordDecoder {
+// A rule of hard decisions, or of soft values with the code's tables alone.
+typedef LinearDecoded (*LinearRule)(const LinearCodeTables& tables, const ReceivedWord& received);
+template <LinearRule rule>
+class LinearRuleDecoder : public WordDecoder {
 public:
-    explicit BoundedDecoder(const LinearCodeTables& tables) : tables_(tables) {}
-    DecodedWord decode(const ReceivedWord& received) const override {
-        return decoded(codes::decode_bounded(tables_, received.hard));
-    }
+    explicit LinearRuleDecoder(const LinearCodeTables& tables) : tables_(tables) {}
+    DecodedWord decode(const ReceivedWord& received) const override { return decoded(rule(tables_, received)); }
 
 private:
     const LinearCodeTables& tables_;
 };
-
-class CompleteDecoder : public WordDecoder {
-public:
-    explicit CompleteDecoder(const LinearCodeTables& tables) : tables_(tables) {}
-    DecodedWord decode(const ReceivedWord& received) const override {
-        return decoded(codes::decode_complete(tables_, received.hard));
-    }
-
-private:
-    const LinearCodeTables& tables_;
-};
+LinearDecoded bounded(const LinearCodeTables& tables, const ReceivedWord& received) {
+    return codes::decode_bounded(tables, received.hard);
+}
+LinearDecoded complete(const LinearCodeTables& tables, const ReceivedWord& received) {
+    return codes::decode_complete(tables, received.hard);
+}
+LinearDecoded chase2(const LinearCodeTables& tables, const ReceivedWord& received) {
+    return decode_chase2(tables, received.hard, received.soft);
+}
 
 class SoftSearchDecoder : public WordDecoder {
 public:
@@ -133,17 +132,6 @@ public:
 
 private:
     const SoftMaximumLikelihood search_;
-};
-
-class LinearChase2Decoder : public WordDecoder {
-public:
-    explicit LinearChase2Decoder(const LinearCodeTables& tables) : tables_(tables) {}
-    DecodedWord decode(const ReceivedWord& received) const override {
-        return decoded(decode_chase2(tables_, received.hard, received.soft));
-    }
-
-private:
-    const LinearCodeTables& tables_;
 };
 
 // The k data bits sent alone, taken as they arrive.
@@ -173,10 +161,10 @@ std::unique_ptr<WordDecoder> make_bare(const MeasuredCode& code) {
 
 const DecoderEntry DECODERS[DECODER_COUNT] = {
     {"program", "syndrome decoder, t = 2, detects the rest (the program's)", false, false,
-     make<SyndromeDecoder, BoundedDecoder>},
-    {"complete", "nearest codeword", false, false, make<NearestCodewordDecoder, CompleteDecoder>},
+     make<SyndromeDecoder, LinearRuleDecoder<bounded>>},
+    {"complete", "nearest codeword", false, false, make<NearestCodewordDecoder, LinearRuleDecoder<complete>>},
     {"ml", "maximum likelihood, soft", true, false, make<MaximumLikelihoodDecoder, SoftSearchDecoder>},
-    {"chase2", "Chase-2, soft", true, false, make<Chase2Decoder, LinearChase2Decoder>},
+    {"chase2", "Chase-2, soft", true, false, make<Chase2Decoder, LinearRuleDecoder<chase2>>},
     {"uncoded", "uncoded", false, true, make_bare},
 };
 
