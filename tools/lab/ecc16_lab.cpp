@@ -486,10 +486,12 @@ void report_exact(const lab::LabOptions& options, LeadRun& lead) {
                        lab::exact_report(*code_runs[c].code, code_runs[c].exact, lead.figures[c]);
 }
 
-// The plot: one code's panels. With several codes, the place of the plot
-// that compares them; until it is drawn, the first code's panels.
+// The plot: one code's panels.
 std::string svg_text(const lab::LabOptions& options, const LeadRun& lead) {
     const CodeRun& first = code_runs.front();
+    // Several codes (code_runs.size() > 1): here the plot that compares
+    // them, from lead.rows (by code) and each code's exact figures and
+    // bounds; until it is drawn, the first code's panels.
     return lab::svg_document(lab::error_rate_panels(*first.code, lead.rows.front(), first.exact, *first.bounds,
                                                     options.confidence, first.bounds->limits()));
 }
@@ -501,7 +503,8 @@ int write_outputs(const lab::LabOptions& options, const LeadRun& lead, Outputs& 
     try {
         if (!options.tsv_path.empty()) {
             std::vector<lab::Row> rows;
-            for (const std::vector<lab::Row>& code_rows : lead.rows) rows.insert(rows.end(), code_rows.begin(), code_rows.end());
+            for (const std::vector<lab::Row>& code_rows : lead.rows)
+                rows.insert(rows.end(), code_rows.begin(), code_rows.end());
             outputs.pending.write(outputs.tsv, lab::tsv_table(rows));
         }
         if (!options.svg_path.empty()) outputs.pending.write(outputs.svg, svg_text(options, lead));

@@ -11,7 +11,10 @@ namespace lab {
 
 ImportanceBias default_bias(const MeasuredCode& code, unsigned decoder, const ChannelSetup& channel) {
     const double p = DECODERS[decoder].bare ? channel.uncoded_flip : channel.coded_flip;
-    const double aimed = static_cast<double>(failure_aim(code, decoder).weight) / bits_read(code, decoder);
+    // Never beyond 1/2: a law that flips every bit (the one bare bit of a
+    // code of k = 1) would weigh every frame alike, its spread none.
+    const double aimed =
+        std::min(0.5, static_cast<double>(failure_aim(code, decoder).weight) / bits_read(code, decoder));
     // A BSC of p = 0 has no error to find; over AWGN a p below the smallest
     // double is aimed at all the same, so that failing frames (of weight 0)
     // end the point.

@@ -9,7 +9,8 @@
 // see only those, each wrong with the probability p of a hard decision),
 // the flips are drawn with a raised probability p' (the decoder's least
 // failing weight over its bits, (t + 1)/n for the syndrome decoders, 3/16
-// for the program's code, and 1/k bare, or p itself when it is higher):
+// for the program's code, and 1/k bare, at most 1/2; or p itself when it
+// is higher):
 // frame weight
 // (p/p')^k ((1-p)/(1-p'))^(n-k) for k flips of n bits. (Noise moved onto
 // the boundary would weigh each frame by how far past it the noise fell,

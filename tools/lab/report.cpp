@@ -427,7 +427,8 @@ std::string exact_report(const MeasuredCode& code, const ExactTables& exact, con
     for (unsigned w = 0; w <= n; ++w)
         if (exact.codewords_of_weight[w] != 0) weights += format(" %u of weight %u,", exact.codewords_of_weight[w], w);
     weights.back() = '.';
-    std::string leaders = "Coset leaders of the " + grouped(syndromes) + (syndromes == 1 ? " syndrome:" : " syndromes:");
+    std::string leaders =
+        "Coset leaders of the " + grouped(syndromes) + (syndromes == 1 ? " syndrome:" : " syndromes:");
     for (unsigned w = 0; w <= n; ++w)
         if (exact.cosets_of_leader_weight[w] != 0)
             leaders += format(" %u of weight %u,", exact.cosets_of_leader_weight[w], w);
@@ -448,8 +449,8 @@ std::string exact_report(const MeasuredCode& code, const ExactTables& exact, con
                                syndromes - exact.listed_syndromes),
                         100) +
                 "\n";
-    text += format("The outcome is the same for every one of the %s codewords sent: %s.\n\n", grouped(codewords).c_str(),
-                   exact.same_for_every_codeword ? "yes" : "NO");
+    text += format("The outcome is the same for every one of the %s codewords sent: %s.\n\n",
+                   grouped(codewords).c_str(), exact.same_for_every_codeword ? "yes" : "NO");
 
     const DecoderOutcome& program = exact.by_decoder[PROGRAM];
     text += format("%s, by error weight (all %s error patterns):\n",

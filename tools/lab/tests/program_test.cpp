@@ -295,7 +295,7 @@ TEST_F(LabProgram, EveryNamedCodeHoldsItsIntervals) {
     for (unsigned k = 0; k < codes::NAMED_CODE_COUNT; ++k) {
         const std::string name = codes::NAMED_CODES[k].name;
         for (const char* arguments : {"--bsc 0.03 --awgn 2 --max-fe 100 --max-frames 300000 --method mc",
-                                      "--bsc 2e-3 --awgn 6 --max-fe 100 --max-frames 300000 --method is"}) {
+                                      "--bsc 2e-3 --awgn 8 --max-fe 100 --max-frames 300000 --method is"}) {
             const LabRun run = this->run("--code " + name + " " + arguments + " --check --quiet --threads 4 --tsv -");
             EXPECT_EQ(run.status, 0) << name << " " << arguments << ": " << run.errors;
             const std::vector<std::vector<std::string>> rows = tsv_rows(run.output);
