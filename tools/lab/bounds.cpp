@@ -3,6 +3,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -142,35 +143,41 @@ double log_bivariate_normal_upper(double a, double b, double rho) {
     return log_integral_of_concave(g, a, fmax(a, 0.0) + fmax(fabs(b), 1.0) / s + 60);
 }
 
-MaximumLikelihoodBounds::MaximumLikelihoodBounds(const CodeTables& tables) {
-    for (unsigned i = 1; i < 256; ++i) {
-        Codeword codeword{bit_count(tables.codeword[i]), bit_count(i), {}};
-        std::map<std::pair<unsigned, unsigned>, unsigned> by_weight_and_overlap;
-        for (unsigned j = 1; j < 256; ++j)
-            ++by_weight_and_overlap[{bit_count(tables.codeword[j]), bit_count(tables.codeword[i] & tables.codeword[j])}];
-        for (const auto& entry : by_weight_and_overlap)
-            codeword.neighbours.push_back({entry.first.first, entry.first.second, entry.second});
+LinearCodeBounds::LinearCodeBounds(const codes::LinearCodeTables& tables)
+    : length_(tables.length()), dimension_(tables.dimension()), rate_(tables.rate()) {
+    const std::vector<uint32_t>& words = tables.codewords();
+    const unsigned side = length_ + 1;
+    std::vector<unsigned> by_weight_and_overlap(side * side);
+    for (uint32_t i = 1; i < words.size(); ++i) {
+        Codeword codeword{bit_count(words[i]), bit_count(i), {}};
+        std::fill(by_weight_and_overlap.begin(), by_weight_and_overlap.end(), 0);
+        for (uint32_t j = 1; j < words.size(); ++j)
+            ++by_weight_and_overlap[bit_count(words[j]) * side + bit_count(words[i] & words[j])];
+        for (unsigned place = 0; place < side * side; ++place)
+            if (by_weight_and_overlap[place] != 0)
+                codeword.neighbours.push_back({place / side, place % side, by_weight_and_overlap[place]});
         codewords_.push_back(codeword);
     }
 }
 
-double MaximumLikelihoodBounds::union_word(double ebn0_db) const {
-    const double sigma = noise_sigma(ebn0_db, CODE_RATE);
+double LinearCodeBounds::union_word(double ebn0_db) const {
+    const double sigma = noise_sigma(ebn0_db, rate_);
     double log_total = -INFINITY;
     for (const Codeword& c : codewords_) log_total = log_sum(log_total, log_normal_upper_tail(sqrt(c.weight) / sigma));
     return exp(log_total);
 }
 
-double MaximumLikelihoodBounds::union_bit(double ebn0_db) const {
-    const double sigma = noise_sigma(ebn0_db, CODE_RATE);
+double LinearCodeBounds::union_bit(double ebn0_db) const {
+    const double sigma = noise_sigma(ebn0_db, rate_);
     double log_total = -INFINITY;
     for (const Codeword& c : codewords_)
-        log_total = log_sum(log_total, log(c.data_weight / 8.0) + log_normal_upper_tail(sqrt(c.weight) / sigma));
+        log_total = log_sum(log_total, log(c.data_weight / static_cast<double>(dimension_)) +
+                                           log_normal_upper_tail(sqrt(c.weight) / sigma));
     return exp(log_total);
 }
 
-double MaximumLikelihoodBounds::de_caen_word(double ebn0_db) const {
-    const double sigma = noise_sigma(ebn0_db, CODE_RATE);
+double LinearCodeBounds::de_caen_word(double ebn0_db) const {
+    const double sigma = noise_sigma(ebn0_db, rate_);
     // Few distinct (weight, weight, overlap): each pair probability once.
     std::map<std::tuple<unsigned, unsigned, unsigned>, double> log_pair;
     double log_total = -INFINITY;
@@ -197,6 +204,12 @@ double MaximumLikelihoodBounds::de_caen_word(double ebn0_db) const {
     }
     return exp(log_total);
 }
+
+double LinearCodeBounds::sphere_packing(double ebn0_db) const {
+    return sphere_packing_bound(length_, ldexp(1.0, static_cast<int>(dimension_)), rate_, ebn0_db);
+}
+
+ShannonLimits LinearCodeBounds::limits() const { return shannon_limits(rate_); }
 
 double sphere_packing_half_angle(unsigned length, double codewords) {
     const double target = 1.0 / codewords, a = 0.5 * (length - 1.0);

@@ -1,5 +1,5 @@
 // Figures of coding theory for BPSK over AWGN (0 sent as +1, amplitude 1,
-// noise sigma^2 = 1 / (2 R Eb/N0)): bounds on this code's word and bit
+// noise sigma^2 = 1 / (2 R Eb/N0)): bounds on a code's word and bit
 // error rates under maximum-likelihood decoding, the union bound above and
 // de Caen's lower bound below (D. de Caen, "A lower bound on the
 // probability of a union", Discrete Mathematics 169, 1997); Shannon's
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "code_tables.h"
+#include "linear_code.h"
 
 namespace lab {
 
@@ -31,16 +32,21 @@ double log_bivariate_normal_upper(double a, double b, double rho);
 // Codeword c of weight w beats the codeword sent (the zero word, by the
 // code's symmetry) when the noise along its support passes the boundary:
 // P(A_c) = Q(sqrt(w) / sigma). Two such events are correlated by the
-// overlap of their supports, o / sqrt(w w').
-class MaximumLikelihoodBounds {
+// overlap of their supports, o / sqrt(w w'). For any code of linear_code.h
+// at its rate R = k/n, from its 2^k - 1 nonzero codewords and their pairs.
+struct ShannonLimits;
+class LinearCodeBounds {
 public:
-    explicit MaximumLikelihoodBounds(const CodeTables& tables);
+    explicit LinearCodeBounds(const codes::LinearCodeTables& tables);
     // P(error) <= sum over c of P(A_c) = sum_w A_w Q(sqrt(2 w R Eb/N0)).
     double union_word(double ebn0_db) const;
-    // P(bit) <= sum over c of (data weight of c / 8) P(A_c).
+    // P(bit) <= sum over c of (message weight of c / k) P(A_c).
     double union_bit(double ebn0_db) const;
     // P(error) = P(union of A_c) >= sum_c P(A_c)^2 / sum_c' P(A_c and A_c').
     double de_caen_word(double ebn0_db) const;
+    // Shannon's sphere-packing bound for n bits and 2^k words at rate k/n.
+    double sphere_packing(double ebn0_db) const;
+    ShannonLimits limits() const;
 
 private:
     struct Neighbour {  // codewords c' of one weight and overlap with c
@@ -50,7 +56,9 @@ private:
         unsigned weight, data_weight;
         std::vector<Neighbour> neighbours;  // every c', c itself included
     };
-    std::vector<Codeword> codewords_;  // the 255 nonzero ones
+    unsigned length_, dimension_;
+    double rate_;
+    std::vector<Codeword> codewords_;  // the nonzero ones, by message
 };
 
 // Shannon's lower bound on the word error rate of any code of `length`

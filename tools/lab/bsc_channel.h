@@ -35,23 +35,24 @@ private:
     const ExponentialNoise* noise_;
 };
 
-// A binary symmetric channel over a stream of frames of BITS bits: the
+// A binary symmetric channel over a stream of frames of `bits` bits (at
+// most 32): the
 // error pattern of each frame, in order. Up to p = 1/2 the flips are drawn
 // by their gaps; above, the bits left alone are, every other bit flipped;
-// at exactly 1/2 each pattern is BITS random bits. Frames that no drawn
+// at exactly 1/2 each pattern is `bits` random bits. Frames that no drawn
 // gap reaches have the pattern `untouched()`: none, or all bits flipped.
 // `place` fills the patterns of the next frames; `touched` visits only the
 // frames a drawn gap reaches. Both draw the same stream in the same order,
 // so that a run that skips untouched frames sees exactly what one that
 // looks at every frame sees.
-template <unsigned BITS>
 class FlipStream {
 public:
     using Pattern = uint32_t;
-    static constexpr Pattern ALL = (1u << BITS) - 1;
-    FlipStream(double flip_probability, const random_streams::RandomBits& random)
-        : uniform_(flip_probability == 0.5),
-          untouched_(flip_probability > 0.5 ? ALL : 0),
+    FlipStream(unsigned bits, double flip_probability, const random_streams::RandomBits& random)
+        : bits_(bits),
+          all_(bits >= 32 ? ~0u : (1u << bits) - 1),
+          uniform_(flip_probability == 0.5),
+          untouched_(flip_probability > 0.5 ? all_ : 0),
           gaps_(flip_probability > 0.5 ? 1.0 - flip_probability : flip_probability),
           random_(random),
           next_flip_(uniform_ ? 0 : gaps_.next(random_)) {}
@@ -64,9 +65,10 @@ public:
             return;
         }
         for (uint32_t k = 0; k < frames; ++k) patterns[k] = static_cast<Store>(untouched_);
-        const uint64_t end = static_cast<uint64_t>(frames) * BITS;
+        const uint64_t end = static_cast<uint64_t>(frames) * bits_;
         while (next_flip_ < end) {
-            patterns[next_flip_ / BITS] = static_cast<Store>(patterns[next_flip_ / BITS] ^ (1u << (next_flip_ % BITS)));
+            patterns[next_flip_ / bits_] =
+                static_cast<Store>(patterns[next_flip_ / bits_] ^ (1u << (next_flip_ % bits_)));
             advance();
         }
         if (next_flip_ != FlipGaps::NEVER) next_flip_ -= end;
@@ -80,12 +82,12 @@ public:
             for (uint32_t k = 0; k < frames; ++k) visit(k, uniform_pattern());
             return;
         }
-        const uint64_t end = static_cast<uint64_t>(frames) * BITS;
+        const uint64_t end = static_cast<uint64_t>(frames) * bits_;
         while (next_flip_ < end) {
-            const uint64_t frame = next_flip_ / BITS, frame_end = (frame + 1) * BITS;
+            const uint64_t frame = next_flip_ / bits_, frame_end = (frame + 1) * bits_;
             Pattern pattern = untouched_;
             do {
-                pattern ^= 1u << (next_flip_ % BITS);
+                pattern ^= 1u << (next_flip_ - frame * bits_);
                 advance();
             } while (next_flip_ < frame_end);
             visit(static_cast<uint32_t>(frame), pattern);
@@ -100,15 +102,17 @@ private:
                                                                                        : next_flip_ + 1 + gap;
     }
     Pattern uniform_pattern() {
-        if (spare_bits_ < BITS) {
+        if (spare_bits_ < bits_) {
             spare_ = random_.next();
             spare_bits_ = 64;
         }
-        Pattern pattern = static_cast<Pattern>(spare_ & ALL);
-        spare_ >>= BITS;
-        spare_bits_ -= BITS;
+        Pattern pattern = static_cast<Pattern>(spare_ & all_);
+        spare_ >>= bits_;
+        spare_bits_ -= bits_;
         return pattern;
     }
+    unsigned bits_;
+    Pattern all_;
     bool uniform_;
     Pattern untouched_;
     FlipGaps gaps_;

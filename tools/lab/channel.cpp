@@ -13,9 +13,9 @@ double noise_sigma(double ebn0_db, double code_rate) {
     return sqrt(1.0 / (2.0 * code_rate * pow(10.0, ebn0_db / 10.0)));
 }
 
-ChannelSetup awgn_setup(double ebn0_db) {
-    return {ChannelKind::AWGN, hard_decision_flip(ebn0_db, CODE_RATE), hard_decision_flip(ebn0_db, 1.0),
-            noise_sigma(ebn0_db, CODE_RATE), noise_sigma(ebn0_db, 1.0)};
+ChannelSetup awgn_setup(double ebn0_db, double code_rate) {
+    return {ChannelKind::AWGN, hard_decision_flip(ebn0_db, code_rate), hard_decision_flip(ebn0_db, 1.0),
+            noise_sigma(ebn0_db, code_rate), noise_sigma(ebn0_db, 1.0)};
 }
 
 double normal_upper_tail(double x) { return 0.5 * erfc(x / sqrt(2.0)); }

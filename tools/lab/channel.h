@@ -21,10 +21,11 @@ struct ChannelSetup {
     double coded_flip, uncoded_flip;    // bsc; awgn: of the hard decisions
     double coded_sigma, uncoded_sigma;  // awgn
 };
-constexpr double CODE_RATE = 0.5;
+constexpr double CODE_RATE = 0.5;  // the program's code
 ChannelSetup bsc_setup(double flip_probability);
-// Symbols of energy R Eb: sigma = sqrt(1 / (2 R Eb/N0)), R = 1/2 coded, 1 bare.
-ChannelSetup awgn_setup(double ebn0_db);
+// Symbols of energy R Eb: sigma = sqrt(1 / (2 R Eb/N0)), R the code's
+// rate (1/2 for the program's) coded, 1 bare.
+ChannelSetup awgn_setup(double ebn0_db, double code_rate = CODE_RATE);
 double noise_sigma(double ebn0_db, double code_rate);
 
 // Q(x), the upper tail of the standard normal distribution, and its

@@ -34,6 +34,10 @@ void build_code_tables(CodeTables& tables) {
     }
 }
 
+MeasuredCode::MeasuredCode(const codes::LinearCode& code) : linear(code) {
+    if (program()) build_code_tables(tables);
+}
+
 int32_t first_disagreement(const CodeTables& tables, WordFunction reference) {
     for (uint32_t word = 0; word < WORDS; ++word)
         if (program_decode(tables, static_cast<uint16_t>(word)) != reference(static_cast<uint16_t>(word)))

@@ -1,4 +1,5 @@
-// The code as the lab uses it: tables built from the core's own
+// The code as the lab uses it: any linear code's tables (linear_code.h)
+// and, for the program's code, tables built from the core's own
 // FINDBESTMATRIX and ENCODEBYTE, a fast form of the program's syndrome
 // decoder that may only be used once it equals DECODEBYTE on all 65,536
 // words, and a complete (nearest-codeword) decoder to set beside it.
@@ -6,9 +7,15 @@
 #pragma once
 #include <stdint.h>
 
+#include <string>
+
+#include "linear_code.h"
+
 namespace lab {
 
+// The program's code; and the most of any code's.
 enum : unsigned { WORD_BITS = 16, DATA_BITS = 8, WORDS = 1u << WORD_BITS, SYNDROMES = 256 };
+enum : unsigned { MOST_WORD_BITS = codes::MOST_LENGTH, MOST_DATA_BITS = codes::MOST_ROWS };
 
 struct CodeTables {
     uint8_t pattern_byte;                 // MATCODE after the search
@@ -42,17 +49,37 @@ inline uint16_t complete_decode(const CodeTables& tables, uint16_t word) {
     return static_cast<uint16_t>(word ^ tables.complete_correction[syndrome_of(tables, word)]);
 }
 
+// The code a run measures: its tables as any linear code's (message m,
+// of k data bits, sent as the word codewords()[m] of n bits) and, for the
+// code named "program" (the core's), the program's fast tables too, which
+// its proven engine runs on.
+struct MeasuredCode {
+    explicit MeasuredCode(const codes::LinearCode& code);
+    // The program's code on fast tables given (tests give broken ones).
+    MeasuredCode(const codes::LinearCode& code, const CodeTables& program_tables)
+        : linear(code), tables(program_tables) {}
+    const std::string& name() const { return linear.code().name; }
+    bool program() const { return name() == "program"; }
+    unsigned word_bits() const { return linear.length(); }
+    unsigned data_bits() const { return linear.dimension(); }
+    uint32_t message_mask() const { return (1u << data_bits()) - 1; }
+    uint32_t codeword(uint32_t message) const { return linear.codewords()[message]; }
+
+    codes::LinearCodeTables linear;
+    CodeTables tables{};  // the program's code only
+};
+
 // The first word (0 to 65,535) on which the fast decoder differs from
 // `reference`, or -1 when they agree on all of them.
 typedef uint16_t (*WordFunction)(uint16_t received);
 int32_t first_disagreement(const CodeTables& tables, WordFunction reference);
 
 inline unsigned bit_count(uint32_t value) { return static_cast<unsigned>(__builtin_popcount(value)); }
-// The set bits of a byte without a call (x86-64 has no POPCNT by default).
-inline unsigned byte_bit_count(unsigned byte) {
-    byte = byte - ((byte >> 1) & 0x55);
-    byte = (byte & 0x33) + ((byte >> 2) & 0x33);
-    return (byte + (byte >> 4)) & 0x0F;
+// The set bits of a word without a call (x86-64 has no POPCNT by default).
+inline unsigned bits_set(uint32_t word) {
+    word = word - ((word >> 1) & 0x55555555u);
+    word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+    return (((word + (word >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
 }
 
 }  // namespace lab

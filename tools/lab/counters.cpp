@@ -110,7 +110,7 @@ std::string packed(const PointCounts& counts) {
                                   (weighted && (tally.log_weight_by_outcome[k] != -INFINITY ||
                                                 tally.log_weight_squares_by_outcome[k] != -INFINITY));
             if (!occurred) continue;
-            put(bytes, static_cast<uint8_t>(d * OUTCOMES + k));
+            put(bytes, static_cast<uint16_t>(d * OUTCOMES + k));
             put(bytes, tally.frames_by_outcome[k]);
             if (weighted) {
                 put(bytes, tally.log_weight_by_outcome[k]);
@@ -122,13 +122,13 @@ std::string packed(const PointCounts& counts) {
 }
 
 bool unpack(std::string_view bytes, PointCounts& counts) {
-    static_assert(DECODER_COUNT * OUTCOMES <= 256, "an outcome's place fits in a byte");
+    static_assert(DECODER_COUNT * OUTCOMES <= 65536, "an outcome's place fits in two bytes");
     counts = PointCounts{};
     uint8_t weighted;
     if (!get(bytes, counts.frames) || !get(bytes, weighted) || weighted > WEIGHTS) return false;
     int last = -1;
     while (!bytes.empty()) {
-        uint8_t place;
+        uint16_t place;
         if (!get(bytes, place) || place >= DECODER_COUNT * OUTCOMES || place <= last) return false;
         last = place;
         DecoderCounts& tally = counts.decoder[place / OUTCOMES];

@@ -1,5 +1,5 @@
 // What the lab counts, in one struct: for each decoder its frames by
-// outcome (how many data bits came out wrong, whether the word was wrong,
+// outcome (how many data bits, of at most 12, came out wrong, whether the word was wrong,
 // whether the decoder left it as received) and, under importance
 // sampling, the logarithms of the sums of the frames' likelihood ratios and
 // of their squares by outcome (ratios far below the smallest double, and
@@ -21,11 +21,11 @@
 
 namespace lab {
 
-enum : unsigned { WRONG_BIT_COUNTS = DATA_BITS + 1, OUTCOMES = WRONG_BIT_COUNTS * 4 };
+enum : unsigned { WRONG_BIT_COUNTS = MOST_DATA_BITS + 1, OUTCOMES = WRONG_BIT_COUNTS * 4 };
 
 struct Outcome {
     unsigned wrong_bits;
-    bool word_error;  // the codeword (the byte, sent bare) differs from the one sent
+    bool word_error;  // the codeword (the data, sent bare) differs from the one sent
     bool left;        // left as received
 };
 inline unsigned outcome_index(unsigned wrong_bits, bool word_error, bool left) {
@@ -35,9 +35,9 @@ inline Outcome outcome_at(unsigned index) {
     return {index % WRONG_BIT_COUNTS, (index / WRONG_BIT_COUNTS) % 2 != 0, index / (2 * WRONG_BIT_COUNTS) != 0};
 }
 // The outcome of one decoded word against what was sent.
-inline unsigned outcome_of(const DecodedWord& decoded, uint16_t sent_codeword, uint8_t sent_data) {
-    return outcome_index(byte_bit_count(static_cast<uint8_t>(decoded.data ^ sent_data)),
-                         decoded.codeword != sent_codeword, decoded.left_as_received);
+inline unsigned outcome_of(const DecodedWord& decoded, uint32_t sent_codeword, uint32_t sent_data) {
+    return outcome_index(bits_set(decoded.data ^ sent_data), decoded.codeword != sent_codeword,
+                         decoded.left_as_received);
 }
 
 using LogSums = std::array<double, OUTCOMES>;
@@ -68,12 +68,12 @@ struct DecoderCounts {
     }
     uint64_t frames() const;
     uint64_t word_errors() const;
-    uint64_t byte_errors() const;
+    uint64_t byte_errors() const;           // the data wrong
     uint64_t bit_errors() const;
     uint64_t detected() const;              // left as received
-    uint64_t detected_byte_errors() const;  // left as received, the data byte wrong
+    uint64_t detected_byte_errors() const;  // left as received, the data wrong
     uint64_t miscorrected() const;          // another codeword
-    // Frames by their count of wrong data bits, 0 to 8.
+    // Frames by their count of wrong data bits, 0 to 12.
     void frames_by_wrong_bits(uint64_t counts[WRONG_BIT_COUNTS]) const;
 };
 
@@ -89,7 +89,7 @@ static_assert(std::is_trivially_copyable<PointCounts>::value, "a block's counts 
 
 // A block's counts as bytes for another process, only the outcomes that
 // occurred (a few dozen bytes under Monte Carlo, where nearly every frame
-// has one outcome, against 4,328 for the whole struct); read back exactly.
+// has one outcome, against 6,248 for the whole struct); read back exactly.
 std::string packed(const PointCounts& counts);
 // False, `counts` unspecified, for bytes that packed() could not have made.
 bool unpack(std::string_view bytes, PointCounts& counts);

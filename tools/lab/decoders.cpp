@@ -3,11 +3,16 @@
 
 #include <math.h>
 
+#include <algorithm>
+
+#include "linear_code_lab.h"
 #include "soft_search.h"
 
 namespace lab {
 
 namespace {
+
+// The program's code on its proven engine.
 
 // The program's: the syndrome's listed correction (an error of at most
 // two bits), or the word left as received when the syndrome is not listed.
@@ -93,33 +98,94 @@ private:
     const CodeTables& tables_;
 };
 
-// The 8 data bits sent alone, taken as they arrive.
-class BareBitsDecoder : public WordDecoder {
-public:
-    explicit BareBitsDecoder(const CodeTables&) {}
-    DecodedWord decode(const ReceivedWord& received) const override {
-        const uint8_t data = static_cast<uint8_t>(received.hard);
-        return {data, data, false};
-    }
-};
+// Any other code: the same rules through linear_code_lab.h.
 
-template <typename Decoder>
-std::unique_ptr<WordDecoder> make(const CodeTables& tables) {
-    return std::unique_ptr<WordDecoder>(new Decoder(tables));
+DecodedWord decoded(const LinearDecoded& word) { return {word.codeword, word.message, word.left_as_received}; }
+
+// A rule of hard decisions, or of soft values with the code's tables alone.
+typedef LinearDecoded (*LinearRule)(const LinearCodeTables& tables, const ReceivedWord& received);
+template <LinearRule rule>
+class LinearRuleDecoder : public WordDecoder {
+public:
+    explicit LinearRuleDecoder(const LinearCodeTables& tables) : tables_(tables) {}
+    DecodedWord decode(const ReceivedWord& received) const override { return decoded(rule(tables_, received)); }
+
+private:
+    const LinearCodeTables& tables_;
+};
+LinearDecoded bounded(const LinearCodeTables& tables, const ReceivedWord& received) {
+    return codes::decode_bounded(tables, received.hard);
+}
+LinearDecoded complete(const LinearCodeTables& tables, const ReceivedWord& received) {
+    return codes::decode_complete(tables, received.hard);
+}
+LinearDecoded chase2(const LinearCodeTables& tables, const ReceivedWord& received) {
+    return decode_chase2(tables, received.hard, received.soft);
 }
 
-using Aim = FailureAim::Kind;
+class SoftSearchDecoder : public WordDecoder {
+public:
+    explicit SoftSearchDecoder(const LinearCodeTables& tables) : search_(tables) {}
+    DecodedWord decode(const ReceivedWord& received) const override {
+        return decoded(search_.decode(received.hard, received.soft));
+    }
+
+private:
+    const SoftMaximumLikelihood search_;
+};
+
+// The k data bits sent alone, taken as they arrive.
+class BareBitsDecoder : public WordDecoder {
+public:
+    explicit BareBitsDecoder(uint32_t message_mask) : mask_(message_mask) {}
+    DecodedWord decode(const ReceivedWord& received) const override {
+        const uint32_t data = received.hard & mask_;
+        return {data, data, false};
+    }
+
+private:
+    uint32_t mask_;
+};
+
+// The program's decoder on the program's code, the general one on any other.
+template <typename ProgramDecoder, typename LinearDecoder>
+std::unique_ptr<WordDecoder> make(const MeasuredCode& code) {
+    if (code.program()) return std::unique_ptr<WordDecoder>(new ProgramDecoder(code.tables));
+    return std::unique_ptr<WordDecoder>(new LinearDecoder(code.linear));
+}
+std::unique_ptr<WordDecoder> make_bare(const MeasuredCode& code) {
+    return std::unique_ptr<WordDecoder>(new BareBitsDecoder(code.message_mask()));
+}
 
 }  // namespace
 
 const DecoderEntry DECODERS[DECODER_COUNT] = {
     {"program", "syndrome decoder, t = 2, detects the rest (the program's)", false, false,
-     {Aim::ANY_POSITIONS, 3, 3}, make<SyndromeDecoder>},
-    {"complete", "nearest codeword", false, false, {Aim::ANY_POSITIONS, 3, 3}, make<NearestCodewordDecoder>},
-    {"ml", "maximum likelihood, soft", true, false, {Aim::CODEWORD_SUPPORTS, 5, 7}, make<MaximumLikelihoodDecoder>},
-    {"chase2", "Chase-2, soft", true, false, {Aim::ANY_POSITIONS, 5, 5}, make<Chase2Decoder>},
-    {"uncoded", "uncoded", false, true, {Aim::ANY_POSITIONS, 1, 1}, make<BareBitsDecoder>},
+     make<SyndromeDecoder, LinearRuleDecoder<bounded>>},
+    {"complete", "nearest codeword", false, false, make<NearestCodewordDecoder, LinearRuleDecoder<complete>>},
+    {"ml", "maximum likelihood, soft", true, false, make<MaximumLikelihoodDecoder, SoftSearchDecoder>},
+    {"chase2", "Chase-2, soft", true, false, make<Chase2Decoder, LinearRuleDecoder<chase2>>},
+    {"uncoded", "uncoded", false, true, make_bare},
 };
+
+FailureAim failure_aim(const MeasuredCode& code, unsigned decoder) {
+    using Aim = FailureAim::Kind;
+    const unsigned d = code.linear.distance(), beyond = code.linear.corrects() + 1;
+    switch (decoder) {
+        case MAXIMUM_LIKELIHOOD: return {Aim::CODEWORD_SUPPORTS, d, d + 2};
+        case CHASE2: {
+            const unsigned weight = std::min(beyond + d / 2, code.word_bits());
+            return {Aim::ANY_POSITIONS, weight, weight};
+        }
+        case UNCODED: return {Aim::ANY_POSITIONS, 1, 1};
+        default: return {Aim::ANY_POSITIONS, beyond, beyond};
+    }
+}
+
+std::string reader_name(const MeasuredCode& code, unsigned decoder) {
+    if (code.program() || decoder != PROGRAM) return DECODERS[decoder].reader_name;
+    return "syndrome decoder, t = " + std::to_string(code.linear.corrects()) + ", detects the rest";
+}
 
 unsigned decoders_over(ChannelKind kind) {
     unsigned decoders = 0;
@@ -128,8 +194,8 @@ unsigned decoders_over(ChannelKind kind) {
     return decoders;
 }
 
-DecoderSet::DecoderSet(const CodeTables& tables) {
-    for (unsigned k = 0; k < DECODER_COUNT; ++k) decoders_[k] = DECODERS[k].make(tables);
+DecoderSet::DecoderSet(const MeasuredCode& code) {
+    for (unsigned k = 0; k < DECODER_COUNT; ++k) decoders_[k] = DECODERS[k].make(code);
 }
 
 }  // namespace lab

@@ -1,5 +1,6 @@
-// ecc16-lab: how well the demonstration's code corrects. Exact figures
-// (every error pattern through the core's own decoder), bounds and limits,
+// ecc16-lab: how well the demonstration's code, or any small linear code
+// beside it, corrects. Exact figures (every error pattern through the
+// core's own decoder, or the code's syndrome decoders), bounds and limits,
 // and measurements by Monte Carlo or importance sampling over a binary
 // symmetric channel and over BPSK with AWGN, with hard and soft decoders,
 // each measured rate beside its reference with an interval and a verdict.
@@ -9,6 +10,7 @@
 // file makes ecc16-lab-mpi: only the team it is linked with differs
 // (team.h).
 #include <errno.h>
+#include <math.h>
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -45,9 +47,15 @@ constexpr double LONG_REQUEST_SECONDS = 180;
 // After the team's first lines.
 const char USAGE[] =
     "How often the ecc16 code, the (16,8,5) code (8 data bits, 8 parity bits, minimum distance 5),\n"
-    "fails: exact figures from every error pattern through the program's own decoder, bounds and\n"
-    "limits, and measured rates beside them, each with its interval.\n"
+    "fails, or any small linear code beside it: exact figures from every error pattern through the\n"
+    "program's own decoder, bounds and limits, and measured rates beside them, each with its interval.\n"
     "\n"
+    "Codes (without --code, the program's):\n"
+    "  --code NAME            a code by name (--code list shows them with their n, k and d)\n"
+    "  --code ROWS            a code by its generator rows in hexadecimal, comma-separated (bit i of\n"
+    "                         a row is position i of the word): n 2 to 24, k 1 to 12, rows independent\n"
+    "  --length N             the length n of ROWS where the widest row does not show it\n"
+    "  --code A,B,...         several codes, each in turn, when every piece is a name (else ROWS)\n"
     "Points (without either, --awgn 0:10:1):\n"
     "  --bsc P[,P...]         binary symmetric channel, each bit flipped with probability P (0 to 1)\n"
     "  --awgn FROM:TO[:STEP]  BPSK over AWGN, Eb/N0 in dB from FROM to TO by STEP (default 1);\n"
@@ -74,7 +82,8 @@ const char USAGE[] =
     "Each frame is a random data byte, encoded by ENCODEBYTE, sent through the channel to every\n"
     "decoder: the program's syndrome decoder and the nearest codeword from hard decisions, and over\n"
     "AWGN maximum likelihood and Chase-2 from soft values; the same byte is also sent bare. Over AWGN\n"
-    "the code bits carry half the energy of a bare bit (rate 1/2): sigma^2 = 1 / (2 R Eb/N0).\n"
+    "the code bits carry half the energy of a bare bit (rate 1/2): sigma^2 = 1 / (2 R Eb/N0). Another\n"
+    "code sends k random data bits, its decoders by the same rules (t = (d - 1) / 2), at its rate.\n"
     "Importance sampling draws each decoder's frames from a law aimed at its own failures and\n"
     "weights them by their likelihood ratio, for rates down to 1e-12 and below in seconds.\n"
     "Without options the run takes about 20 s on 4 cores: where maximum likelihood fails too rarely\n"
@@ -188,6 +197,9 @@ int read_command_line(int argc, char** argv, unsigned cores, lab::LabOptions& op
         case lab::LabOptions::SHOW_VERSION:
             if (!command_line_agreed("version")) return STATUS_BAD_COMMAND_LINE;
             return is_lead ? print_and_flush(std::string(NAME) + " (ecc16) " + ECC16_VERSION + "\n") : 0;
+        case lab::LabOptions::SHOW_CODE_LIST:
+            if (!command_line_agreed("code list")) return STATUS_BAD_COMMAND_LINE;
+            return is_lead ? print_and_flush(codes::code_list_text()) : 0;
         case lab::LabOptions::BAD_COMMAND_LINE: return bad_command_line(options.problem);
         case lab::LabOptions::RUN: break;
     }
@@ -201,10 +213,14 @@ struct Outputs {
     bool report_wanted = false;  // not when an output is standard output
 };
 
-// The code's tables and figures, the same in every process of a team.
-lab::CodeTables tables;
-lab::ExactTables exact;
-std::unique_ptr<const lab::LabCode> lab_code;
+// Each code's tables and figures, the same in every process of a team,
+// in the order of --code.
+struct CodeRun {
+    std::unique_ptr<const lab::LabCode> code;
+    lab::ExactTables exact;
+    std::unique_ptr<const lab::LinearCodeBounds> bounds;
+};
+std::vector<CodeRun> code_runs;
 
 // A system short of threads or of memory for their stacks runs the points
 // on the threads it can start (every process of a team says so).
@@ -248,26 +264,34 @@ int open_outputs(const lab::LabOptions& options, Outputs& outputs) {
     return 0;
 }
 
-// The fast decoder checked against the core's, and the exact figures.
-int build_code() {
-    lab::build_code_tables(tables);
-    int32_t disagreement = lab::first_disagreement(tables, core_decoder);
-    if (disagreement >= 0) {
-        if (is_lead)
-            fprintf(stderr, "%s: the fast decoder differs from DECODEBYTE on the word %04Xh; not run\n", NAME,
-                    static_cast<unsigned>(disagreement));
-        return STATUS_FAILED;
+// A code's tables and exact figures; for the program's code its fast
+// decoder checked against the core's first.
+int build_code(const codes::LinearCode& given, unsigned threads) {
+    CodeRun run;
+    run.code = std::make_unique<const lab::LabCode>(given);
+    const lab::LabCode& code = *run.code;
+    if (code.program()) {
+        const int32_t disagreement = lab::first_disagreement(code.tables, core_decoder);
+        if (disagreement >= 0) {
+            if (is_lead)
+                fprintf(stderr, "%s: the fast decoder differs from DECODEBYTE on the word %04Xh; not run\n", NAME,
+                        static_cast<unsigned>(disagreement));
+            return STATUS_FAILED;
+        }
     }
-    lab_code = std::make_unique<const lab::LabCode>(tables);
-    lab::enumerate_exact(lab_code->tables, lab_code->decoders, exact);
-    exact.same_for_every_codeword = true;  // for every decoder of the codeword's hard decisions
+    lab::enumerate_exact(code, code.decoders, run.exact);
+    run.exact.same_for_every_codeword = true;  // for every decoder of the codeword's hard decisions
     for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
         if (lab::has_exact(d) && !lab::DECODERS[d].bare)
-            exact.same_for_every_codeword &= lab::outcome_same_for_every_codeword(lab_code->tables, lab_code->decoders[d]);
-    if (!exact.same_for_every_codeword) {
-        if (is_lead) fprintf(stderr, "%s: a decoder's outcome depends on the codeword sent; not run\n", NAME);
+            run.exact.same_for_every_codeword &= lab::outcome_same_for_every_codeword(code, code.decoders[d], threads);
+    if (!run.exact.same_for_every_codeword) {
+        if (is_lead)
+            fprintf(stderr, "%s: a decoder's outcome on the code %s depends on the codeword sent; not run\n", NAME,
+                    shown_text(code.name()).c_str());
         return STATUS_FAILED;
     }
+    run.bounds = std::make_unique<const lab::LinearCodeBounds>(code.linear);
+    code_runs.push_back(std::move(run));
     return 0;
 }
 
@@ -277,19 +301,26 @@ int set_up(lab::LabOptions& options, Outputs& outputs) {
     if (const int status = start_threads(options)) return status;
     if (is_lead)
         if (const int status = open_outputs(options, outputs)) return status;
-    return build_code();
+    for (const codes::LinearCode& code : options.codes)
+        if (const int status = build_code(code, static_cast<unsigned>(options.threads))) return status;
+    return 0;
 }
 
-// Another process of the team: its share of each point's blocks, nothing more.
+// A point's plan for a code, alike in every process.
+lab::PointPlan plan_of(const lab::LabCode& code, const lab::LabOptions& options, const lab::Point& point) {
+    return lab::point_plan(code, lab::channel_of(point, code.linear.rate()), options.method, options.seed,
+                           lab::point_key(point));
+}
+
+// Another process of the team: its share of each point's blocks, code
+// by code, nothing more.
 int follow_points(lab::Team& team, const lab::LabOptions& options) {
     if (options.exact_only) return 0;
-    for (size_t k = 0; k < options.points.size(); ++k) {
-        const lab::Point& point = options.points[k];
-        const lab::PointPlan plan = lab::point_plan(lab::channel_of(point), options.method, options.seed,
-                                                    lab::point_key(point));
-        team.run_point(static_cast<uint32_t>(k), *lab_code, plan, options.budget,
-                       static_cast<unsigned>(options.threads), nullptr);
-    }
+    uint32_t number = 0;
+    for (const CodeRun& run : code_runs)
+        for (const lab::Point& point : options.points)
+            team.run_point(number++, *run.code, plan_of(*run.code, options, point), options.budget,
+                           static_cast<unsigned>(options.threads), nullptr);
     return 0;
 }
 
@@ -299,45 +330,88 @@ struct Threads {
     uint64_t all = 0, on_own_cores = 0;
 };
 
-// The lead's run: the reference figures of each point, its measured rows
-// and the report's text.
+// The lead's run: by code, the reference figures of each point and its
+// rows; the report's text; the intervals checked, over every code.
 struct LeadRun {
-    std::vector<lab::PointFigures> figures;
-    std::vector<lab::Row> rows;
+    std::vector<std::vector<lab::PointFigures>> figures;  // by code, then point
+    std::vector<std::vector<lab::Row>> rows;              // by code: its figures' rows, then its measured ones
     std::string report;
     unsigned outside = 0, intervals = 0;
 };
 
-void add_reference_figures(const lab::LabOptions& options, const lab::MaximumLikelihoodBounds& bounds,
-                           const lab::ShannonLimits& limits, LeadRun& lead) {
-    bool any_awgn = false, any_bsc = false;
-    for (const lab::Point& point : options.points) {
-        lead.figures.push_back(lab::point_figures(point, lab_code->tables, exact, bounds));
-        for (const lab::Row& row : lab::figure_rows(lead.figures.back())) lead.rows.push_back(row);
-        any_awgn |= point.kind == lab::ChannelKind::AWGN;
-        any_bsc |= point.kind == lab::ChannelKind::BSC;
+// A decimal with at most `places` places, its trailing zeros dropped ("0", "0.241").
+std::string trimmed_decimal(double value, int places) {
+    char text[64];
+    snprintf(text, sizeof text, "%.*f", places, value);
+    std::string shown = text;
+    while (shown.find('.') != std::string::npos && (shown.back() == '0' || shown.back() == '.')) {
+        const bool point = shown.back() == '.';
+        shown.pop_back();
+        if (point) break;
     }
+    return shown == "-0" ? "0" : shown;
+}
+
+// What the code is, and the limits of its rate over the channels of the points.
+std::string code_lines(const lab::LabCode& code, const lab::ShannonLimits& limits, bool any_awgn, bool any_bsc) {
     char line[512];
-    snprintf(line, sizeof line,
-             "%s: the (16,8,%u) code of pattern byte %02Xh; the fast decoder equals DECODEBYTE on all\n"
-             "65,536 words.\n",
-             NAME, CHECKHAMMINGDIST(tables.pattern_byte), tables.pattern_byte);
-    lead.report += line;
-    if (any_awgn) {
+    std::string text;
+    if (code.program()) {
         snprintf(line, sizeof line,
-                 "BPSK over AWGN at rate 1/2 has its Shannon limit at Eb/N0 = %.3f dB with binary input (0 dB with\n"
-                 "any input, %.3f dB with hard decisions): below it no code of rate 1/2 makes errors rare.\n",
-                 limits.soft_db, limits.hard_db);
-        lead.report += line;
+                 "%s: the (16,8,%u) code of pattern byte %02Xh; the fast decoder equals DECODEBYTE on all\n"
+                 "65,536 words.\n",
+                 NAME, CHECKHAMMINGDIST(code.tables.pattern_byte), code.tables.pattern_byte);
+        text += line;
+    } else {
+        const unsigned t = code.linear.corrects();
+        text += lab::wrapped(std::string(NAME) + ": " + shown_text(lab::code_title(code)) +
+                                 (t == 0 ? ", which corrects no error (t = 0)."
+                                         : ", which corrects up to t = " + std::to_string(t) +
+                                               (t == 1 ? " error." : " errors.")),
+                             100) +
+                "\n";
+    }
+    const std::string rate = lab::rate_text(code);
+    const double r = code.linear.rate();
+    if (any_awgn) {
+        // With any input: Eb/N0 = (2^(2R) - 1) / (2R).
+        const std::string any_input = trimmed_decimal(10 * log10((exp2(2 * r) - 1) / (2 * r)), 3);
+        snprintf(line, sizeof line,
+                 "BPSK over AWGN at rate %s has its Shannon limit at Eb/N0 = %.3f dB with binary input (%s dB with "
+                 "any input, %.3f dB with hard decisions): below it no code of rate %s makes errors rare.",
+                 rate.c_str(), limits.soft_db, any_input.c_str(), limits.hard_db, rate.c_str());
+        text += lab::wrapped(line, 100) + "\n";
     }
     if (any_bsc) {
         snprintf(line, sizeof line,
-                 "The binary symmetric channel has capacity 1 - h(p) = 1/2 at p = %.4f: beyond it no code of rate\n"
-                 "1/2 makes errors rare.\n",
-                 limits.bsc_flip);
-        lead.report += line;
+                 "The binary symmetric channel has capacity 1 - h(p) = %s at p = %.4f: beyond it no code of rate %s "
+                 "makes errors rare.",
+                 rate.c_str(), limits.bsc_flip, rate.c_str());
+        text += lab::wrapped(line, 100) + "\n";
     }
-    lead.report += "\n";
+    return text;
+}
+
+void add_reference_figures(const lab::LabOptions& options, LeadRun& lead) {
+    for (const CodeRun& run : code_runs) {
+        lead.figures.emplace_back();
+        lead.rows.emplace_back();
+        for (const lab::Point& point : options.points) {
+            lead.figures.back().push_back(lab::point_figures(point, *run.code, run.exact, *run.bounds));
+            for (const lab::Row& row : lab::figure_rows(lead.figures.back().back())) lead.rows.back().push_back(row);
+        }
+    }
+}
+
+// A code's part of the report: what it is, then its exact figures or its
+// measured table.
+std::string code_heading(const CodeRun& run, const lab::LabOptions& options) {
+    bool any_awgn = false, any_bsc = false;
+    for (const lab::Point& point : options.points) {
+        any_awgn |= point.kind == lab::ChannelKind::AWGN;
+        any_bsc |= point.kind == lab::ChannelKind::BSC;
+    }
+    return code_lines(*run.code, run.bounds->limits(), any_awgn, any_bsc) + "\n";
 }
 
 // "Seed 1, 8 threads, Monte Carlo; each point runs until ...", and a
@@ -362,7 +436,7 @@ void announce_measurement(const lab::Team& team, const lab::LabOptions& options,
              lab::plural(budget.max_frames, "frame", "frames"), lab::shortest_decimal(budget.max_seconds).c_str());
     lead.report += lab::wrapped(line, 100) + "\n";
     // A request whose caps allow more than a few minutes says so first.
-    const size_t points = options.points.size();
+    const size_t points = options.points.size() * code_runs.size();
     const double most_seconds = budget.max_seconds * static_cast<double>(points);
     if (!options.quiet && most_seconds > LONG_REQUEST_SECONDS)
         fprintf(stderr, "%s: %zu %s of up to %s s%s: this run may take up to %s (--max-seconds)\n", NAME, points,
@@ -370,42 +444,70 @@ void announce_measurement(const lab::Team& team, const lab::LabOptions& options,
                 points == 1 ? "" : " each", lab::duration_text(most_seconds).c_str());
 }
 
-// Every point measured, each decoder's row checked against its reference.
+// Every point of every code measured, each decoder's row checked against
+// its reference; the report's part of each code in turn.
 void measure_points(lab::Team& team, const lab::LabOptions& options, const Threads& threads, LeadRun& lead) {
-    for (const lab::Point& point : options.points) lead.intervals += lab::checked_intervals_at(point.kind);
+    for (const lab::Point& point : options.points)
+        lead.intervals += static_cast<unsigned>(code_runs.size()) * lab::checked_intervals_at(point.kind);
     const double interval_alpha = lab::per_interval_alpha(1.0 - options.confidence, lead.intervals);
-    announce_measurement(team, options, threads, lead);
-    ProgressLine progress(options.quiet, options.budget, static_cast<unsigned>(options.points.size()));
-    std::vector<lab::Row> measured;
-    for (size_t k = 0; k < options.points.size(); ++k) {
-        const lab::Point& point = options.points[k];
-        const lab::PointPlan plan =
-            lab::point_plan(lab::channel_of(point), options.method, options.seed, lab::point_key(point));
-        progress.start(static_cast<unsigned>(k + 1), lab::point_label(point), plan.decoders);
-        lab::PointResult result = team.run_point(static_cast<uint32_t>(k), *lab_code, plan, options.budget,
-                                                 static_cast<unsigned>(options.threads), &progress);
-        progress.end(result);
-        for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
-            if (!lab::measures(plan.decoders, d)) continue;
-            lab::Row row = lab::measured_row(lead.figures[k], d, options.method, result, interval_alpha);
-            lead.outside += static_cast<unsigned>(row.outside.size());
-            measured.push_back(row);
+    const size_t points = options.points.size();
+    ProgressLine progress(options.quiet, options.budget, static_cast<unsigned>(points * code_runs.size()));
+    uint32_t number = 0;
+    for (size_t c = 0; c < code_runs.size(); ++c) {
+        const lab::LabCode& code = *code_runs[c].code;
+        lead.report += (c == 0 ? "" : "\n") + code_heading(code_runs[c], options);
+        if (c == 0) announce_measurement(team, options, threads, lead);
+        std::vector<lab::Row> measured;
+        for (size_t k = 0; k < points; ++k, ++number) {
+            const lab::Point& point = options.points[k];
+            const lab::PointPlan plan = plan_of(code, options, point);
+            const std::string label = code_runs.size() > 1 ? shown_text(code.name()) + ", " + lab::point_label(point)
+                                                           : lab::point_label(point);
+            progress.start(number + 1, label, plan.decoders);
+            lab::PointResult result = team.run_point(number, code, plan, options.budget,
+                                                     static_cast<unsigned>(options.threads), &progress);
+            progress.end(result);
+            for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
+                if (!lab::measures(plan.decoders, d)) continue;
+                lab::Row row = lab::measured_row(lead.figures[c][k], d, options.method, result, interval_alpha);
+                lead.outside += static_cast<unsigned>(row.outside.size());
+                measured.push_back(row);
+            }
         }
+        lead.report += "\n" + lab::text_table(measured, lead.figures[c], options.confidence, lead.intervals);
+        lead.rows[c].insert(lead.rows[c].end(), measured.begin(), measured.end());
     }
-    lead.report += "\n" + lab::text_table(measured, lead.figures, options.confidence, lead.intervals);
-    lead.rows.insert(lead.rows.end(), measured.begin(), measured.end());
+}
+
+// The exact figures alone, code by code.
+void report_exact(const lab::LabOptions& options, LeadRun& lead) {
+    for (size_t c = 0; c < code_runs.size(); ++c)
+        lead.report += (c == 0 ? "" : "\n") + code_heading(code_runs[c], options) +
+                       lab::exact_report(*code_runs[c].code, code_runs[c].exact, lead.figures[c]);
+}
+
+// The plot: one code's panels.
+std::string svg_text(const lab::LabOptions& options, const LeadRun& lead) {
+    const CodeRun& first = code_runs.front();
+    // Several codes (code_runs.size() > 1): here the plot that compares
+    // them, from lead.rows (by code) and each code's exact figures and
+    // bounds; until it is drawn, the first code's panels.
+    return lab::svg_document(lab::error_rate_panels(*first.code, lead.rows.front(), first.exact, *first.bounds,
+                                                    options.confidence, first.bounds->limits()));
 }
 
 // The files first, so that a reader of the report who leaves early (a
 // closed pipe) costs no file; every output is written in full before any
 // takes its name. Then the report, then the check's verdict.
-int write_outputs(const lab::LabOptions& options, const LeadRun& lead, const lab::MaximumLikelihoodBounds& bounds,
-                  const lab::ShannonLimits& limits, Outputs& outputs) {
+int write_outputs(const lab::LabOptions& options, const LeadRun& lead, Outputs& outputs) {
     try {
-        if (!options.tsv_path.empty()) outputs.pending.write(outputs.tsv, lab::tsv_table(lead.rows));
-        if (!options.svg_path.empty())
-            outputs.pending.write(outputs.svg, lab::svg_document(lab::error_rate_panels(
-                                                   lead.rows, exact, bounds, options.confidence, limits)));
+        if (!options.tsv_path.empty()) {
+            std::vector<lab::Row> rows;
+            for (const std::vector<lab::Row>& code_rows : lead.rows)
+                rows.insert(rows.end(), code_rows.begin(), code_rows.end());
+            outputs.pending.write(outputs.tsv, lab::tsv_table(rows));
+        }
+        if (!options.svg_path.empty()) outputs.pending.write(outputs.svg, svg_text(options, lead));
         outputs.pending.commit();
     } catch (const whole_output::Error& error) {
         fprintf(stderr, "%s: %s\n", NAME, shown_text(error.what()).c_str());
@@ -447,13 +549,11 @@ int run(lab::Team& team, int argc, char** argv) {
     if (agreed_status != 0) return agreed_status;
     if (!is_lead) return follow_points(team, options);
 
-    const lab::MaximumLikelihoodBounds bounds(lab_code->tables);
-    const lab::ShannonLimits limits = lab::shannon_limits(lab::CODE_RATE);
     LeadRun lead;
-    add_reference_figures(options, bounds, limits, lead);
-    if (options.exact_only) lead.report += lab::exact_report(exact, lead.figures);
+    add_reference_figures(options, lead);
+    if (options.exact_only) report_exact(options, lead);
     else measure_points(team, options, threads, lead);
-    return write_outputs(options, lead, bounds, limits, outputs);
+    return write_outputs(options, lead, outputs);
 }
 
 int main(int argc, char** argv) {

@@ -9,9 +9,12 @@
 
 namespace lab {
 
-ImportanceBias default_bias(unsigned decoder, const ChannelSetup& channel) {
+ImportanceBias default_bias(const MeasuredCode& code, unsigned decoder, const ChannelSetup& channel) {
     const double p = DECODERS[decoder].bare ? channel.uncoded_flip : channel.coded_flip;
-    const double aimed = static_cast<double>(DECODERS[decoder].aim.weight) / bits_read(decoder);
+    // Never beyond 1/2: a law that flips every bit (the one bare bit of a
+    // code of k = 1) would weigh every frame alike, its spread none.
+    const double aimed =
+        std::min(0.5, static_cast<double>(failure_aim(code, decoder).weight) / bits_read(code, decoder));
     // A BSC of p = 0 has no error to find; over AWGN a p below the smallest
     // double is aimed at all the same, so that failing frames (of weight 0)
     // end the point.
@@ -19,23 +22,24 @@ ImportanceBias default_bias(unsigned decoder, const ChannelSetup& channel) {
     return {flip, flip, 1.0, 1.0};
 }
 
-ImportanceAims importance_aims(const CodeTables& tables) {
+ImportanceAims importance_aims(const MeasuredCode& code) {
     ImportanceAims aims;
     for (unsigned d = 0; d < DECODER_COUNT; ++d) {
-        const FailureAim& aim = DECODERS[d].aim;
+        const FailureAim aim = failure_aim(code, d);
         if (aim.kind != FailureAim::Kind::CODEWORD_SUPPORTS) continue;
-        for (unsigned data = 1; data < 256; ++data) {
-            unsigned weight = bit_count(tables.codeword[data]);
-            if (weight >= aim.weight && weight <= aim.most_weight) aims.supports[d].push_back(tables.codeword[data]);
+        for (uint32_t message = 1; message <= code.message_mask(); ++message) {
+            const uint32_t codeword = code.codeword(message);
+            const unsigned weight = bit_count(codeword);
+            if (weight >= aim.weight && weight <= aim.most_weight) aims.supports[d].push_back(codeword);
         }
     }
     return aims;
 }
 
-BscImportance::BscImportance(unsigned decoder, double p, const ImportanceBias& bias) {
-    const unsigned bits = bits_read(decoder);
+BscImportance::BscImportance(const MeasuredCode& code, unsigned decoder, double p, const ImportanceBias& bias) {
+    const unsigned bits = bits_read(code, decoder);
     const double q = bias.assumed_flip;
-    for (unsigned k = 0; k <= WORD_BITS; ++k) {
+    for (unsigned k = 0; k <= MOST_WORD_BITS; ++k) {
         if (k > bits) {
             log_weight_[k] = -INFINITY;
         } else if (p == q) {
@@ -47,20 +51,22 @@ BscImportance::BscImportance(unsigned decoder, double p, const ImportanceBias& b
         }
     }
     log_most_failing_weight_ = -INFINITY;
-    for (unsigned k = DECODERS[decoder].aim.weight; k <= bits; ++k)
+    for (unsigned k = failure_aim(code, decoder).weight; k <= bits; ++k)
         log_most_failing_weight_ = fmax(log_most_failing_weight_, log_weight_[k]);
 }
 
-AwgnImportance::AwgnImportance(unsigned decoder, const ImportanceAims& aims, double sigma, const ImportanceBias& bias)
-    : bits_(bits_read(decoder)),
-      set_size_(DECODERS[decoder].aim.weight),
-      supports_(DECODERS[decoder].aim.kind == FailureAim::Kind::CODEWORD_SUPPORTS ? &aims.supports[decoder] : nullptr),
+AwgnImportance::AwgnImportance(const MeasuredCode& code, unsigned decoder, const ImportanceAims& aims, double sigma,
+                               const ImportanceBias& bias)
+    : bits_(bits_read(code, decoder)),
+      set_size_(failure_aim(code, decoder).weight),
+      supports_(failure_aim(code, decoder).kind == FailureAim::Kind::CODEWORD_SUPPORTS ? &aims.supports[decoder]
+                                                                                       : nullptr),
       sigma_(sigma),
       shift_(bias.shift),
       assumed_shift_(bias.assumed_shift) {
     if (supports_ != nullptr) {
         double log_total = -INFINITY;
-        for (uint16_t support : *supports_) {
+        for (uint32_t support : *supports_) {
             log_probability_.push_back(log_normal_upper_tail(sqrt(bit_count(support)) / sigma));
             log_total = log_sum(log_total, log_probability_.back());
         }
@@ -85,7 +91,7 @@ uint32_t AwgnImportance::draw(uint32_t sent, random_streams::RandomBits& random,
         const size_t k = std::lower_bound(cumulative_.begin(), cumulative_.end(), u) - cumulative_.begin();
         moved = (*supports_)[std::min(k, supports_->size() - 1)];
     } else {
-        uint8_t positions[WORD_BITS];
+        uint8_t positions[MOST_WORD_BITS];
         for (unsigned i = 0; i < bits_; ++i) positions[i] = static_cast<uint8_t>(i);
         for (unsigned k = 0; k < set_size_; ++k) {
             unsigned pick = k + random.below(bits_ - k);
@@ -96,7 +102,7 @@ uint32_t AwgnImportance::draw(uint32_t sent, random_streams::RandomBits& random,
         }
     }
     const double inverse_variance = 1.0 / (sigma_ * sigma_);
-    double exponent[WORD_BITS];  // -a u_i / sigma^2
+    double exponent[MOST_WORD_BITS];  // -a u_i / sigma^2
     uint32_t hard = 0;
     for (unsigned i = 0; i < bits_; ++i) {
         const double symbol = (sent >> i) & 1 ? -1.0 : 1.0;
@@ -110,10 +116,10 @@ uint32_t AwgnImportance::draw(uint32_t sent, random_streams::RandomBits& random,
     double log_mixture;  // log of the sum over components of their ratios
     if (supports_ != nullptr) {
         // Each component's log ratio, then their sum scaled by the largest.
-        double logs[256], top = -INFINITY;
+        double logs[codes::MOST_CODEWORDS], top = -INFINITY;
         const size_t components = supports_->size();
         for (size_t k = 0; k < components; ++k) {
-            const uint16_t support = (*supports_)[k];
+            const uint32_t support = (*supports_)[k];
             double sum = log_probability_[k] - half_shift_squared * bit_count(support);
             for (uint32_t rest = support; rest != 0; rest &= rest - 1) sum += exponent[__builtin_ctz(rest)];
             logs[k] = sum;
@@ -126,7 +132,7 @@ uint32_t AwgnImportance::draw(uint32_t sent, random_streams::RandomBits& random,
         // e_w of x_i = exp(exponent_i - top), every x_i <= 1.
         double top = exponent[0];
         for (unsigned i = 1; i < bits_; ++i) top = fmax(top, exponent[i]);
-        double symmetric[WORD_BITS + 1] = {1.0};
+        double symmetric[MOST_WORD_BITS + 1] = {1.0};
         for (unsigned i = 0; i < bits_; ++i) {
             const double x = exp(exponent[i] - top);
             for (unsigned k = set_size_; k >= 1; --k) symmetric[k] += symmetric[k - 1] * x;

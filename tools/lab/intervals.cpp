@@ -143,7 +143,7 @@ Interval per_frame_count_interval(const uint64_t* frames_by_count, unsigned most
     return {std::max(0.0, low), std::min(1.0, high)};
 }
 
-Estimate weighted_estimate(const DecoderCounts& counts, double (*value)(Outcome), double alpha,
+Estimate weighted_estimate(const DecoderCounts& counts, const std::function<double(Outcome)>& value, double alpha,
                            double log_most_weight) {
     const uint64_t frames = counts.frames();
     if (frames < 2) return {0.0, {0.0, 1.0}};

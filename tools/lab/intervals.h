@@ -6,6 +6,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <functional>
+
 #include "counters.h"
 
 namespace lab {
@@ -54,7 +56,7 @@ struct Estimate {
     double value;
     Interval interval;
 };
-Estimate weighted_estimate(const DecoderCounts& counts, double (*value)(Outcome), double alpha,
+Estimate weighted_estimate(const DecoderCounts& counts, const std::function<double(Outcome)>& value, double alpha,
                            double log_most_weight);
 
 // The confidence each of `intervals` intervals needs for all of them to

@@ -1,6 +1,7 @@
 // The command line of ecc16-lab; see lab_options.h.
 #include "lab_options.h"
 
+#include <ctype.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -20,6 +21,17 @@ std::vector<std::string> split(const std::string& text, char separator) {
         if (end == std::string::npos) return parts;
         start = end + 1;
     }
+}
+
+// A word of letters and dashes beyond the hexadecimal digits (and the x
+// of 0x), with no comma: a mistyped name rather than rows.
+bool looks_like_a_name(const std::string& text) {
+    if (text.find(',') != std::string::npos) return false;
+    for (char c : text)
+        if (c == '-' || (isalpha(static_cast<unsigned char>(c)) && !isxdigit(static_cast<unsigned char>(c)) &&
+                         c != 'x' && c != 'X'))
+            return true;
+    return false;
 }
 
 // ", not 'TEXT'" after a refused value, nothing after a missing one.
@@ -51,6 +63,8 @@ public:
         else if (option == "--version" || option == "-V") going = stop(LabOptions::SHOW_VERSION);
         else if (option == "--exact") options_.exact_only = true;
         else if (option == "--method") going = method();
+        else if (option == "--code") going = code();
+        else if (option == "--length") going = length();
         else if (option == "--check") options_.check = true;
         else if (option == "--quiet") options_.quiet = true;
         else if (option == "--bsc") going = bsc();
@@ -70,6 +84,35 @@ public:
     bool wrong(const std::string& problem) {
         options_.problem = problem;
         return stop(LabOptions::BAD_COMMAND_LINE);
+    }
+
+    // Once every option is read, --length known: the codes of --code.
+    // "list" alone shows the names.
+    bool settle_codes() {
+        if (!code_given_) {
+            if (length_ != 0) return wrong("--length is the length of the rows of --code, given without them");
+            options_.codes.resize(1);
+            codes::named_code("program", options_.codes[0]);
+            return true;
+        }
+        if (code_text_ == "list") return stop(LabOptions::SHOW_CODE_LIST);
+        std::vector<std::string> pieces = split(code_text_, ',');
+        codes::LinearCode named;
+        bool all_names = true;
+        for (const std::string& piece : pieces) all_names &= codes::named_code(piece, named);
+        if (!all_names) pieces = {code_text_};
+        for (const std::string& piece : pieces) {
+            codes::LinearCode code;
+            const std::string problem = codes::code_from_text(piece, length_, code);
+            if (!problem.empty() && !all_names && looks_like_a_name(code_text_))
+                return wrong("--code: '" + code_text_ + "' is no code's name (--code list shows them) nor rows in "
+                             "hexadecimal");
+            if (!problem.empty()) return wrong("--code: " + problem);
+            for (const codes::LinearCode& earlier : options_.codes)
+                if (earlier.name == code.name) return wrong("--code: " + code.name + " is given twice");
+            options_.codes.push_back(code);
+        }
+        return true;
     }
 
 private:
@@ -95,6 +138,25 @@ private:
         if (!value(text) || (text != "mc" && text != "is"))
             return wrong("--method needs mc (Monte Carlo) or is (importance sampling)" + not_text(text));
         options_.method = text == "mc" ? Method::MONTE_CARLO : Method::IMPORTANCE_SAMPLING;
+        return true;
+    }
+
+    bool code() {
+        if (!value(code_text_) || code_text_.empty())
+            return wrong("--code needs a code's name (--code list shows them), names A,B,... or its rows in "
+                         "hexadecimal");
+        code_given_ = true;
+        return true;
+    }
+
+    bool length() {
+        std::string text;
+        uint64_t number;
+        if (!value(text) || !parse_whole_number(text, number) || number < codes::LEAST_LENGTH ||
+            number > codes::MOST_LENGTH)
+            return wrong("--length needs a number of bits from " + std::to_string(codes::LEAST_LENGTH) + " to " +
+                         std::to_string(codes::MOST_LENGTH) + not_text(text));
+        length_ = static_cast<unsigned>(number);
         return true;
     }
 
@@ -189,6 +251,9 @@ private:
     int k_ = 0;
     bool attached_ = false;       // the value given as --name=VALUE
     std::string attached_value_;
+    bool code_given_ = false;
+    std::string code_text_;
+    unsigned length_ = 0;
 };
 
 }  // namespace
@@ -200,6 +265,7 @@ LabOptions read_lab_options(int argument_count, const char* const* arguments, co
     Reader reader(argument_count, arguments, program_name, options);
     for (int k = 1; k < argument_count; ++k)
         if (!reader.option(k)) return options;
+    if (!reader.settle_codes()) return options;
     if (options.points.size() > MOST_POINTS)
         reader.wrong("at most " + std::to_string(MOST_POINTS) + " points");
     else if (options.points.empty())
@@ -209,6 +275,10 @@ LabOptions read_lab_options(int argument_count, const char* const* arguments, co
 
 std::string options_to_agree(const LabOptions& options) {
     std::string text = "run";
+    for (const codes::LinearCode& code : options.codes) {
+        text += " code " + code.name + " " + std::to_string(code.length);
+        for (uint32_t row : code.rows) text += " " + std::to_string(row);
+    }
     char number[64];
     auto add = [&](const char* format, auto value) {
         snprintf(number, sizeof number, format, value);

@@ -1,6 +1,6 @@
 // The command line of ecc16-lab (and ecc16-lab-mpi), read by a pure rule
-// into one struct: the points, what to do, the measurement's caps and the
-// outputs' names. What each choice does is for the program (ecc16_lab.cpp);
+// into one struct: the codes, the points, what to do, the measurement's
+// caps and the outputs' names. What each choice does is for the program (ecc16_lab.cpp);
 // nothing here reads the environment, touches a file or speaks to a team.
 #pragma once
 #include <stdint.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "linear_code.h"
 #include "report.h"
 #include "simulate.h"
 
@@ -17,9 +18,13 @@ constexpr unsigned MOST_POINTS = 1000;
 constexpr uint64_t MOST_THREADS = 1024;
 
 struct LabOptions {
-    enum Action { RUN, SHOW_HELP, SHOW_VERSION, BAD_COMMAND_LINE };
+    enum Action { RUN, SHOW_HELP, SHOW_VERSION, SHOW_CODE_LIST, BAD_COMMAND_LINE };
     Action action = RUN;
     std::string problem;  // what is wrong, for BAD_COMMAND_LINE
+    // The codes measured, in the order given: without --code, the
+    // program's. --code A,B,... is several codes when every piece is a
+    // name; else the whole is one code's rows.
+    std::vector<codes::LinearCode> codes;
     std::vector<Point> points;  // without --bsc or --awgn, 0 to 10 dB over AWGN
     bool exact_only = false, check = false, quiet = false;
     std::string tsv_path, svg_path;  // empty: not written

@@ -235,91 +235,8 @@ ExactRates linear_rates(const LinearOutcome& outcome, double p) {
     return rates_of_weights(outcome.by_weight.data(), outcome.bits, outcome.data_bits, p);
 }
 
-LinearCodeBounds::LinearCodeBounds(const LinearCodeTables& tables)
-    : length_(tables.length()),
-      dimension_(tables.dimension()),
-      rate_(tables.rate()),
-      weight_distribution_(tables.weight_distribution()),
-      message_weight_of_weight_(tables.length() + 1, 0.0) {
-    const std::vector<uint32_t>& codewords = tables.codewords();
-    for (uint32_t m = 1; m < codewords.size(); ++m) message_weight_of_weight_[bit_count(codewords[m])] += bit_count(m);
-    // Codewords with the same weight and the same neighbours by (weight,
-    // overlap) give the same term: each such profile once, with its count.
-    std::map<std::pair<unsigned, std::vector<unsigned>>, unsigned> profile_count;
-    std::vector<unsigned> counts((length_ + 1) * (length_ + 1));
-    for (uint32_t i = 1; i < codewords.size(); ++i) {
-        std::fill(counts.begin(), counts.end(), 0);
-        for (uint32_t j = 1; j < codewords.size(); ++j)
-            ++counts[bit_count(codewords[j]) * (length_ + 1) + bit_count(codewords[i] & codewords[j])];
-        ++profile_count[{bit_count(codewords[i]), counts}];
-    }
-    for (const auto& entry : profile_count) {
-        Profile profile{entry.first.first, entry.second, {}};
-        for (unsigned index = 0; index < entry.first.second.size(); ++index)
-            if (entry.first.second[index] != 0)
-                profile.neighbours.push_back({index / (length_ + 1), index % (length_ + 1), entry.first.second[index]});
-        profiles_.push_back(profile);
-    }
-}
-
-double LinearCodeBounds::union_word(double ebn0_db) const {
-    const double sigma = noise_sigma(ebn0_db, rate_);
-    double log_total = -INFINITY;
-    for (unsigned w = 1; w <= length_; ++w)
-        if (weight_distribution_[w] != 0)
-            log_total = log_sum(log_total, log(static_cast<double>(weight_distribution_[w])) +
-                                               log_normal_upper_tail(sqrt(w) / sigma));
-    return exp(log_total);
-}
-
-double LinearCodeBounds::union_bit(double ebn0_db) const {
-    const double sigma = noise_sigma(ebn0_db, rate_);
-    double log_total = -INFINITY;
-    for (unsigned w = 1; w <= length_; ++w)
-        if (message_weight_of_weight_[w] != 0)
-            log_total = log_sum(log_total, log(message_weight_of_weight_[w] / dimension_) +
-                                               log_normal_upper_tail(sqrt(w) / sigma));
-    return exp(log_total);
-}
-
-double LinearCodeBounds::de_caen_word(double ebn0_db) const {
-    const double sigma = noise_sigma(ebn0_db, rate_);
-    std::map<std::tuple<unsigned, unsigned, unsigned>, double> log_pair;
-    double log_total = -INFINITY;
-    for (const Profile& c : profiles_) {
-        const double a = sqrt(c.weight) / sigma, log_single = log_normal_upper_tail(a);
-        double log_denominator = -INFINITY;
-        for (const Neighbours& other : c.neighbours) {
-            double log_p;
-            if (other.weight == c.weight && other.overlap == c.weight) {
-                log_p = log_single;  // c itself
-            } else {
-                auto key = std::make_tuple(c.weight, other.weight, other.overlap);
-                auto found = log_pair.find(key);
-                if (found == log_pair.end())
-                    found = log_pair
-                                .emplace(key, log_bivariate_normal_upper(
-                                                  a, sqrt(other.weight) / sigma,
-                                                  other.overlap / sqrt(static_cast<double>(c.weight) * other.weight)))
-                                .first;
-                log_p = found->second;
-            }
-            log_denominator = log_sum(log_denominator, log(static_cast<double>(other.count)) + log_p);
-        }
-        log_total = log_sum(log_total, log(static_cast<double>(c.count)) + 2 * log_single - log_denominator);
-    }
-    return exp(log_total);
-}
-
-double LinearCodeBounds::sphere_packing(double ebn0_db) const {
-    return sphere_packing_bound(length_, ldexp(1.0, static_cast<int>(dimension_)), rate_, ebn0_db);
-}
-
-namespace {
-
-template <unsigned BITS>
-BscTally simulate_bsc_of_length(const LinearCodeTables& tables, HardDecoder decoder, double flip, uint64_t frames,
-                                uint64_t seed) {
+BscTally simulate_bsc(const LinearCodeTables& tables, HardDecoder decoder, double flip, uint64_t frames,
+                      uint64_t seed) {
     BscTally tally;
     auto count = [&](uint32_t pattern, uint64_t times) {
         const LinearDecoded decoded =
@@ -331,7 +248,7 @@ BscTally simulate_bsc_of_length(const LinearCodeTables& tables, HardDecoder deco
         tally.wrong_message_bits += wrong * times;
         tally.left_as_received += decoded.left_as_received ? times : 0;
     };
-    FlipStream<BITS> flips(flip, random_streams::RandomBits(seed, 0, 0, 1));
+    FlipStream flips(tables.length(), flip, random_streams::RandomBits(seed, 0, 0, 1));
     enum : uint32_t { CHUNK_FRAMES = 1u << 20 };
     uint64_t touched = 0;
     for (uint64_t done = 0; done < frames;) {
@@ -344,23 +261,6 @@ BscTally simulate_bsc_of_length(const LinearCodeTables& tables, HardDecoder deco
     }
     count(flips.untouched(), frames - touched);
     return tally;
-}
-
-typedef BscTally (*BscRun)(const LinearCodeTables&, HardDecoder, double, uint64_t, uint64_t);
-
-template <unsigned... LENGTHS>
-BscRun bsc_run_for(unsigned length, std::integer_sequence<unsigned, LENGTHS...>) {
-    const BscRun runs[] = {simulate_bsc_of_length<LENGTHS + LEAST_LENGTH>...};
-    return runs[length - LEAST_LENGTH];
-}
-
-}  // namespace
-
-BscTally simulate_bsc(const LinearCodeTables& tables, HardDecoder decoder, double flip, uint64_t frames,
-                      uint64_t seed) {
-    const BscRun run = bsc_run_for(tables.length(),
-                                   std::make_integer_sequence<unsigned, MOST_LENGTH - LEAST_LENGTH + 1>{});
-    return run(tables, decoder, flip, frames, seed);
 }
 
 }  // namespace lab

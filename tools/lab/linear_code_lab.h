@@ -1,8 +1,7 @@
 // The lab's parts for any small linear code (linear_code.h): soft
 // maximum likelihood and Chase-2, the exact outcome of every error pattern
-// (all 2^n) under the two syndrome decoders, the bounds of soft maximum
-// likelihood, the sphere-packing bound and the Shannon limits at the
-// code's rate, and a run over the binary symmetric channel. Plain
+// (all 2^n) under the two syndrome decoders, and a run over the binary
+// symmetric channel. The bounds of any code: LinearCodeBounds (bounds.h). Plain
 // functions and classes; the lab's decoder interface, counters and command
 // line are not here.
 #pragma once
@@ -77,36 +76,6 @@ LinearExact enumerate_linear_exact(const LinearCodeTables& tables);
 // The rates at p, polynomials in p: `byte` is the message wrong, `bit` per
 // message bit.
 ExactRates linear_rates(const LinearOutcome& outcome, double p);
-
-// Bounds on soft maximum likelihood over BPSK and AWGN at the code's rate,
-// as MaximumLikelihoodBounds has them for the program's code: the union
-// bounds from the weight distribution (and, for the bits, the message
-// weight of each codeword weight), de Caen's lower bound from the pairs of
-// codewords by weight and overlap.
-class LinearCodeBounds {
-public:
-    explicit LinearCodeBounds(const LinearCodeTables& tables);
-    double union_word(double ebn0_db) const;
-    double union_bit(double ebn0_db) const;
-    double de_caen_word(double ebn0_db) const;
-    // Shannon's sphere-packing bound for n bits and 2^k words at rate k/n.
-    double sphere_packing(double ebn0_db) const;
-    ShannonLimits limits() const { return shannon_limits(rate_); }
-
-private:
-    struct Neighbours {  // codewords c' of one weight and overlap with c
-        unsigned weight, overlap, count;
-    };
-    struct Profile {  // the nonzero codewords sharing one neighbourhood
-        unsigned weight, count;
-        std::vector<Neighbours> neighbours;  // c itself included
-    };
-    unsigned length_, dimension_;
-    double rate_;
-    std::vector<uint32_t> weight_distribution_;
-    std::vector<double> message_weight_of_weight_;  // sum of message weights, by codeword weight
-    std::vector<Profile> profiles_;
-};
 
 // Monte Carlo over the binary symmetric channel with clean-frame skipping:
 // only the frames a flip reaches are decoded (the outcome does not depend

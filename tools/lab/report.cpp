@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "number_text.h"
 
@@ -66,7 +67,6 @@ std::string interval_text(const Interval& interval) {
 
 double word_error_value(Outcome o) { return o.word_error; }
 double byte_error_value(Outcome o) { return o.wrong_bits != 0; }
-double bit_error_value(Outcome o) { return o.wrong_bits / static_cast<double>(DATA_BITS); }
 double detected_value(Outcome o) { return o.left && o.word_error; }
 double detected_byte_value(Outcome o) { return o.left && o.word_error && o.wrong_bits != 0; }
 double miscorrected_value(Outcome o) { return o.word_error && !o.left; }
@@ -89,12 +89,16 @@ std::string point_label(const Point& point) {
 
 Point bsc_point(double flip_probability) { return {ChannelKind::BSC, 0.0, flip_probability, flip_probability}; }
 
-Point awgn_point(double ebn0_db) {
-    return {ChannelKind::AWGN, ebn0_db, hard_decision_flip(ebn0_db, CODE_RATE), hard_decision_flip(ebn0_db, 1.0)};
+Point awgn_point(double ebn0_db, double code_rate) {
+    return {ChannelKind::AWGN, ebn0_db, hard_decision_flip(ebn0_db, code_rate), hard_decision_flip(ebn0_db, 1.0)};
 }
 
-ChannelSetup channel_of(const Point& point) {
-    return point.kind == ChannelKind::BSC ? bsc_setup(point.coded_flip) : awgn_setup(point.ebn0_db);
+Point point_at_rate(const Point& point, double code_rate) {
+    return point.kind == ChannelKind::AWGN ? awgn_point(point.ebn0_db, code_rate) : point;
+}
+
+ChannelSetup channel_of(const Point& point, double code_rate) {
+    return point.kind == ChannelKind::BSC ? bsc_setup(point.coded_flip) : awgn_setup(point.ebn0_db, code_rate);
 }
 
 uint64_t point_key(const Point& point) {
@@ -107,30 +111,34 @@ const char* row_decoder_name(const Row& row) {
     return row.decoder == ANY_CODE ? "sphere_packing" : DECODERS[row.decoder].name;
 }
 
-PointFigures point_figures(const Point& point, const CodeTables& tables, const ExactTables& exact,
-                           const MaximumLikelihoodBounds& bounds) {
+PointFigures point_figures(const Point& given, const MeasuredCode& code, const ExactTables& exact,
+                           const LinearCodeBounds& bounds) {
     PointFigures figures{};
+    figures.code = &code;
+    const Point point = point_at_rate(given, code.linear.rate());
     figures.point = point;
     for (unsigned d = 0; d < DECODER_COUNT; ++d)
         if (has_exact(d))
             figures.exact[d] = decoder_rates(exact.by_decoder[d], DECODERS[d].bare ? point.uncoded_flip : point.coded_flip);
-    figures.complete_bit_range = complete_bit_error_range(tables, point.coded_flip);
+    figures.complete_bit_range = complete_bit_error_range(code, point.coded_flip);
     figures.bounds = point.kind == ChannelKind::AWGN;
     if (figures.bounds) {
         figures.union_word = bounds.union_word(point.ebn0_db);
         figures.union_bit = bounds.union_bit(point.ebn0_db);
         figures.de_caen_word = bounds.de_caen_word(point.ebn0_db);
-        figures.sphere_packing_word = sphere_packing_bound(WORD_BITS, 256, CODE_RATE, point.ebn0_db);
+        figures.sphere_packing_word = bounds.sphere_packing(point.ebn0_db);
     }
     return figures;
 }
 
 std::vector<Row> figure_rows(const PointFigures& figures) {
     std::vector<Row> rows;
+    const unsigned data_bits = figures.code->data_bits();
     for (unsigned d = 0; d < DECODER_COUNT; ++d) {
         if (!has_exact(d)) continue;
         Row row{};
         row.kind = RowKind::EXACT;
+        row.code = figures.code->name();
         row.point = figures.point;
         row.decoder = static_cast<int>(d);
         row.p = DECODERS[d].bare ? figures.point.uncoded_flip : figures.point.coded_flip;
@@ -141,16 +149,18 @@ std::vector<Row> figure_rows(const PointFigures& figures) {
     if (figures.bounds) {
         Row bound{};
         bound.kind = RowKind::BOUND;
+        bound.code = figures.code->name();
         bound.point = figures.point;
         bound.decoder = MAXIMUM_LIKELIHOOD;
         bound.p = figures.point.coded_flip;
         bound.exact.word = figures.union_word;
         bound.exact.bit = figures.union_bit;
         bound.word_lower_bound = figures.de_caen_word;
-        bound.bit_lower_bound = figures.de_caen_word / DATA_BITS;
+        bound.bit_lower_bound = figures.de_caen_word / data_bits;
         rows.push_back(bound);
         Row limit{};
         limit.kind = RowKind::LIMIT;
+        limit.code = figures.code->name();
         limit.point = figures.point;
         limit.decoder = ANY_CODE;
         limit.p = figures.point.coded_flip;
@@ -173,8 +183,11 @@ unsigned checked_intervals_at(ChannelKind kind) {
 
 Row measured_row(const PointFigures& figures, unsigned decoder, Method method, const PointResult& result,
                  double alpha) {
+    const MeasuredCode& code = *figures.code;
+    const unsigned data_bits = code.data_bits();
     Row row{};
     row.kind = RowKind::MEASURED;
+    row.code = code.name();
     row.point = figures.point;
     row.decoder = static_cast<int>(decoder);
     row.p = DECODERS[decoder].bare ? figures.point.uncoded_flip : figures.point.coded_flip;
@@ -184,12 +197,12 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
     row.counts = result.counts.decoder[decoder];
     const DecoderCounts& c = row.counts;
     const uint64_t n = row.frames;
-    const ChannelSetup channel = channel_of(figures.point);
-    const ImportanceBias bias = default_bias(decoder, channel);
+    const ChannelSetup channel = channel_of(figures.point, code.linear.rate());
+    const ImportanceBias bias = default_bias(code, decoder, channel);
     if (method == Method::MONTE_CARLO || drawn_from_the_channel(channel.kind, decoder, bias, row.p)) {
         row.word_rate = rate(c.word_errors(), n);
         row.byte_rate = rate(c.byte_errors(), n);
-        row.bit_rate = rate(c.bit_errors(), n, DATA_BITS);
+        row.bit_rate = rate(c.bit_errors(), n, data_bits);
         row.detected_rate = rate(c.detected(), n);
         row.detected_byte_rate = rate(c.detected_byte_errors(), n);
         row.miscorrected_rate = rate(c.miscorrected(), n);
@@ -197,18 +210,19 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
         row.byte = clopper_pearson(c.byte_errors(), n, alpha);
         uint64_t by_wrong_bits[WRONG_BIT_COUNTS];
         c.frames_by_wrong_bits(by_wrong_bits);
-        row.bit = per_frame_count_interval(by_wrong_bits, DATA_BITS, alpha);
+        row.bit = per_frame_count_interval(by_wrong_bits, data_bits, alpha);
         row.detected = clopper_pearson(c.detected(), n, alpha);
         row.miscorrected = clopper_pearson(c.miscorrected(), n, alpha);
     } else {
         struct Weighted {
             double* rate;
             Interval* interval;
-            double (*value)(Outcome);
+            std::function<double(Outcome)> value;
         };
+        const auto bit_error_value = [data_bits](Outcome o) { return o.wrong_bits / static_cast<double>(data_bits); };
         // The largest weight of a failing frame bounds the mean where few fail.
         const double log_most_weight = draws_flips(channel.kind, decoder)
-                                           ? BscImportance(decoder, row.p, bias).log_most_failing_weight()
+                                           ? BscImportance(code, decoder, row.p, bias).log_most_failing_weight()
                                            : INFINITY;
         Interval detected_byte{};
         const Weighted rates[] = {{&row.word_rate, &row.word, word_error_value},
@@ -235,12 +249,12 @@ Row measured_row(const PointFigures& figures, unsigned decoder, Method method, c
         }
     } else if (decoder == MAXIMUM_LIKELIHOOD) {
         if (row.word.high < figures.de_caen_word || row.word.low > figures.union_word) row.outside.push_back("word");
-        if (row.bit.high < figures.de_caen_word / DATA_BITS || row.bit.low > figures.union_bit)
+        if (row.bit.high < figures.de_caen_word / data_bits || row.bit.low > figures.union_bit)
             row.outside.push_back("bit");
     } else {  // any decoder of this code: above the lower bounds
         const double least = std::max(figures.de_caen_word, figures.sphere_packing_word);
         if (row.word.high < least) row.outside.push_back("word");
-        if (row.bit.high < least / DATA_BITS) row.outside.push_back("bit");
+        if (row.bit.high < least / data_bits) row.outside.push_back("bit");
     }
     return row;
 }
@@ -309,8 +323,8 @@ std::string hard_decisions_line(const Point& point) {
 std::string bounds_lines(const PointFigures& f) {
     return format("  bounds    maximum likelihood: word %s (de Caen) to %s (union); bit at most %s\n",
                   short_rate(f.de_caen_word).c_str(), short_rate(f.union_word).c_str(), short_rate(f.union_bit).c_str()) +
-           format("            any (16,8) code and decoder: word at least %s (sphere packing, Shannon 1959)\n",
-                  short_rate(f.sphere_packing_word).c_str());
+           format("            any (%u,%u) code and decoder: word at least %s (sphere packing, Shannon 1959)\n",
+                  f.code->word_bits(), f.code->data_bits(), short_rate(f.sphere_packing_word).c_str());
 }
 
 }  // namespace
@@ -385,47 +399,91 @@ std::string text_table(const std::vector<Row>& rows, const std::vector<PointFigu
     return text;
 }
 
-std::string exact_report(const ExactTables& exact, const std::vector<PointFigures>& figures) {
+std::string code_title(const MeasuredCode& code) {
+    const codes::LinearCodeTables& linear = code.linear;
+    std::string title = format("the (%u,%u,%u) code", linear.length(), linear.dimension(), linear.distance());
+    if (code.program()) return title;
+    for (unsigned k = 0; k < codes::NAMED_CODE_COUNT; ++k)
+        if (code.name() == codes::NAMED_CODES[k].name)
+            return title + " " + code.name() + " (" + codes::NAMED_CODES[k].description + ")";
+    return title + " of rows " + code.name();
+}
+
+std::string rate_text(const MeasuredCode& code) {
+    unsigned k = code.data_bits(), n = code.word_bits();
+    for (unsigned divisor = k; divisor > 1; --divisor)
+        if (k % divisor == 0 && n % divisor == 0) {
+            k /= divisor;
+            n /= divisor;
+            break;
+        }
+    return k == n ? "1" : std::to_string(k) + "/" + std::to_string(n);
+}
+
+std::string exact_report(const MeasuredCode& code, const ExactTables& exact, const std::vector<PointFigures>& figures) {
+    const unsigned n = code.word_bits(), k = code.data_bits(), t = code.linear.corrects();
+    const uint32_t syndromes = code.linear.syndromes(), codewords = 1u << k;
     std::string weights = "Codewords of each weight:";
-    for (unsigned w = 0; w <= WORD_BITS; ++w)
+    for (unsigned w = 0; w <= n; ++w)
         if (exact.codewords_of_weight[w] != 0) weights += format(" %u of weight %u,", exact.codewords_of_weight[w], w);
     weights.back() = '.';
-    std::string leaders = "Coset leaders of the 256 syndromes:";
-    for (unsigned w = 0; w <= WORD_BITS; ++w)
+    std::string leaders =
+        "Coset leaders of the " + grouped(syndromes) + (syndromes == 1 ? " syndrome:" : " syndromes:");
+    for (unsigned w = 0; w <= n; ++w)
         if (exact.cosets_of_leader_weight[w] != 0)
             leaders += format(" %u of weight %u,", exact.cosets_of_leader_weight[w], w);
     leaders.back() = '.';
     std::string text = wrapped(weights, 100) + "\n" + wrapped(leaders, 100) + "\n";
-    text += format(
-        "The program's decoder lists %u syndromes (0 and the errors of one or two bits) and\n"
-        "leaves the words of the other %u as received (detected).\n",
-        exact.listed_syndromes, SYNDROMES - exact.listed_syndromes);
-    text += format("The outcome is the same for every one of the 256 codewords sent: %s.\n\n",
-                   exact.same_for_every_codeword ? "yes" : "NO");
+    if (code.program())
+        text += format(
+            "The program's decoder lists %u syndromes (0 and the errors of one or two bits) and\n"
+            "leaves the words of the other %u as received (detected).\n",
+            exact.listed_syndromes, syndromes - exact.listed_syndromes);
+    else
+        text += wrapped(format("The program's rule, a syndrome decoder of t = %u, lists %u %s (%s) and leaves the "
+                               "words of the other %u as received (detected).",
+                               t, exact.listed_syndromes, exact.listed_syndromes == 1 ? "syndrome" : "syndromes",
+                               t == 0   ? "0 alone"
+                               : t == 1 ? "0 and the errors of one bit"
+                                        : format("0 and the errors of up to %u bits", t).c_str(),
+                               syndromes - exact.listed_syndromes),
+                        100) +
+                "\n";
+    text += format("The outcome is the same for every one of the %s codewords sent: %s.\n\n",
+                   grouped(codewords).c_str(), exact.same_for_every_codeword ? "yes" : "NO");
 
     const DecoderOutcome& program = exact.by_decoder[PROGRAM];
-    text += "Program decoder, by error weight (all 65,536 error patterns):\n";
+    text += format("%s, by error weight (all %s error patterns):\n",
+                   code.program() ? "Program decoder" : "Syndrome decoder (the program's rule)",
+                   grouped(uint64_t{1} << n).c_str());
     text += format("%6s %9s %10s %9s %11s %13s %11s %16s\n", "weight", "patterns", "corrected", "detected",
                    "right data", "miscorrected", "undetected", "wrong data bits");
-    for (unsigned w = 0; w <= WORD_BITS; ++w) {
+    for (unsigned w = 0; w <= n; ++w) {
         const WeightOutcome& o = program.by_weight[w];
         text += format("%6u %9u %10u %9u %11u %13u %11u %16llu\n", w, o.patterns, o.corrected, o.detected,
                        o.detected_right_data, o.miscorrected, o.undetected,
                        static_cast<unsigned long long>(o.wrong_data_bits));
     }
-    text += "\nComplete decoder (nearest codeword; of tied leaders the highest 16-bit pattern,\n"
-            "which flips parity bits before data bits), by error weight:\n";
+    text += code.program() ? "\nComplete decoder (nearest codeword; of tied leaders the highest 16-bit pattern,\n"
+                             "which flips parity bits before data bits), by error weight:\n"
+                           : format("\nComplete decoder (nearest codeword; of tied leaders the highest %u-bit "
+                                    "pattern), by error weight:\n",
+                                    n);
     text += format("%6s %9s %10s %13s %11s %16s\n", "weight", "patterns", "corrected", "miscorrected", "undetected",
                    "wrong data bits");
-    for (unsigned w = 0; w <= WORD_BITS; ++w) {
+    for (unsigned w = 0; w <= n; ++w) {
         const WeightOutcome& o = exact.by_decoder[COMPLETE].by_weight[w];
         text += format("%6u %9u %10u %13u %11u %16llu\n", w, o.patterns, o.corrected, o.miscorrected, o.undetected,
                        static_cast<unsigned long long>(o.wrong_data_bits));
     }
     text += "(undetected: the flips form a codeword, so another codeword is received and passed on.)\n";
 
-    text += "\nExact error rates (sums over w of count x p^w (1-p)^(n-w)); detected: left as received;\n"
-            "data wrong: of those, with a wrong data byte; byte = that + miscorrected + undetected.\n";
+    text += code.program()
+                ? "\nExact error rates (sums over w of count x p^w (1-p)^(n-w)); detected: left as received;\n"
+                  "data wrong: of those, with a wrong data byte; byte = that + miscorrected + undetected.\n"
+                : "\nExact error rates (sums over w of count x p^w (1-p)^(n-w)); detected: left as received;\n"
+                  "data wrong: of those, with wrong data; byte (the k data bits) = that + miscorrected +\n"
+                  "undetected.\n";
     for (const PointFigures& f : figures) {
         text += "\n" + point_label(f.point) + "\n" + hard_decisions_line(f.point);
         text += format("  %-9s %-10s %-10s %-10s %-10s %-10s %-10s %s\n", "decoder", "word", "byte", "detected",
@@ -520,7 +578,7 @@ void measured_cells(const Row& row, bool detection, bool miscorrection, std::vec
 
 std::string tsv_table(const std::vector<Row>& rows) {
     std::string text =
-        "kind\tmethod\tchannel\tp\tebn0_db\tdecoder\tframes\tword_error_rate\tbyte_error_rate\tbit_error_rate"
+        "code\tkind\tmethod\tchannel\tp\tebn0_db\tdecoder\tframes\tword_error_rate\tbyte_error_rate\tbit_error_rate"
         "\tdetected_rate\tdetected_byte_error_rate\tmiscorrected_rate\tbit_error_rate_tie_low\tbit_error_rate_tie_high"
         "\tword_errors\tbyte_errors\tbit_errors\tdetected\tdetected_byte_errors\tmiscorrected"
         "\tword_error_low\tword_error_high\tbyte_error_low\tbyte_error_high\tbit_error_low\tbit_error_high"
@@ -530,6 +588,7 @@ std::string tsv_table(const std::vector<Row>& rows) {
         const bool detection = row.decoder == PROGRAM;
         const bool miscorrection = row.decoder >= 0 && !DECODERS[row.decoder].bare;
         std::vector<std::string> cells;
+        cells.push_back(row.code);
         cells.push_back(kinds[static_cast<int>(row.kind)]);
         cells.push_back(row.kind == RowKind::MEASURED ? method_name(row.method) : "");
         cells.push_back(channel_name(row.point.kind));

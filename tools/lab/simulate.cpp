@@ -21,19 +21,28 @@ using random_streams::RandomBits;
 
 const char* method_name(Method method) { return method == Method::MONTE_CARLO ? "mc" : "is"; }
 
-LabCode::LabCode(const CodeTables& code_tables)
-    : tables(code_tables), decoders(tables), aims(importance_aims(tables)) {
+LabCode::LabCode(const codes::LinearCode& code)
+    : MeasuredCode(code), decoders(*this), aims(importance_aims(*this)) {
+    fill_outcomes();
+}
+
+LabCode::LabCode(const codes::LinearCode& code, const CodeTables& program_tables)
+    : MeasuredCode(code, program_tables), decoders(*this), aims(importance_aims(*this)) {
+    fill_outcomes();
+}
+
+void LabCode::fill_outcomes() {
     for (unsigned d = 0; d < DECODER_COUNT; ++d) {
         if (DECODERS[d].soft) continue;
-        outcome_of_pattern[d].resize(1u << bits_read(d));
+        outcome_of_pattern[d].resize(size_t{1} << bits_read(*this, d));
         for (uint32_t pattern = 0; pattern < outcome_of_pattern[d].size(); ++pattern)
             outcome_of_pattern[d][pattern] = static_cast<uint8_t>(outcome_of(decoders[d].decode({pattern, nullptr}), 0, 0));
     }
 }
 
-PointPlan point_plan(const ChannelSetup& channel, Method method, uint64_t seed, uint64_t point_key) {
+PointPlan point_plan(const MeasuredCode& code, const ChannelSetup& channel, Method method, uint64_t seed, uint64_t point_key) {
     PointPlan plan{channel, method, seed, point_key, decoders_over(channel.kind), {}};
-    for (unsigned d = 0; d < DECODER_COUNT; ++d) plan.bias[d] = default_bias(d, channel);
+    for (unsigned d = 0; d < DECODER_COUNT; ++d) plan.bias[d] = default_bias(code, d, channel);
     return plan;
 }
 
@@ -54,17 +63,17 @@ bool abandoned(uint64_t block, const std::atomic<uint64_t>* last_useful) {
 
 // The frames of a block over the BSC, only those a flip reaches decoded,
 // through each hard decoder's table: identical counts to the frame-by-frame
-// chain over the same streams (the data bytes, which do not change the
+// chain over the same streams (the messages, which do not change the
 // outcome, are not drawn).
 bool run_bsc_frames_skipping(const LabCode& code, const PointPlan& plan, uint64_t block, uint32_t frames,
                              PointCounts& counts, const std::atomic<uint64_t>* last_useful) {
     unsigned coded[DECODER_COUNT], coded_count = 0;
     for (unsigned d = 0; d < DECODER_COUNT; ++d)
         if (measures(plan.decoders, d) && !DECODERS[d].bare) coded[coded_count++] = d;
-    FlipStream<WORD_BITS> coded_flips(plan.channel.coded_flip,
-                                      RandomBits(plan.seed, plan.point_key, block, CODED_CHANNEL_STREAM));
-    FlipStream<DATA_BITS> bare_flips(plan.channel.uncoded_flip,
-                                     RandomBits(plan.seed, plan.point_key, block, BARE_CHANNEL_STREAM));
+    FlipStream coded_flips(code.word_bits(), plan.channel.coded_flip,
+                           RandomBits(plan.seed, plan.point_key, block, CODED_CHANNEL_STREAM));
+    FlipStream bare_flips(code.data_bits(), plan.channel.uncoded_flip,
+                          RandomBits(plan.seed, plan.point_key, block, BARE_CHANNEL_STREAM));
     const bool bare = measures(plan.decoders, UNCODED);
     const uint8_t* bare_outcome = code.outcome_of_pattern[UNCODED].data();
     uint64_t coded_touched = 0, bare_touched = 0;
@@ -101,44 +110,33 @@ bool run_importance_frames(const LabCode& code, const PointPlan& plan, uint64_t 
         const bool bare = DECODERS[d].bare;
         if (draws_flips(plan.channel.kind, d)) {
             const double p = bare ? plan.channel.uncoded_flip : plan.channel.coded_flip;
-            const BscImportance weights(d, p, plan.bias[d]);
+            const BscImportance weights(code, d, p, plan.bias[d]);
             const uint8_t* outcome = code.outcome_of_pattern[d].data();
             // A pattern's weight depends on its flips alone: frames are
             // counted by outcome and flips, and weighted once.
-            uint32_t frames_by_flips[OUTCOMES][WORD_BITS + 1] = {};
-            auto count_pattern = [&](uint32_t pattern) { ++frames_by_flips[outcome[pattern]][bit_count(pattern)]; };
+            uint32_t frames_by_flips[OUTCOMES][MOST_WORD_BITS + 1] = {};
             uint32_t patterns[CHUNK_FRAMES];
-            if (bare) {
-                FlipStream<DATA_BITS> flips(plan.bias[d].flip, random);
-                for (uint32_t done = 0; done < frames; done += CHUNK_FRAMES) {
-                    if (abandoned(block, last_useful)) return false;
-                    const uint32_t chunk = std::min<uint32_t>(CHUNK_FRAMES, frames - done);
-                    flips.place(patterns, chunk);
-                    for (uint32_t k = 0; k < chunk; ++k) count_pattern(patterns[k]);
-                }
-            } else {
-                FlipStream<WORD_BITS> flips(plan.bias[d].flip, random);
-                for (uint32_t done = 0; done < frames; done += CHUNK_FRAMES) {
-                    if (abandoned(block, last_useful)) return false;
-                    const uint32_t chunk = std::min<uint32_t>(CHUNK_FRAMES, frames - done);
-                    flips.place(patterns, chunk);
-                    for (uint32_t k = 0; k < chunk; ++k) count_pattern(patterns[k]);
-                }
+            FlipStream flips(bits_read(code, d), plan.bias[d].flip, random);
+            for (uint32_t done = 0; done < frames; done += CHUNK_FRAMES) {
+                if (abandoned(block, last_useful)) return false;
+                const uint32_t chunk = std::min<uint32_t>(CHUNK_FRAMES, frames - done);
+                flips.place(patterns, chunk);
+                for (uint32_t k = 0; k < chunk; ++k) ++frames_by_flips[outcome[patterns[k]]][bit_count(patterns[k])];
             }
             for (unsigned o = 0; o < OUTCOMES; ++o)
-                for (unsigned flips = 0; flips <= WORD_BITS; ++flips)
+                for (unsigned flips = 0; flips <= MOST_WORD_BITS; ++flips)
                     if (frames_by_flips[o][flips] != 0)
                         tally.count(o, frames_by_flips[o][flips], weights.log_weight(flips));
             continue;
         }
         const double sigma = bare ? plan.channel.uncoded_sigma : plan.channel.coded_sigma;
-        const AwgnImportance law(d, code.aims, sigma, plan.bias[d]);
+        const AwgnImportance law(code, d, code.aims, sigma, plan.bias[d]);
         const WordDecoder& decoder = code.decoders[d];
-        float soft[WORD_BITS];
+        float soft[MOST_WORD_BITS];
         for (uint32_t k = 0; k < frames; ++k) {
             if (k % CHUNK_FRAMES == 0 && abandoned(block, last_useful)) return false;
-            const uint8_t data = static_cast<uint8_t>(random.next());
-            const uint16_t sent = bare ? data : code.tables.codeword[data];
+            const uint32_t data = static_cast<uint32_t>(random.next()) & code.message_mask();
+            const uint32_t sent = bare ? data : code.codeword(data);
             double log_weight;
             const uint32_t hard = law.draw(sent, random, noise, soft, log_weight);
             tally.count(outcome_of(decoder.decode({hard, soft}), sent, data), 1, log_weight);
@@ -155,37 +153,39 @@ bool run_frames_one_by_one(const LabCode& code, const PointPlan& plan, uint64_t 
     RandomBits coded_random(plan.seed, plan.point_key, block, CODED_CHANNEL_STREAM);
     RandomBits bare_random(plan.seed, plan.point_key, block, BARE_CHANNEL_STREAM);
     const bool bsc = plan.channel.kind == ChannelKind::BSC;
-    FlipStream<WORD_BITS> coded_flips(bsc ? plan.channel.coded_flip : 0, coded_random);
-    FlipStream<DATA_BITS> bare_flips(bsc ? plan.channel.uncoded_flip : 0, bare_random);
+    FlipStream coded_flips(code.word_bits(), bsc ? plan.channel.coded_flip : 0, coded_random);
+    FlipStream bare_flips(code.data_bits(), bsc ? plan.channel.uncoded_flip : 0, bare_random);
     const NormalNoise& noise = normal_noise();
     const ChannelSetup& channel = plan.channel;
     const bool bare_measured = measures(plan.decoders, UNCODED);
 
-    uint8_t data[CHUNK_FRAMES];
-    uint16_t coded_errors[CHUNK_FRAMES];
-    uint8_t bare_errors[CHUNK_FRAMES];
-    float coded_soft[WORD_BITS], bare_soft[DATA_BITS];
+    uint32_t data[CHUNK_FRAMES], coded_errors[CHUNK_FRAMES], bare_errors[CHUNK_FRAMES];
+    float coded_soft[MOST_WORD_BITS], bare_soft[MOST_DATA_BITS];
+    const unsigned word_bits = code.word_bits(), data_bits = code.data_bits();
+    // Messages of up to 8 bits from a byte each, wider ones from 16 bits.
+    const unsigned message_width = data_bits <= 8 ? 8 : 16;
     for (uint32_t done = 0; done < frames; done += CHUNK_FRAMES) {
         if (abandoned(block, last_useful)) return false;
         const uint32_t chunk = std::min<uint32_t>(CHUNK_FRAMES, frames - done);
-        for (uint32_t k = 0; k < chunk; k += 8) {
-            uint64_t bytes = data_random.next();
-            memcpy(data + k, &bytes, 8);
+        for (uint32_t k = 0; k < chunk;) {
+            uint64_t bits = data_random.next();
+            for (unsigned piece = 0; piece < 64 / message_width && k < chunk; ++piece, ++k, bits >>= message_width)
+                data[k] = static_cast<uint32_t>(bits) & code.message_mask();
         }
         if (bsc) {
             coded_flips.place(coded_errors, chunk);
             bare_flips.place(bare_errors, chunk);
         }
         for (uint32_t k = 0; k < chunk; ++k) {
-            const uint16_t sent = code.tables.codeword[data[k]];
+            const uint32_t sent = code.codeword(data[k]);
             ReceivedWord coded, bare;
             if (bsc) {
-                coded = {static_cast<uint32_t>(sent ^ coded_errors[k]), nullptr};
-                bare = {static_cast<uint32_t>(data[k] ^ bare_errors[k]), nullptr};
+                coded = {sent ^ coded_errors[k], nullptr};
+                bare = {data[k] ^ bare_errors[k], nullptr};
             } else {  // the bare bits' stream is their own: drawn only when they are measured
-                coded = {send_bpsk(sent, WORD_BITS, channel.coded_sigma, noise, coded_random, coded_soft), coded_soft};
+                coded = {send_bpsk(sent, word_bits, channel.coded_sigma, noise, coded_random, coded_soft), coded_soft};
                 if (bare_measured)
-                    bare = {send_bpsk(data[k], DATA_BITS, channel.uncoded_sigma, noise, bare_random, bare_soft),
+                    bare = {send_bpsk(data[k], data_bits, channel.uncoded_sigma, noise, bare_random, bare_soft),
                             bare_soft};
             }
             for (unsigned d = 0; d < DECODER_COUNT; ++d) {

@@ -7,10 +7,11 @@
 // threads, nor on who worked out which block. Who works out and merges
 // them, over threads and processes: block_queue.h.
 //
-// Monte Carlo sends each frame, a random data byte, encoded, through the
-// channel to every decoder measured, and the same byte bare. Over the BSC
-// the outcome does not depend on the data byte (the lab checks it over
-// all codewords before it runs), so only the frames a flip reaches are
+// Monte Carlo sends each frame, a random message of the code's k data
+// bits (a random data byte for the program's code), encoded, through the
+// channel to every decoder measured, and the same bits bare. Over the BSC
+// the outcome does not depend on the message (the lab checks it over all
+// codewords before it runs), so only the frames a flip reaches are
 // decoded, through tables of each decoder's outcome for every pattern; the
 // counts are those of the frame-by-frame chain over the same random
 // stream. Importance sampling gives each decoder frames of its own, drawn
@@ -37,13 +38,18 @@ const char* method_name(Method method);  // "mc", "is"
 
 // Everything about the code a block needs, built once: the tables, the
 // decoders, each hard decoder's outcome for every error pattern from the
-// zero word, and the aims of importance sampling.
-struct LabCode {
-    explicit LabCode(const CodeTables& tables);
-    CodeTables tables;
+// zero word (2^n of them), and the aims of importance sampling.
+struct LabCode : MeasuredCode {
+    explicit LabCode(const codes::LinearCode& code);
+    LabCode(const codes::LinearCode& code, const CodeTables& program_tables);
+    LabCode(const LabCode&) = delete;
+    LabCode& operator=(const LabCode&) = delete;
     DecoderSet decoders;
     std::vector<uint8_t> outcome_of_pattern[DECODER_COUNT];  // hard decoders only
     ImportanceAims aims;
+
+private:
+    void fill_outcomes();
 };
 
 // One point as every block sees it.
@@ -54,7 +60,8 @@ struct PointPlan {
     unsigned decoders;                   // bit k: DECODERS[k] measured
     ImportanceBias bias[DECODER_COUNT];  // importance sampling only
 };
-PointPlan point_plan(const ChannelSetup& channel, Method method, uint64_t seed, uint64_t point_key);
+PointPlan point_plan(const MeasuredCode& code, const ChannelSetup& channel, Method method, uint64_t seed,
+                     uint64_t point_key);
 // A key for a point that does not depend on its place in the list.
 uint64_t point_key(ChannelKind kind, double parameter);
 

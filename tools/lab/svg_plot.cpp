@@ -593,12 +593,17 @@ RowSpan row_span(const std::vector<Row>& rows, ChannelKind kind) {
 }
 
 // The axes' titles and names, and a note for p = 0.
-void name_panels(bool awgn, const RowSpan& span, PlotPanel& word_panel, PlotPanel& bit_panel) {
+void name_panels(const MeasuredCode& code, bool awgn, const RowSpan& span, PlotPanel& word_panel,
+                 PlotPanel& bit_panel) {
+    const codes::LinearCodeTables& linear = code.linear;
+    char name[160];
+    snprintf(name, sizeof name, "The (%u,%u,%u) code%s%s: ", linear.length(), linear.dimension(), linear.distance(),
+             code.program() ? "" : " ", code.program() ? "" : code.name().c_str());
     for (PlotPanel* panel : {&word_panel, &bit_panel}) {
         const bool word = panel == &word_panel;
         panel->x_logarithmic = panel->x_is_probability = !awgn;
-        panel->title = std::string("The (16,8,5) code: ") + (word ? "word" : "bit") + " error rate, " +
-                       (awgn ? "BPSK over AWGN (R = 1/2)" : "binary symmetric channel");
+        panel->title = name + std::string(word ? "word" : "bit") + " error rate, " +
+                       (awgn ? "BPSK over AWGN (R = " + rate_text(code) + ")" : "binary symmetric channel");
         panel->x_label = awgn ? "E_b/N_0 (dB)" : "flip probability p of each bit sent";
         panel->y_label = word ? "word error rate" : "bit error rate";
         if (span.p_zero)
@@ -637,17 +642,16 @@ struct ExactCurves {
     PlotCurve by_rate[2][DECODER_COUNT];
 };
 
-void add_exact_curves(const ExactTables& exact, bool awgn, const RowSpan& span, ExactCurves& curves,
-                      PlotPanel& word_panel, PlotPanel& bit_panel) {
+void add_exact_curves(const MeasuredCode& code, const ExactTables& exact, bool awgn, const RowSpan& span,
+                      ExactCurves& curves, PlotPanel& word_panel, PlotPanel& bit_panel) {
     for (unsigned d = 0; d < DECODER_COUNT; ++d) {
         if (!has_exact(d)) continue;
         for (int word = 0; word < 2; ++word)
-            curves.by_rate[word][d] = {std::string(DECODERS[d].reader_name) + ": exact", STYLES[d].colour,
-                                       STYLES[d].dashes, 1.8, {}, {}};
+            curves.by_rate[word][d] = {reader_name(code, d) + ": exact", STYLES[d].colour, STYLES[d].dashes, 1.8, {}, {}};
     }
     for (int k = 0; k <= CURVE_SAMPLES; ++k) {
         const double x = sample_x(awgn, span, k, CURVE_SAMPLES);
-        const Point point = awgn ? awgn_point(x) : bsc_point(x);
+        const Point point = awgn ? awgn_point(x, code.linear.rate()) : bsc_point(x);
         for (unsigned d = 0; d < DECODER_COUNT; ++d) {
             if (!has_exact(d)) continue;
             ExactRates rates = decoder_rates(exact.by_decoder[d], DECODERS[d].bare ? point.uncoded_flip : point.coded_flip);
@@ -666,15 +670,18 @@ void add_exact_curves(const ExactTables& exact, bool awgn, const RowSpan& span, 
 
 // Over AWGN: maximum likelihood's bounds, the sphere-packing bound and the
 // two Shannon limits. Returns the union bound on the bit error rate.
-PlotCurve add_awgn_bounds(const MaximumLikelihoodBounds& bounds, const ShannonLimits& limits, const RowSpan& span,
-                          PlotPanel& word_panel, PlotPanel& bit_panel) {
-    const char* ml = DECODERS[MAXIMUM_LIKELIHOOD].reader_name;
+PlotCurve add_awgn_bounds(const MeasuredCode& code, const LinearCodeBounds& bounds, const ShannonLimits& limits,
+                          const RowSpan& span, PlotPanel& word_panel, PlotPanel& bit_panel) {
+    const std::string ml = reader_name(code, MAXIMUM_LIKELIHOOD), rate = rate_text(code);
+    const unsigned data_bits = code.data_bits();
     const char* colour = STYLES[MAXIMUM_LIKELIHOOD].colour;
-    PlotCurve union_word{std::string(ml) + ": union bound (above)", colour, UNION_DASHES, 1.6, {}, {}};
-    PlotCurve de_caen_word{std::string(ml) + ": de Caen's lower bound", colour, DE_CAEN_DASHES, 1.6, {}, {}};
-    PlotCurve de_caen_bit{std::string(ml) + ": de Caen's bound / 8 (below)", colour, DE_CAEN_DASHES, 1.6, {}, {}};
-    PlotCurve sphere{"sphere-packing bound (Shannon 1959): any (16,8) code, any decoder", "#000000",
-                     SPHERE_PACKING_DASHES, 2.2, {}, {}};
+    PlotCurve union_word{ml + ": union bound (above)", colour, UNION_DASHES, 1.6, {}, {}};
+    PlotCurve de_caen_word{ml + ": de Caen's lower bound", colour, DE_CAEN_DASHES, 1.6, {}, {}};
+    PlotCurve de_caen_bit{ml + ": de Caen's bound / " + std::to_string(data_bits) + " (below)", colour, DE_CAEN_DASHES,
+                          1.6, {}, {}};
+    PlotCurve sphere{"sphere-packing bound (Shannon 1959): any (" + std::to_string(code.word_bits()) + "," +
+                         std::to_string(data_bits) + ") code, any decoder",
+                     "#000000", SPHERE_PACKING_DASHES, 2.2, {}, {}};
     PlotCurve union_bit{std::string(ml) + ": union bound (above)", colour, UNION_DASHES, 1.6, {}, {}};
     for (int k = 0; k <= CURVE_SAMPLES; ++k) {
         const double x = sample_x(true, span, k, CURVE_SAMPLES);
@@ -688,18 +695,20 @@ PlotCurve add_awgn_bounds(const MaximumLikelihoodBounds& bounds, const ShannonLi
         de_caen_word.x.push_back(x);
         de_caen_word.y.push_back(lower);
         de_caen_bit.x.push_back(x);
-        de_caen_bit.y.push_back(lower / DATA_BITS);
+        de_caen_bit.y.push_back(lower / data_bits);
         sphere.x.push_back(x);
-        sphere.y.push_back(sphere_packing_bound(WORD_BITS, 256, CODE_RATE, x));
+        sphere.y.push_back(bounds.sphere_packing(x));
     }
     word_panel.curves.push_back(union_word);
     word_panel.curves.push_back(de_caen_word);
     word_panel.curves.push_back(sphere);
     bit_panel.curves.push_back(union_bit);
     bit_panel.curves.push_back(de_caen_bit);
-    const VerticalLine soft{limits.soft_db, labelled("Shannon limit, binary input, R = 1/2: %.2f dB", limits.soft_db),
+    const VerticalLine soft{limits.soft_db,
+                            labelled(("Shannon limit, binary input, R = " + rate + ": %.2f dB").c_str(), limits.soft_db),
                             LIMIT_COLOUR, LIMIT_DASHES};
-    const VerticalLine hard{limits.hard_db, labelled("Shannon limit, hard decisions, R = 1/2: %.2f dB", limits.hard_db),
+    const VerticalLine hard{limits.hard_db,
+                            labelled(("Shannon limit, hard decisions, R = " + rate + ": %.2f dB").c_str(), limits.hard_db),
                             LIMIT_COLOUR, HARD_LIMIT_DASHES};
     for (PlotPanel* panel : {&word_panel, &bit_panel}) {
         panel->verticals.push_back(soft);
@@ -712,13 +721,14 @@ PlotCurve add_awgn_bounds(const MaximumLikelihoodBounds& bounds, const ShannonLi
 // Along p the channel worsens: the crossover is where the coded rate
 // falls below the bare one as p falls (it rises above it near p = 0.2).
 // Over AWGN also where the union bound meets it.
-void add_crossovers(bool awgn, const ExactCurves& curves, const PlotCurve& union_bit, PlotPanel& bit_panel) {
+void add_crossovers(const MeasuredCode& code, bool awgn, const ExactCurves& curves, const PlotCurve& union_bit,
+                    PlotPanel& bit_panel) {
     const PlotCurve bare_bits = awgn ? curves.by_rate[0][UNCODED] : reversed(curves.by_rate[0][UNCODED]);
     for (unsigned d = 0; d < DECODER_COUNT; ++d) {
         if (d == UNCODED || !has_exact(d)) continue;
         const double x = crossover(awgn ? curves.by_rate[0][d] : reversed(curves.by_rate[0][d]), bare_bits);
         if (isnan(x)) continue;
-        const Point point = awgn ? awgn_point(x) : bsc_point(x);
+        const Point point = awgn ? awgn_point(x, code.linear.rate()) : bsc_point(x);
         bit_panel.crossovers.push_back(
             {x, point.uncoded_flip, awgn ? shortest_decimal(round(x * 10) / 10) + " dB" : format_p(x)});
     }
@@ -731,8 +741,8 @@ void add_crossovers(bool awgn, const ExactCurves& curves, const PlotCurve& union
 }
 
 // The measured rows, and a legend entry for each decoder measured.
-void add_measured(const std::vector<Row>& rows, ChannelKind kind, bool importance, double family_confidence,
-                  PlotPanel& word_panel, PlotPanel& bit_panel) {
+void add_measured(const MeasuredCode& code, const std::vector<Row>& rows, ChannelKind kind, bool importance,
+                  double family_confidence, PlotPanel& word_panel, PlotPanel& bit_panel) {
     const bool awgn = kind == ChannelKind::AWGN;
     const std::string heading = "Measured" + std::string(importance ? " (importance sampling)" : "") +
                                 ", the intervals holding together with " +
@@ -751,39 +761,42 @@ void add_measured(const std::vector<Row>& rows, ChannelKind kind, bool importanc
     for (PlotPanel* panel : {&word_panel, &bit_panel}) {
         panel->markers_heading = heading;
         for (unsigned d = 0; d < DECODER_COUNT; ++d)
-            if (listed[d]) panel->legend_markers.push_back({STYLES[d].shape, STYLES[d].colour, DECODERS[d].reader_name});
+            if (listed[d]) panel->legend_markers.push_back({STYLES[d].shape, STYLES[d].colour, reader_name(code, d)});
     }
 }
 
 }  // namespace
 
-std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact,
-                                         const MaximumLikelihoodBounds& bounds, double family_confidence,
-                                         const ShannonLimits& limits) {
+std::vector<PlotPanel> error_rate_panels(const MeasuredCode& code, const std::vector<Row>& rows,
+                                         const ExactTables& exact, const LinearCodeBounds& bounds,
+                                         double family_confidence, const ShannonLimits& limits) {
     std::vector<PlotPanel> panels;
     for (ChannelKind kind : {ChannelKind::AWGN, ChannelKind::BSC}) {
         const bool awgn = kind == ChannelKind::AWGN;
         RowSpan span = row_span(rows, kind);
         if (!span.present) continue;
         PlotPanel word_panel, bit_panel;
-        name_panels(awgn, span, word_panel, bit_panel);
+        name_panels(code, awgn, span, word_panel, bit_panel);
         if (span.low <= span.high) {
             widen_span(awgn, limits, span);
             ExactCurves curves;
-            add_exact_curves(exact, awgn, span, curves, word_panel, bit_panel);
+            add_exact_curves(code, exact, awgn, span, curves, word_panel, bit_panel);
             PlotCurve union_bit;
             if (awgn) {
-                union_bit = add_awgn_bounds(bounds, limits, span, word_panel, bit_panel);
+                union_bit = add_awgn_bounds(code, bounds, limits, span, word_panel, bit_panel);
             } else {
                 const VerticalLine capacity{
                     limits.bsc_flip,
-                    labelled("Shannon limit, R = 1/2: p = %.3f, where the capacity 1 \u2212 h(p) is 1/2", limits.bsc_flip),
+                    labelled(("Shannon limit, R = " + rate_text(code) + ": p = %.3f, where the capacity 1 \u2212 h(p) is " +
+                              rate_text(code))
+                                 .c_str(),
+                             limits.bsc_flip),
                     LIMIT_COLOUR, LIMIT_DASHES};
                 word_panel.verticals.push_back(capacity);
                 bit_panel.verticals.push_back(capacity);
             }
-            add_crossovers(awgn, curves, union_bit, bit_panel);
-            add_measured(rows, kind, span.importance, family_confidence, word_panel, bit_panel);
+            add_crossovers(code, awgn, curves, union_bit, bit_panel);
+            add_measured(code, rows, kind, span.importance, family_confidence, word_panel, bit_panel);
         }
         panels.push_back(word_panel);
         panels.push_back(bit_panel);

@@ -90,15 +90,15 @@ PlotArea plot_area(size_t index);
 // samples, by bisection on the sampled segments; NaN if it never does.
 double crossover(const PlotCurve& coded, const PlotCurve& bare);
 
-// The lab's panels: for each channel in the rows, word and bit error
+// The lab's panels of one code: for each channel in its rows, word and bit error
 // rates, with the exact curves, the bounds over AWGN, the channel's
 // Shannon limits and the measured rows as markers; the legend says the
 // intervals' joint confidence. A panel where nothing can be drawn (p = 0
 // on a logarithmic axis, every rate below the lowest decade) keeps its
 // axes and says why.
-std::vector<PlotPanel> error_rate_panels(const std::vector<Row>& rows, const ExactTables& exact,
-                                         const MaximumLikelihoodBounds& bounds, double family_confidence,
-                                         const ShannonLimits& limits);
+std::vector<PlotPanel> error_rate_panels(const MeasuredCode& code, const std::vector<Row>& rows,
+                                         const ExactTables& exact, const LinearCodeBounds& bounds,
+                                         double family_confidence, const ShannonLimits& limits);
 
 // Where a value falls on an axis from `low` to `high` mapped onto pixels
 // [from_px, to_px], linearly or by its logarithm (values > 0).

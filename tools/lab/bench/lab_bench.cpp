@@ -24,12 +24,11 @@
 namespace {
 
 const lab::LabCode& lab_code() {
-    static lab::CodeTables tables = [] {
-        lab::CodeTables built;
-        lab::build_code_tables(built);
-        return built;
-    }();
-    static const lab::LabCode code(tables);
+    static const lab::LabCode code([] {
+        codes::LinearCode program;
+        codes::named_code("program", program);
+        return program;
+    }());
     return code;
 }
 
@@ -49,7 +48,7 @@ void chain(benchmark::State& state, const lab::ChannelSetup& channel, uint64_t f
     budget.max_seconds = 1e9;
     uint64_t seed = 1;
     for (auto _ : state) {
-        lab::PointPlan plan = lab::point_plan(channel, method, seed++, 1);
+        lab::PointPlan plan = lab::point_plan(code, channel, method, seed++, 1);
         if (decoders != 0) plan.decoders = decoders;
         lab::PointResult result = lab::run_point(code, plan, budget, threads);
         benchmark::DoNotOptimize(result.counts.decoder[0].frames_by_outcome[0]);

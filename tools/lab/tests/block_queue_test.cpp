@@ -4,6 +4,7 @@
 // counts as bytes, read back exactly, and messages the program could not
 // have sent refused.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "code_tables.h"
 #include "block_queue.h"
 #include "simulate.h"
+#include "tables_fixture.h"
 
 namespace {
 
@@ -75,8 +77,8 @@ private:
 
 struct Sharing : testing::Test {
     static void SetUpTestSuite() {
-        lab::build_code_tables(tables);
-        code.reset(new lab::LabCode(tables));
+        code.reset(new lab::LabCode(program_code()));
+        tables = code->tables;
     }
     static void TearDownTestSuite() { code.reset(); }
 
@@ -130,8 +132,8 @@ TEST_F(Sharing, CountsAndStopsAsOneProcess) {
         budget.max_frames = c.frames;
         budget.max_seconds = 1e9;
         // Two points of the same channel with different streams.
-        const std::vector<lab::PointPlan> plans = {lab::point_plan(c.channel, c.method, 3, 1),
-                                                   lab::point_plan(c.channel, c.method, 3, 2)};
+        const std::vector<lab::PointPlan> plans = {lab::point_plan(*code, c.channel, c.method, 3, 1),
+                                                   lab::point_plan(*code, c.channel, c.method, 3, 2)};
         std::vector<lab::PointResult> alone;
         for (const lab::PointPlan& plan : plans) alone.push_back(lab::run_point(*code, plan, budget, 2));
         ASSERT_GE(alone[0].counts.frames, 4u * lab::BLOCK_FRAMES) << c.name << ": too few blocks to share";
@@ -155,7 +157,7 @@ TEST_F(Sharing, CountsAndStopsAsOneProcess) {
 TEST_F(Sharing, TheTimeCapKeepsTheFirstBlock) {
     lab::Budget budget;
     budget.max_seconds = 1e-6;
-    const std::vector<lab::PointPlan> plans = {lab::point_plan(lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 1)};
+    const std::vector<lab::PointPlan> plans = {lab::point_plan(*code, lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 1)};
     for (unsigned processes : {2u, 3u}) {
         const lab::PointResult result = shared(plans, budget, processes, 2)[0];
         EXPECT_EQ(result.stop, lab::StopReason::TIME_CAP);
@@ -195,8 +197,8 @@ TEST_F(Sharing, AStoppedProcessHoldsNoPointBeyondItsTimeCap) {
         std::condition_variable gone_on_;
         bool stopped_ = false, let_go_ = false;
     };
-    const std::vector<lab::PointPlan> plans = {lab::point_plan(lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 1),
-                                               lab::point_plan(lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 2)};
+    const std::vector<lab::PointPlan> plans = {lab::point_plan(*code, lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 1),
+                                               lab::point_plan(*code, lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 2)};
     // The time cap leaves the process time to work its first block however
     // slow the machine (a sanitizer's build on two loaded cores takes more
     // than half a second for one): ten times one block's time here.
@@ -246,16 +248,16 @@ TEST_F(Sharing, AStoppedProcessHoldsNoPointBeyondItsTimeCap) {
 
 TEST_F(Sharing, CountsAsBytesReadBackExactly) {
     lab::PointCounts monte_carlo, importance, nothing;
-    ASSERT_TRUE(lab::run_block(*code, lab::point_plan(lab::awgn_setup(1), lab::Method::MONTE_CARLO, 1, 1), 0, 5000,
+    ASSERT_TRUE(lab::run_block(*code, lab::point_plan(*code, lab::awgn_setup(1), lab::Method::MONTE_CARLO, 1, 1), 0, 5000,
                                monte_carlo));
-    ASSERT_TRUE(lab::run_block(*code, lab::point_plan(lab::awgn_setup(6), lab::Method::IMPORTANCE_SAMPLING, 1, 1), 0,
+    ASSERT_TRUE(lab::run_block(*code, lab::point_plan(*code, lab::awgn_setup(6), lab::Method::IMPORTANCE_SAMPLING, 1, 1), 0,
                                5000, importance));
     struct Case {
         const char* name;
         const lab::PointCounts& counts;
         size_t entry_bytes;  // an outcome's place, its frames and, weighted, its two sums
     };
-    const Case cases[] = {{"monte carlo", monte_carlo, 9}, {"importance", importance, 25}, {"nothing", nothing, 9}};
+    const Case cases[] = {{"monte carlo", monte_carlo, 10}, {"importance", importance, 26}, {"nothing", nothing, 10}};
     for (const Case& c : cases) {
         const std::string bytes = lab::packed(c.counts);
         lab::PointCounts back;
@@ -269,11 +271,12 @@ TEST_F(Sharing, CountsAsBytesReadBackExactly) {
     }
     // An outcome's place repeated, or beyond every decoder's, is refused.
     const std::string bytes = lab::packed(monte_carlo);
-    ASSERT_GE(bytes.size(), 18u);
+    ASSERT_GE(bytes.size(), 19u);
     lab::PointCounts back;
-    EXPECT_FALSE(lab::unpack(bytes + bytes.substr(9, 9), back));
-    std::string beyond = bytes.substr(0, 18);
-    beyond[9] = static_cast<char>(lab::DECODER_COUNT * lab::OUTCOMES);
+    EXPECT_FALSE(lab::unpack(bytes + bytes.substr(9, 10), back));
+    std::string beyond = bytes.substr(0, 19);
+    const uint16_t beyond_every_place = lab::DECODER_COUNT * lab::OUTCOMES;
+    memcpy(&beyond[9], &beyond_every_place, sizeof beyond_every_place);
     EXPECT_FALSE(lab::unpack(beyond, back));
 }
 
@@ -282,7 +285,7 @@ TEST_F(Sharing, CountsAsBytesReadBackExactly) {
 TEST_F(Sharing, AProcessAtAnotherPointIsRefused) {
     lab::Budget budget;  // a point that lasts until the lead has heard from the other
     budget.max_frames = 100 * lab::BLOCK_FRAMES;
-    const lab::PointPlan plan = lab::point_plan(lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 1);
+    const lab::PointPlan plan = lab::point_plan(*code, lab::awgn_setup(12), lab::Method::MONTE_CARLO, 1, 1);
     Mailboxes mail(2);
     std::thread ahead([&] {
         ThreadTransport transport(mail, 1, 2);

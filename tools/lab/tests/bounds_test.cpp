@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bounds.h"
+#include "tables_fixture.h"
 #include "channel.h"
 #include "code_tables.h"
 
@@ -186,7 +187,8 @@ struct MlBounds : testing::Test {
 lab::CodeTables MlBounds::tables;
 
 TEST_F(MlBounds, UnionAndDeCaenBySumsOverEveryCodewordAndPair) {
-    const lab::MaximumLikelihoodBounds bounds(tables);
+    const codes::LinearCodeTables program(program_code());
+    const lab::LinearCodeBounds bounds(program);
     for (double ebn0_db : {0.0, 3.0, 7.0}) {
         const double sigma = lab::noise_sigma(ebn0_db, 0.5);
         double word = 0, bit = 0, p[256];

@@ -13,16 +13,22 @@
 #include "channel.h"
 #include "code_tables.h"
 #include "decoders.h"
+#include "tables_fixture.h"
 #include "tools/common/random_streams.h"
 
 namespace {
 
 struct Decoders : testing::Test {
     static void SetUpTestSuite() {
-        lab::build_code_tables(tables);
-        set.reset(new lab::DecoderSet(tables));
+        code.reset(new lab::MeasuredCode(program_code()));
+        tables = code->tables;
+        set.reset(new lab::DecoderSet(*code));
     }
-    static void TearDownTestSuite() { set.reset(); }
+    static void TearDownTestSuite() {
+        set.reset();
+        code.reset();
+    }
+    static inline std::unique_ptr<lab::MeasuredCode> code;
     static lab::CodeTables tables;
     static std::unique_ptr<lab::DecoderSet> set;
 };
@@ -123,13 +129,13 @@ TEST_F(Decoders, HardDecodersAreTheirTablesAndTheBareBitsAsTheyCome) {
     for (uint32_t byte = 0; byte < 256; ++byte) EXPECT_EQ((*set)[lab::UNCODED].decode({byte, nullptr}).data, byte);
 }
 
-TEST(DecoderTable, NamesAndWhatEachChannelMeasures) {
+TEST_F(Decoders, NamesAndWhatEachChannelMeasures) {
     const char* names[] = {"program", "complete", "ml", "chase2", "uncoded"};
     for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) EXPECT_STREQ(lab::DECODERS[d].name, names[d]);
     EXPECT_EQ(lab::decoders_over(lab::ChannelKind::AWGN), 0x1Fu);
     EXPECT_EQ(lab::decoders_over(lab::ChannelKind::BSC), 1u << lab::PROGRAM | 1u << lab::COMPLETE | 1u << lab::UNCODED);
-    EXPECT_EQ(lab::bits_read(lab::UNCODED), 8u);
-    EXPECT_EQ(lab::bits_read(lab::CHASE2), 16u);
+    EXPECT_EQ(lab::bits_read(*code, lab::UNCODED), 8u);
+    EXPECT_EQ(lab::bits_read(*code, lab::CHASE2), 16u);
 }
 
 }  // namespace

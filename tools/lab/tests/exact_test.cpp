@@ -9,17 +9,23 @@
 #include "CODE/code.h"
 #include "code_tables.h"
 #include "exact.h"
+#include "tables_fixture.h"
 
 namespace {
 
 struct ExactFixture : testing::Test {
     static void SetUpTestSuite() {
-        lab::build_code_tables(tables);
+        code = new lab::MeasuredCode(program_code());
+        tables = code->tables;
         ASSERT_EQ(lab::first_disagreement(tables, [](uint16_t word) { return DECODEBYTE(word); }), -1);
-        decoders = new lab::DecoderSet(tables);
-        lab::enumerate_exact(tables, *decoders, exact);
+        decoders = new lab::DecoderSet(*code);
+        lab::enumerate_exact(*code, *decoders, exact);
     }
-    static void TearDownTestSuite() { delete decoders; }
+    static void TearDownTestSuite() {
+        delete decoders;
+        delete code;
+    }
+    static lab::MeasuredCode* code;
     static lab::CodeTables tables;
     static lab::DecoderSet* decoders;
     static lab::ExactTables exact;
@@ -27,6 +33,7 @@ struct ExactFixture : testing::Test {
     static const lab::DecoderOutcome& complete() { return exact.by_decoder[lab::COMPLETE]; }
     static lab::ExactRates uncoded(double p) { return lab::decoder_rates(exact.by_decoder[lab::UNCODED], p); }
 };
+lab::MeasuredCode* ExactFixture::code;
 lab::CodeTables ExactFixture::tables;
 lab::DecoderSet* ExactFixture::decoders;
 lab::ExactTables ExactFixture::exact;
@@ -95,9 +102,10 @@ private:
 };
 
 TEST_F(ExactFixture, OutcomeDoesNotDependOnTheCodewordAndTheCheckCanFail) {
-    EXPECT_TRUE(lab::outcome_same_for_every_codeword(tables, (*decoders)[lab::PROGRAM]));
-    EXPECT_TRUE(lab::outcome_same_for_every_codeword(tables, (*decoders)[lab::COMPLETE]));
-    EXPECT_FALSE(lab::outcome_same_for_every_codeword(tables, FavoursOneCodeword((*decoders)[lab::PROGRAM])));
+    EXPECT_TRUE(lab::outcome_same_for_every_codeword(*code, (*decoders)[lab::PROGRAM]));
+    EXPECT_TRUE(lab::outcome_same_for_every_codeword(*code, (*decoders)[lab::COMPLETE], 3));
+    EXPECT_FALSE(lab::outcome_same_for_every_codeword(*code, FavoursOneCodeword((*decoders)[lab::PROGRAM])));
+    EXPECT_FALSE(lab::outcome_same_for_every_codeword(*code, FavoursOneCodeword((*decoders)[lab::PROGRAM]), 4));
 }
 
 class ExactRates : public ExactFixture, public testing::WithParamInterface<double> {};
@@ -112,7 +120,7 @@ TEST_P(ExactRates, PartsAddUpAndStayInOrder) {
         EXPECT_LE(r.bit, r.byte * (1 + 1e-12));  // at most one wrong bit in eight per wrong byte, at least
         EXPECT_GE(r.bit * 8, r.byte * (1 - 1e-12));
     }
-    lab::RateRange range = lab::complete_bit_error_range(tables, p);
+    lab::RateRange range = lab::complete_bit_error_range(*code, p);
     double chosen = lab::decoder_rates(complete(), p).bit;
     EXPECT_LE(range.low, chosen * (1 + 1e-12));
     EXPECT_GE(range.high, chosen * (1 - 1e-12));
@@ -139,7 +147,7 @@ TEST_F(ExactFixture, EndsOfTheRange) {
         EXPECT_DOUBLE_EQ(lab::decoder_rates(*outcome, 0.5).bit, 0.5);
     EXPECT_DOUBLE_EQ(lab::decoder_rates(program(), 0.5).word, 1.0 - 137.0 / 65536);
     EXPECT_DOUBLE_EQ(lab::decoder_rates(complete(), 0.5).word, 1.0 - 256.0 / 65536);
-    lab::RateRange half = lab::complete_bit_error_range(tables, 0.5);
+    lab::RateRange half = lab::complete_bit_error_range(*code, 0.5);
     EXPECT_DOUBLE_EQ(half.low, 0.5);
     EXPECT_DOUBLE_EQ(half.high, 0.5);
     EXPECT_DOUBLE_EQ(uncoded(0.5).word, 1.0 - 1.0 / 256);

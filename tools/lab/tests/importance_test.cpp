@@ -30,7 +30,7 @@ struct Importance : LabTables {
     static std::vector<lab::Row> measure(const lab::Point& point, unsigned decoders, uint64_t frames,
                                          double assumed_flip_factor = 1, double assumed_shift = 1,
                                          uint64_t seed = 21, double alpha = ALPHA) {
-        lab::PointPlan plan = lab::point_plan(lab::channel_of(point), lab::Method::IMPORTANCE_SAMPLING, seed,
+        lab::PointPlan plan = lab::point_plan(*code, lab::channel_of(point), lab::Method::IMPORTANCE_SAMPLING, seed,
                                               lab::point_key(point));
         plan.decoders = decoders;
         for (lab::ImportanceBias& bias : plan.bias) {
@@ -41,7 +41,7 @@ struct Importance : LabTables {
         budget.max_word_errors = UINT64_MAX;
         budget.max_frames = frames;
         const lab::PointResult result = lab::run_point(*code, plan, budget, 1);
-        const lab::PointFigures figures = lab::point_figures(point, tables, exact, *bounds);
+        const lab::PointFigures figures = lab::point_figures(point, *code, exact, *bounds);
         std::vector<lab::Row> rows;
         for (unsigned d = 0; d < lab::DECODER_COUNT; ++d)
             if (lab::measures(decoders, d))
@@ -73,7 +73,7 @@ TEST_F(Importance, OverAwgnHardDecisionsHoldTheirExactValues) {
 
 TEST_F(Importance, SoftMaximumLikelihoodLiesBetweenItsBounds) {
     for (double ebn0_db : {7.0, 10.0}) {
-        const lab::PointFigures figures = lab::point_figures(lab::awgn_point(ebn0_db), tables, exact, *bounds);
+        const lab::PointFigures figures = lab::point_figures(lab::awgn_point(ebn0_db), *code, exact, *bounds);
         const lab::Row ml = measure(lab::awgn_point(ebn0_db), 1u << lab::MAXIMUM_LIKELIHOOD, lab::BLOCK_FRAMES / 4)[0];
         EXPECT_TRUE(ml.outside.empty()) << ebn0_db << " dB";
         EXPECT_GE(ml.word.high, figures.de_caen_word) << ebn0_db << " dB";
@@ -111,7 +111,7 @@ TEST_F(Importance, IntervalsMissAsOftenAsTheirConfidenceSaysOverSeeds) {
                           {lab::awgn_point(22), true}};
     for (const Case& c : cases) {
         const std::string where = lab::point_label(c.point);
-        const lab::PointFigures figures = lab::point_figures(c.point, tables, exact, *bounds);
+        const lab::PointFigures figures = lab::point_figures(c.point, *code, exact, *bounds);
         std::map<std::string, unsigned> misses;
         for (unsigned seed = 1; seed <= seeds; ++seed) {
             for (const lab::Row& row : measure(c.point, HARD, 4096, 1, 1, seed, interval_alpha)) {
@@ -154,3 +154,39 @@ TEST_F(Importance, AWrongWeightFailsEachCheck) {
 }
 
 }  // namespace
+
+// Each code's laws, aimed by its own d and t: for the (3,1,3) repetition
+// code t + 1 = 2 flips of 3, 3 positions for Chase-2, the one codeword for
+// maximum likelihood; and the one bare bit never flipped by the law always
+// (a law of p' = 1 weighs every frame alike: an interval with no width,
+// whose end only rounding keeps on the exact rate). Every decoder's
+// interval holds its reference with room on both sides.
+TEST(ImportanceOfACode, AimedByItsDistanceAndNeverAtEveryBit) {
+    codes::LinearCode repetition;
+    ASSERT_TRUE(codes::named_code("repetition-3", repetition));
+    const lab::LabCode code(repetition);
+    const lab::Point point = lab::point_at_rate(lab::awgn_point(9), code.linear.rate());
+    const lab::ChannelSetup channel = lab::channel_of(point, code.linear.rate());
+    EXPECT_EQ(lab::failure_aim(code, lab::PROGRAM).weight, 2u);
+    EXPECT_EQ(lab::failure_aim(code, lab::CHASE2).weight, 3u);
+    EXPECT_EQ(code.aims.supports[lab::MAXIMUM_LIKELIHOOD], std::vector<uint32_t>{7});
+    EXPECT_EQ(lab::default_bias(code, lab::PROGRAM, channel).flip, 0.5);  // 2/3, at most 1/2
+    EXPECT_EQ(lab::default_bias(code, lab::UNCODED, channel).flip, 0.5);  // 1/1, at most 1/2
+
+    lab::ExactTables exact;
+    lab::enumerate_exact(code, code.decoders, exact);
+    const lab::LinearCodeBounds bounds(code.linear);
+    const lab::PointFigures figures = lab::point_figures(point, code, exact, bounds);
+    const lab::PointPlan plan = lab::point_plan(code, channel, lab::Method::IMPORTANCE_SAMPLING, 3, 1);
+    lab::Budget budget;
+    budget.max_word_errors = UINT64_MAX;
+    budget.max_frames = 2 * lab::BLOCK_FRAMES;
+    const lab::PointResult result = lab::run_point(code, plan, budget, 2);
+    for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
+        const lab::Row row = lab::measured_row(figures, d, lab::Method::IMPORTANCE_SAMPLING, result, ALPHA);
+        EXPECT_TRUE(row.outside.empty()) << lab::DECODERS[d].name << ": " << row.outside[0];
+        if (!lab::has_exact(d)) continue;
+        EXPECT_LT(row.word.low, figures.exact[d].word * (1 - 1e-3)) << lab::DECODERS[d].name;
+        EXPECT_GT(row.word.high, figures.exact[d].word * (1 + 1e-3)) << lab::DECODERS[d].name;
+    }
+}

@@ -65,6 +65,22 @@ TEST(LabOptions, EachProblemSaidInFull) {
         {"--bsc=", "--bsc: '' is not a probability from 0 to 1"},
         {"--threads=0", "--threads must be at least 1"},
         {"--=3", "unknown option '--=3'"},
+        {"--code", "--code needs a code's name (--code list shows them), names A,B,... or its rows in hexadecimal"},
+        {"--code=", "--code needs a code's name (--code list shows them), names A,B,... or its rows in hexadecimal"},
+        {"--code 3,5,6", "--code: row 3 is the sum of rows 1 and 2: the rows must be independent over GF(2)"},
+        {"--code 1,2 --length 25", "--length needs a number of bits from 2 to 24, not '25'"},
+        {"--code 1000000,2", "--code: row 1 (1000000) is 25 bits wide: a code has at most 24"},
+        {"--code 7,10 --length 4", "--code: row 2 (10) is 5 bits wide, wider than the length 4"},
+        {"--code 7,,1", "--code: row 2 is empty"},
+        {"--code 7,x1", "--code: row 2 (\"x1\") is not hexadecimal"},
+        {"--code golay,3", "--code: row 1 (\"golay\") is not hexadecimal"},  // not every piece a name: rows
+        {"--code golay-24", "--code: 'golay-24' is no code's name (--code list shows them) nor rows in hexadecimal"},
+        {"--code 12345678", "--code: row 1 (12345678) is 29 bits wide: a code has at most 24"},
+        {"--code golay-24-12 --length 23", "--code: the code golay-24-12 has length 24, not 23"},
+        {"--code hamming-7-4,hamming-7-4", "--code: hamming-7-4 is given twice"},
+        {"--length 7", "--length is the length of the rows of --code, given without them"},
+        {"--length 1 --code 1", "--length needs a number of bits from 2 to 24, not '1'"},
+        {"--code 1 --threads 0", "--threads must be at least 1"},  // the first mistake wins
     };
     for (const Case& c : cases) {
         const lab::LabOptions options = read(c.command_line);
@@ -86,6 +102,8 @@ TEST(LabOptions, HelpAndVersionWinOverWhatFollows) {
         {"--version 0.1", lab::LabOptions::SHOW_VERSION}, {"--threads 0 --help", lab::LabOptions::BAD_COMMAND_LINE},
         {"--", lab::LabOptions::RUN},                    {"", lab::LabOptions::RUN},
         {"-- --help", lab::LabOptions::BAD_COMMAND_LINE},
+        {"--code list", lab::LabOptions::SHOW_CODE_LIST},  {"--code list --help", lab::LabOptions::SHOW_HELP},
+        {"--code=list --bsc 0.1", lab::LabOptions::SHOW_CODE_LIST},
     };
     for (const Case& c : cases) EXPECT_EQ(read(c.command_line).action, c.action) << c.command_line;
 }
@@ -104,6 +122,21 @@ TEST(LabOptions, DefaultsAndValuesTaken) {
     EXPECT_EQ(plain.method, lab::Method::MONTE_CARLO);
     EXPECT_FALSE(plain.exact_only || plain.check || plain.quiet);
     EXPECT_TRUE(plain.tsv_path.empty() && plain.svg_path.empty());
+    ASSERT_EQ(plain.codes.size(), 1u);  // the program's, from the core
+    EXPECT_EQ(plain.codes[0].name, "program");
+    EXPECT_EQ(plain.codes[0].length, 16u);
+
+    // Names, in the order given; rows with or without a length.
+    const lab::LabOptions names = read("--code golay-24-12,hamming-7-4,program");
+    ASSERT_EQ(names.codes.size(), 3u) << names.problem;
+    EXPECT_EQ(names.codes[0].name, "golay-24-12");
+    EXPECT_EQ(names.codes[1].length, 7u);
+    EXPECT_EQ(names.codes[2].rows, plain.codes[0].rows);
+    const lab::LabOptions rows = read("--length 6 --code 0x7,38");
+    ASSERT_EQ(rows.codes.size(), 1u) << rows.problem;
+    EXPECT_EQ(rows.codes[0].length, 6u);
+    EXPECT_EQ(rows.codes[0].rows, (std::vector<uint32_t>{7, 0x38}));
+    EXPECT_EQ(read("--code 7,38").codes[0].length, 6u);  // the widest row's
 
     const lab::LabOptions all = read(
         "--bsc 0.25,0.5 --awgn 1:2:0.5 --exact --check --quiet --method is --tsv a.tsv --svg - --max-fe 7 "
@@ -151,6 +184,8 @@ TEST(LabOptions, WhatATeamAgreesOn) {
         base + " --max-frames 99",                        base + " --max-seconds 4",
         base + " --confidence 0.95",                      base + " --exact",
         base + " --check",                                base + " --quiet",
+        base + " --code hamming-7-4",                     base + " --code 7,38",
+        base + " --code 7,38 --length 7",                 base + " --code program,hamming-7-4",
     };
     for (const std::string& command_line : differing)
         EXPECT_NE(lab::options_to_agree(read(command_line)), agreed) << command_line;

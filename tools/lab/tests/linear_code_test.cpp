@@ -220,9 +220,10 @@ void expect_same_rows(const lab::LinearOutcome& linear, const lab::DecoderOutcom
 }
 
 TEST_F(ProgramCode, ExactFiguresEqualTheLabs) {
-    lab::DecoderSet decoders(core);
+    const lab::MeasuredCode program(linear->code());
+    lab::DecoderSet decoders(program);
     lab::ExactTables lab_exact;
-    lab::enumerate_exact(core, decoders, lab_exact);
+    lab::enumerate_exact(program, decoders, lab_exact);
     const lab::LinearExact exact = lab::enumerate_linear_exact(*linear);
     for (unsigned w = 0; w <= lab::WORD_BITS; ++w) {
         EXPECT_EQ(exact.codewords_of_weight[w], lab_exact.codewords_of_weight[w]) << w;
@@ -234,7 +235,8 @@ TEST_F(ProgramCode, ExactFiguresEqualTheLabs) {
 }
 
 TEST_F(ProgramCode, SoftDecodersEqualTheLabs) {
-    lab::DecoderSet decoders(core);
+    const lab::MeasuredCode program(linear->code());
+    lab::DecoderSet decoders(program);
     const lab::SoftMaximumLikelihood ml(*linear);
     random_streams::RandomBits random(31, 0, 0, 0);
     for (double ebn0_db : {-2.0, 1.0, 4.0, 8.0})
@@ -256,13 +258,18 @@ TEST_F(ProgramCode, SoftDecodersEqualTheLabs) {
         EXPECT_EQ(ml.decode(hard, zero).codeword, decoders[lab::MAXIMUM_LIKELIHOOD].decode({hard, zero}).codeword);
 }
 
-TEST_F(ProgramCode, BoundsEqualTheLabs) {
-    const lab::MaximumLikelihoodBounds lab_bounds(core);
+// The union bound by weight classes, A_w Q(sqrt(2 w R Eb/N0)) from the
+// code's weight distribution (24, 44, 40, 45, 40, 28, 24, 10 codewords of
+// weights 5 to 12), against the bounds' sum codeword by codeword.
+TEST_F(ProgramCode, BoundsFromItsWeightDistribution) {
+    const unsigned count_of_weight[] = {24, 44, 40, 45, 40, 28, 24, 10};
     const lab::LinearCodeBounds bounds(*linear);
     for (double ebn0_db : {0.0, 3.0, 6.0, 10.0}) {
-        EXPECT_NEAR(bounds.union_word(ebn0_db) / lab_bounds.union_word(ebn0_db), 1, 1e-12) << ebn0_db;
-        EXPECT_NEAR(bounds.union_bit(ebn0_db) / lab_bounds.union_bit(ebn0_db), 1, 1e-12) << ebn0_db;
-        EXPECT_NEAR(bounds.de_caen_word(ebn0_db) / lab_bounds.de_caen_word(ebn0_db), 1, 1e-12) << ebn0_db;
+        const double amplitude = sqrt(2 * 0.5 * pow(10.0, ebn0_db / 10));
+        double union_word = 0;
+        for (unsigned w = 5; w <= 12; ++w) union_word += count_of_weight[w - 5] * 0.5 * erfc(sqrt(w) * amplitude / M_SQRT2);
+        EXPECT_NEAR(bounds.union_word(ebn0_db) / union_word, 1, 1e-12) << ebn0_db;
+        EXPECT_LE(bounds.de_caen_word(ebn0_db), bounds.union_word(ebn0_db)) << ebn0_db;
         EXPECT_DOUBLE_EQ(bounds.sphere_packing(ebn0_db), lab::sphere_packing_bound(16, 256, 0.5, ebn0_db));
     }
 }

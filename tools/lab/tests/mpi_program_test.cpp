@@ -100,22 +100,32 @@ protected:
 // its measured rows with it, byte for byte that of one process, whatever
 // the ranks and each rank's threads; alone, without mpirun, too. Only
 // rank 0 writes: one TSV on standard output, one progress line a point;
-// with the report on standard output, one report and the file.
+// with the report on standard output, one report (a heading a code) and
+// the file. The program's code, and others on the general engine.
 TEST_F(MpiLab, SameRowsAsOneProcessForAnyRanksAndThreads) {
-    const char* methods[] = {
+    struct Method {
+        const char* arguments;
+        size_t codes;
+    };
+    const Method methods[] = {
         // Hard decisions over the BSC (the chain that skips clean frames),
         // every decoder over AWGN, soft ones included.
-        "--bsc 0.05,3e-3 --awgn 3,6 --max-fe 25 --max-seconds 1e6",
+        {"--bsc 0.05,3e-3 --awgn 3,6 --max-fe 25 --max-seconds 1e6", 1},
         // Importance sampling: sums of weights, whose rounding depends on
         // the order of the blocks; three blocks, the last one cut.
-        "--method is --bsc 1e-5 --awgn 8 --max-fe 100000 --max-frames 140000 --max-seconds 1e6",
+        {"--method is --bsc 1e-5 --awgn 8 --max-fe 100000 --max-frames 140000 --max-seconds 1e6", 1},
+        // Two other codes, one after the other, each of its own rate.
+        {"--code golay-24-12,hamming-7-4 --bsc 0.05 --awgn 3 --max-fe 25 --max-seconds 1e6", 2},
+        {"--code hamming-7-4 --method is --bsc 1e-5 --awgn 9 --max-fe 100000 --max-frames 140000 --max-seconds 1e6",
+         1},
     };
     // No time cap is reached, however loaded the machine: a point that one
     // run ended by its time and another by its errors would differ.
-    for (const char* arguments : methods) {
+    for (const Method& method : methods) {
+        const char* arguments = method.arguments;
         const Outcome alone = run(std::string("'" ECC16_LAB "' ") + arguments + " --tsv -");
         ASSERT_EQ(alone.status, 0) << arguments << ": " << alone.errors;
-        ASSERT_GE(occurrences(alone.output, "\nmeasured\t"), 5u) << arguments;
+        ASSERT_GE(occurrences(alone.output, "\tmeasured\t"), 5u) << arguments;
         struct Variant {
             std::string command;
             bool tsv_to_file;
@@ -135,7 +145,8 @@ TEST_F(MpiLab, SameRowsAsOneProcessForAnyRanksAndThreads) {
             EXPECT_EQ(occurrences(shared.errors, "ecc16-lab-mpi: point 1 of "), 1u) << command << ": " << shared.errors;
             if (variant.tsv_to_file) {
                 EXPECT_EQ(read_file(folder_ + "/run/out.tsv"), alone.output) << command;
-                EXPECT_EQ(occurrences(shared.output, "the (16,8,5) code"), 1u) << command << ": " << shared.output;
+                EXPECT_EQ(occurrences(shared.output, "ecc16-lab-mpi: the ("), method.codes) << command << ": "
+                                                                                           << shared.output;
                 EXPECT_NE(shared.output.find(" in 2 processes, "), std::string::npos) << shared.output;
             } else {
                 EXPECT_EQ(shared.output, alone.output) << command;
@@ -374,7 +385,7 @@ TEST_F(MpiLab, ARankStoppedHoldsNoPointBeyondItsTimeCap) {
     int status;
     ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
     EXPECT_NE(report.find(end_of_report), std::string::npos) << "no report while the rank was stopped: " << report;
-    EXPECT_NE(rows.find("\nmeasured\tmc\tawgn\t"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("\nprogram\tmeasured\tmc\tawgn\t"), std::string::npos) << rows;
     EXPECT_EQ(occurrences(read_file(folder_ + "/stderr"), "censored at the time cap"), 2u)
         << read_file(folder_ + "/stderr");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << read_file(folder_ + "/stderr");

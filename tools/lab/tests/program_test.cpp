@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../../common/tests/temporary_files.h"
+#include "linear_code.h"
 #include "support/files.h"
 
 namespace {
@@ -166,7 +167,8 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
 
     // Undetected apart from miscorrected: by weight in the text (weight 5:
     // 2,424 turned into another codeword, 24 received as one), and in the
-    // TSV a column after the others, which keep their names and order.
+    // TSV a column after the others, which keep their names and order
+    // after the code's.
     std::istringstream lines(run.output.substr(run.output.find("Program decoder, by error weight")));
     std::string line, weight_five;
     while (std::getline(lines, line) && weight_five.empty())
@@ -175,7 +177,7 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
     const std::vector<std::vector<std::string>> rows = tsv_rows(tsv);
     ASSERT_GE(rows.size(), 3u);
     const std::string before =
-        "kind method channel p ebn0_db decoder frames word_error_rate byte_error_rate bit_error_rate detected_rate "
+        "code kind method channel p ebn0_db decoder frames word_error_rate byte_error_rate bit_error_rate detected_rate "
         "detected_byte_error_rate miscorrected_rate bit_error_rate_tie_low bit_error_rate_tie_high word_errors "
         "byte_errors bit_errors detected detected_byte_errors miscorrected word_error_low word_error_high "
         "byte_error_low byte_error_high bit_error_low bit_error_high detected_low detected_high miscorrected_low "
@@ -192,15 +194,16 @@ TEST_F(LabProgram, ExactAloneRunsNoSimulation) {
     for (size_t k = 1; k < rows.size(); ++k) {
         const std::vector<std::string>& row = rows[k];
         ASSERT_EQ(row.size(), rows[0].size());
-        if (row[5] == "uncoded") {
+        EXPECT_EQ(row[0], "program") << k;
+        if (row[6] == "uncoded") {
             EXPECT_EQ(row.back(), "") << k;
             continue;
         }
-        EXPECT_NEAR(strtod(row.back().c_str(), nullptr), undetected, undetected * 1e-8) << row[5];
+        EXPECT_NEAR(strtod(row.back().c_str(), nullptr), undetected, undetected * 1e-8) << row[6];
         // Word errors are detected, miscorrected or undetected words.
-        const double detected = row[10].empty() ? 0 : strtod(row[10].c_str(), nullptr);
-        EXPECT_NEAR(detected + strtod(row[12].c_str(), nullptr) + strtod(row.back().c_str(), nullptr),
-                    strtod(row[7].c_str(), nullptr), 1e-12) << row[5];
+        const double detected = row[11].empty() ? 0 : strtod(row[11].c_str(), nullptr);
+        EXPECT_NEAR(detected + strtod(row[13].c_str(), nullptr) + strtod(row.back().c_str(), nullptr),
+                    strtod(row[8].c_str(), nullptr), 1e-12) << row[6];
     }
 }
 
@@ -229,6 +232,10 @@ TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
         "--bsc 1.5", "--bsc -0.1", "--bsc ''", "--bsc 0.1,,0.2", "--bsc nan", "--awgn 5:1", "--awgn 0:5:0",
         "--awgn ''", "--awgn 1:2:3:4", "--max-fe -3", "--max-fe 0", "--max-frames -1", "--max-seconds -2",
         "--threads 0", "--seed x", "--confidence 1", "--tsv", "--frobnicate", "--max-fe",
+        // Codes: dependent rows, n over 24, a row wider than n, none, not
+        // hexadecimal, no such name, a length alone.
+        "--code 3,5,6", "--code 1,2 --length 25", "--code 1000000,2", "--code 7,10 --length 4", "--code ''",
+        "--code 7,x1", "--code golay-25-12", "--length 7", "--code hamming-7-4,golay", "--code hamming-7-4 --length 8",
     };
     for (const char* arguments : cases) {
         LabRun run = this->run(std::string(arguments) + " --tsv never.tsv");
@@ -238,6 +245,90 @@ TEST_F(LabProgram, BadCommandLinesGiveOneMessageAndStatusTwo) {
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << arguments << ": " << run.errors;
         EXPECT_TRUE(files().empty()) << arguments;
     }
+}
+
+size_t occurrences(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+// The TSV without its first column, the code's name.
+std::string without_code_column(const std::string& tsv) {
+    std::string rest;
+    std::stringstream lines(tsv);
+    for (std::string line; std::getline(lines, line);) rest += line.substr(line.find('\t') + 1) + "\n";
+    return rest;
+}
+
+// The general engine (the code given by its rows) on the program's code
+// gives what the program's engine gives: the same exact figures, bounds
+// and limits, and the same counts from the same streams, in every cell
+// but the code's name.
+TEST_F(LabProgram, TheProgramsRowsGiveTheProgramsRows) {
+    codes::LinearCode program;
+    ASSERT_TRUE(codes::named_code("program", program));
+    std::string rows;
+    char row[16];
+    for (uint32_t value : program.rows) {
+        snprintf(row, sizeof row, "%s%X", rows.empty() ? "" : ",", static_cast<unsigned>(value));
+        rows += row;
+    }
+    for (const char* arguments : {"--exact --bsc 0,0.01,0.2,0.5,1 --awgn -1:11:3",
+                                  "--bsc 0.05,0.01 --awgn 2 --max-fe 40 --max-frames 200000 --method mc",
+                                  "--bsc 1e-3 --awgn 7 --max-fe 40 --max-frames 200000 --method is"}) {
+        const LabRun named = run(std::string(arguments) + " --quiet --tsv - --code program");
+        const LabRun given = run(std::string(arguments) + " --quiet --tsv - --code " + rows);
+        ASSERT_EQ(named.status, 0) << arguments << named.errors;
+        ASSERT_EQ(given.status, 0) << arguments << given.errors;
+        EXPECT_EQ(named.output.rfind("code\tkind\t", 0), 0u);
+        EXPECT_EQ(occurrences(named.output, "\nprogram\t"), occurrences(named.output, "\n") - 1) << arguments;
+        EXPECT_EQ(occurrences(given.output, "\n" + rows + "\t"), occurrences(given.output, "\n") - 1) << arguments;
+        EXPECT_EQ(without_code_column(named.output), without_code_column(given.output)) << arguments;
+    }
+}
+
+// Each named code's measured rates hold their intervals against its exact
+// figures and bounds (--check), by Monte Carlo and by importance sampling
+// aimed at that code; every row carries the code's name.
+TEST_F(LabProgram, EveryNamedCodeHoldsItsIntervals) {
+    for (unsigned k = 0; k < codes::NAMED_CODE_COUNT; ++k) {
+        const std::string name = codes::NAMED_CODES[k].name;
+        for (const char* arguments : {"--bsc 0.03 --awgn 2 --max-fe 100 --max-frames 300000 --method mc",
+                                      "--bsc 2e-3 --awgn 8 --max-fe 100 --max-frames 300000 --method is"}) {
+            const LabRun run = this->run("--code " + name + " " + arguments + " --check --quiet --threads 4 --tsv -");
+            EXPECT_EQ(run.status, 0) << name << " " << arguments << ": " << run.errors;
+            const std::vector<std::vector<std::string>> rows = tsv_rows(run.output);
+            ASSERT_GE(rows.size(), 2u) << name;
+            const size_t verdict = std::find(rows[0].begin(), rows[0].end(), "verdict") - rows[0].begin();
+            unsigned measured = 0;
+            for (size_t r = 1; r < rows.size(); ++r) {
+                EXPECT_EQ(rows[r][0], name) << r;
+                if (rows[r][1] != "measured") continue;
+                ++measured;
+                EXPECT_EQ(rows[r][verdict], "ok") << name << " " << arguments << ": " << rows[r][6];
+            }
+            EXPECT_EQ(measured, 3u + 5u) << name << " " << arguments;  // BSC: the hard decoders; AWGN: all five
+        }
+    }
+}
+
+// Several codes: each code's rows in turn, in the text and the TSV.
+TEST_F(LabProgram, SeveralCodesEachInTurn) {
+    const LabRun run = this->run("--code hamming-7-4,program,golay-24-12 --exact --bsc 0.01 --awgn 4 --tsv t.tsv");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const size_t hamming = run.output.find("the (7,4,3) code hamming-7-4"),
+                 program = run.output.find("the (16,8,5) code of pattern byte E8h"),
+                 golay = run.output.find("the (24,12,8) code golay-24-12");
+    ASSERT_NE(hamming, std::string::npos) << run.output;
+    EXPECT_LT(hamming, program);
+    EXPECT_LT(program, golay);
+    EXPECT_NE(run.output.find("Codewords of each weight: 1 of weight 0, 759 of weight 8, 2576 of weight 12, 759 of "),
+              std::string::npos);
+    std::string order;
+    for (const std::vector<std::string>& row : tsv_rows(read_file(folder_ + "/t.tsv")))
+        if (order.empty() || order.substr(order.rfind(' ') + 1) != row[0]) order += " " + row[0];
+    EXPECT_EQ(order, " code hamming-7-4 program golay-24-12");
 }
 
 // A full disk: files may grow to one block (512 bytes in /bin/sh, 1,024 in
@@ -398,17 +489,17 @@ TEST_F(LabProgram, OutputNamesForStandardOutputAndLinks) {
         const char *stdout_begins, *file, *file_begins;
     };
     const Case cases[] = {
-        {"", "--tsv -", "|", "kind\tmethod\t", nullptr, nullptr},
-        {"", "--tsv -", "out.txt", "kind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv -", "|", "code\tkind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv -", "out.txt", "code\tkind\tmethod\t", nullptr, nullptr},
         {"", "--svg -", "|", "<?xml", nullptr, nullptr},
-        {"", "--tsv /dev/stdout", "|", "kind\tmethod\t", nullptr, nullptr},
-        {"", "--tsv /proc/self/fd/1", "|", "kind\tmethod\t", nullptr, nullptr},
-        {"", "--tsv /proc/self/fd/1", "out.txt", "kind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv /dev/stdout", "|", "code\tkind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv /proc/self/fd/1", "|", "code\tkind\tmethod\t", nullptr, nullptr},
+        {"", "--tsv /proc/self/fd/1", "out.txt", "code\tkind\tmethod\t", nullptr, nullptr},
         {"ln -s target.tsv dangling;", "--tsv dangling", "|", "ecc16-lab: the (16,8,5) code", "target.tsv",
-         "kind\tmethod\t"},
+         "code\tkind\tmethod\t"},
         {"echo old > target.tsv; ln -s target.tsv link;", "--tsv link", "|", "ecc16-lab: the", "target.tsv",
-         "kind\tmethod\t"},
-        {"", "--tsv out.tsv --svg -", "|", "<?xml", "out.tsv", "kind\tmethod\t"},
+         "code\tkind\tmethod\t"},
+        {"", "--tsv out.tsv --svg -", "|", "<?xml", "out.tsv", "code\tkind\tmethod\t"},
     };
     for (const Case& c : cases) {
         if (system(("cd '" + folder_ + "' && " + c.setup + " true").c_str()) != 0) FAIL() << c.setup;
@@ -438,10 +529,10 @@ TEST_F(LabProgram, AnOutputThroughStandardErrorKeepsTheReportBesideIt) {
     const struct {
         const char *setup, *command, *kept_in, *output_begins;
     } cases[] = {
-        {"", "--tsv /dev/stderr > both 2>&1", "both", "kind\tmethod\t"},
-        {"echo old > both;", "--tsv /dev/stderr >> both 2>&1", "both", "kind\tmethod\t"},
+        {"", "--tsv /dev/stderr > both 2>&1", "both", "code\tkind\tmethod\t"},
+        {"echo old > both;", "--tsv /dev/stderr >> both 2>&1", "both", "code\tkind\tmethod\t"},
         {"", "--svg /proc/self/fd/2 > both 2>&1", "both", "<?xml"},
-        {"", "--tsv /dev/fd/2 2>&1 | cat > both", "both", "kind\tmethod\t"},
+        {"", "--tsv /dev/fd/2 2>&1 | cat > both", "both", "code\tkind\tmethod\t"},
         {"mkfifo fifo; { cat fifo > both & };", "--svg /dev/stderr > fifo 2>&1; wait", "both", "<?xml"},
     };
     for (const auto& c : cases) {
@@ -466,7 +557,7 @@ TEST_F(LabProgram, APipeNamedAsOutputIsWrittenThroughAndStaysAPipe) {
     struct stat status;
     ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
-    EXPECT_EQ(read_file(folder_ + "/copy.tsv").rfind("kind\tmethod\tchannel\t", 0), 0u);
+    EXPECT_EQ(read_file(folder_ + "/copy.tsv").rfind("code\tkind\tmethod\tchannel\t", 0), 0u);
 }
 
 TEST_F(LabProgram, ACheckThatFailsEndsWithStatusOne) {

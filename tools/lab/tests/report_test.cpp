@@ -15,7 +15,7 @@ using Report = LabTables;
 
 TEST_F(Report, TheWidestCellsStillFitInAHundredColumns) {
     const lab::Point point = lab::bsc_point(1e-55);
-    const lab::PointFigures figures = lab::point_figures(point, tables, exact, *bounds);
+    const lab::PointFigures figures = lab::point_figures(point, *code, exact, *bounds);
     std::vector<lab::Row> rows;
     for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
         if (!lab::measures(lab::decoders_over(point.kind), d)) continue;

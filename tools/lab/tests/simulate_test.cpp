@@ -22,14 +22,14 @@ namespace {
 struct Measurement : LabTables {
     static lab::PointPlan plan(const lab::ChannelSetup& channel, uint64_t seed = 5, uint64_t key = 11,
                                lab::Method method = lab::Method::MONTE_CARLO) {
-        return lab::point_plan(channel, method, seed, key);
+        return lab::point_plan(*code, channel, method, seed, key);
     }
     // The rates whose interval misses their reference, over a point's rows.
     static std::vector<std::string> misses(const lab::Point& point, const lab::LabCode& used,
                                            const lab::ChannelSetup& channel, const lab::Budget& budget) {
         const lab::PointPlan measured = plan(channel);
         lab::PointResult result = lab::run_point(used, measured, budget, 4);
-        const lab::PointFigures figures = lab::point_figures(point, tables, exact, *bounds);
+        const lab::PointFigures figures = lab::point_figures(point, *code, exact, *bounds);
         const double alpha = 0.01 / lab::checked_intervals_at(point.kind);
         std::vector<std::string> names;
         for (unsigned d = 0; d < lab::DECODER_COUNT; ++d) {
@@ -75,7 +75,7 @@ TEST_F(Measurement, SkippingCleanFramesCountsWhatEveryFrameCounts) {
     }
     // The comparison can fail: one outcome of one pattern of two flips
     // told wrong to the skipping chain.
-    lab::LabCode wrong(tables);
+    lab::LabCode wrong(program_code(), tables);
     wrong.outcome_of_pattern[lab::PROGRAM][0x0081] = wrong.outcome_of_pattern[lab::PROGRAM][0x0007];
     const lab::PointPlan bsc = plan(lab::bsc_setup(0.02), 3, 17);
     lab::PointCounts skipping, every;
@@ -216,7 +216,7 @@ TEST_F(Measurement, CheckPassesForTheTrueChainAndFailsForBrokenOnes) {
     budget.max_word_errors = 3000;
     lab::CodeTables no_correction = tables;
     for (uint16_t& correction : no_correction.program_correction) correction = 0;
-    const lab::LabCode uncorrecting(no_correction);
+    const lab::LabCode uncorrecting(program_code(), no_correction);
 
     const lab::Point bsc = lab::bsc_point(0.05);
     EXPECT_TRUE(misses(bsc, *code, lab::bsc_setup(0.05), budget).empty());
@@ -256,7 +256,7 @@ TEST_F(Measurement, IntervalsMissAsOftenAsTheirConfidenceSaysOverSeeds) {
     for (double p : {0.01, 0.5, 0.9999}) {
         // Beyond 0.01 every frame is wrong: a quarter of a block is plenty.
         budget.max_frames = p == 0.01 ? 2 * lab::BLOCK_FRAMES : lab::BLOCK_FRAMES / 4;
-        const lab::PointFigures figures = lab::point_figures(lab::bsc_point(p), tables, exact, *bounds);
+        const lab::PointFigures figures = lab::point_figures(lab::bsc_point(p), *code, exact, *bounds);
         std::map<std::string, unsigned> misses;
         for (unsigned seed = 1; seed <= seeds; ++seed) {
             const lab::PointPlan measured = plan(lab::bsc_setup(p), seed, 7);

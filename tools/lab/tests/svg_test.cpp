@@ -12,6 +12,7 @@
 
 #include "code_tables.h"
 #include "svg_plot.h"
+#include "tables_fixture.h"
 
 namespace {
 
@@ -73,12 +74,13 @@ TEST(Crossover, WhereTheFallingCurveDropsBelowTheOther) {
 
 struct Plot : testing::Test {
     static void SetUpTestSuite() {
-        lab::build_code_tables(tables);
-        decoders = new lab::DecoderSet(tables);
-        lab::enumerate_exact(tables, *decoders, exact);
-        bounds = new lab::MaximumLikelihoodBounds(tables);
+        code = new lab::MeasuredCode(program_code());
+        tables = code->tables;
+        decoders = new lab::DecoderSet(*code);
+        lab::enumerate_exact(*code, *decoders, exact);
+        bounds = new lab::LinearCodeBounds(code->linear);
         for (const lab::Point& point : {lab::awgn_point(2), lab::awgn_point(6), lab::bsc_point(1e-3), lab::bsc_point(2e-2)}) {
-            figures.push_back(lab::point_figures(point, tables, exact, *bounds));
+            figures.push_back(lab::point_figures(point, *code, exact, *bounds));
             for (const lab::Row& row : lab::figure_rows(figures.back())) rows.push_back(row);
         }
         // Measured rows: one with errors, one with none (an upper limit).
@@ -103,20 +105,22 @@ struct Plot : testing::Test {
         }
         for (unsigned d : {lab::PROGRAM, lab::COMPLETE, lab::UNCODED})
             rows.push_back(lab::measured_row(figures[2], d, lab::Method::MONTE_CARLO, each, 0.001));
-        panels = lab::error_rate_panels(rows, exact, *bounds, 0.99, lab::shannon_limits(0.5));
+        panels = lab::error_rate_panels(*code, rows, exact, *bounds, 0.99, lab::shannon_limits(0.5));
     }
+    static lab::MeasuredCode* code;
     static lab::CodeTables tables;
     static lab::DecoderSet* decoders;
     static lab::ExactTables exact;
-    static lab::MaximumLikelihoodBounds* bounds;
+    static lab::LinearCodeBounds* bounds;
     static std::vector<lab::PointFigures> figures;
     static std::vector<lab::Row> rows;
     static std::vector<lab::PlotPanel> panels;
 };
+lab::MeasuredCode* Plot::code;
 lab::CodeTables Plot::tables;
 lab::DecoderSet* Plot::decoders;
 lab::ExactTables Plot::exact;
-lab::MaximumLikelihoodBounds* Plot::bounds;
+lab::LinearCodeBounds* Plot::bounds;
 std::vector<lab::PointFigures> Plot::figures;
 std::vector<lab::Row> Plot::rows;
 std::vector<lab::PlotPanel> Plot::panels;
@@ -190,7 +194,7 @@ TEST_F(Plot, EveryLineItsOwnDashesEveryDecoderItsOwnShape) {
         result.counts.decoder[d].frames_by_outcome[0] = 100;
         every.push_back(lab::measured_row(figures[0], d, lab::Method::MONTE_CARLO, result, 0.01));
     }
-    const std::vector<lab::PlotPanel> every_panel = lab::error_rate_panels(every, exact, *bounds, 0.99, lab::shannon_limits(0.5));
+    const std::vector<lab::PlotPanel> every_panel = lab::error_rate_panels(*code, every, exact, *bounds, 0.99, lab::shannon_limits(0.5));
     for (const lab::PlotLegendMarker& marker : every_panel[0].legend_markers) all.insert(marker.shape);
     EXPECT_EQ(all.size(), lab::DECODER_COUNT);
 }
@@ -289,10 +293,10 @@ TEST_F(Plot, NoLegendEntryWithoutItsMark) {
 TEST_F(Plot, CrossoverLabelsInsideTheAxesAndOffTheMarkers) {
     std::vector<lab::Row> crowded;
     for (int db = 0; db <= 12; ++db) {
-        const lab::PointFigures point = lab::point_figures(lab::awgn_point(db), tables, exact, *bounds);
+        const lab::PointFigures point = lab::point_figures(lab::awgn_point(db), *code, exact, *bounds);
         for (const lab::Row& row : lab::figure_rows(point)) crowded.push_back(row);
     }
-    std::vector<lab::PlotPanel> crowded_panels = lab::error_rate_panels(crowded, exact, *bounds, 0.99, lab::shannon_limits(0.5));
+    std::vector<lab::PlotPanel> crowded_panels = lab::error_rate_panels(*code, crowded, exact, *bounds, 0.99, lab::shannon_limits(0.5));
     ASSERT_EQ(crowded_panels.size(), 2u);
     lab::PlotPanel& bit_panel = crowded_panels[1];
     ASSERT_EQ(bit_panel.crossovers.size(), 3u);

@@ -12,13 +12,22 @@
 #include "bounds.h"
 #include "code_tables.h"
 #include "exact.h"
+#include "linear_code.h"
+#include "simulate.h"
+
+// The program's code as --code program gives it.
+inline codes::LinearCode program_code() {
+    codes::LinearCode code;
+    codes::named_code("program", code);
+    return code;
+}
 
 struct LabTables : testing::Test {
     static void SetUpTestSuite() {
-        lab::build_code_tables(tables);
-        code.reset(new lab::LabCode(tables));
-        lab::enumerate_exact(tables, code->decoders, exact);
-        bounds.reset(new lab::MaximumLikelihoodBounds(tables));
+        code.reset(new lab::LabCode(program_code()));
+        tables = code->tables;
+        lab::enumerate_exact(*code, code->decoders, exact);
+        bounds.reset(new lab::LinearCodeBounds(code->linear));
     }
     static void TearDownTestSuite() {
         code.reset();
@@ -27,7 +36,7 @@ struct LabTables : testing::Test {
     static inline lab::CodeTables tables;
     static inline std::unique_ptr<lab::LabCode> code;
     static inline lab::ExactTables exact;
-    static inline std::unique_ptr<lab::MaximumLikelihoodBounds> bounds;
+    static inline std::unique_ptr<lab::LinearCodeBounds> bounds;
 };
 
 // P(X = k) for X binomial(n, q).
