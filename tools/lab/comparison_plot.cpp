@@ -14,6 +14,11 @@ namespace lab {
 
 namespace {
 
+// The bounded syndrome decoder's rates at p, from its outcomes by weight.
+ExactRates bounded_rates(const ComparedCode& code, double p) {
+    return rates_of_weights(code.bounded_by_weight, code.tables->length(), code.tables->dimension(), p);
+}
+
 // Okabe and Ito's colours, told apart by most readers and, as their
 // lightness differs, in grey; black is the bare bits'.
 const char* const CODE_COLOURS[] = {"#0072b2", "#d55e00", "#009e73", "#cc79a7", "#e69f00", "#56b4e9"};
@@ -155,7 +160,7 @@ void add_exact_curves(const ComparedCode& code, size_t index, bool awgn, const S
     for (int k = 0; k <= CURVE_SAMPLES; ++k) {
         const double x = sample_x(awgn, span, k, CURVE_SAMPLES);
         const double p = awgn ? hard_decision_flip(x, code.tables->rate()) : x;
-        const ExactRates rates = linear_rates(code.exact->bounded, p);
+        const ExactRates rates = bounded_rates(code, p);
         word.x.push_back(x);
         word.y.push_back(drawn(rates.word));
         bit.x.push_back(x);
@@ -222,12 +227,18 @@ void add_limits(bool awgn, const std::vector<Rate>& rates, PlotPanel& word_panel
     }
 }
 
+// The decoder whose points a comparison draws: over AWGN soft maximum
+// likelihood, over the BSC the syndrome decoder, as the curves beside them.
+bool compared_on(ComparedDecoder decoder, ChannelKind kind) {
+    return decoder == (kind == ChannelKind::AWGN ? ComparedDecoder::SOFT_ML : ComparedDecoder::SYNDROME);
+}
+
 void add_measured(const ComparedCode& code, size_t index, ChannelKind kind, PlotPanel& word_panel,
                   PlotPanel& bit_panel) {
     const char* colour = compared_code_colour(index);
     std::vector<ComparedDecoder> listed;
     for (const ComparedPoint& point : code.measured) {
-        if (point.channel != kind) continue;
+        if (point.channel != kind || !compared_on(point.decoder, kind)) continue;
         const MarkerShape shape = decoder_shape(point.decoder);
         word_panel.markers.push_back(
             {point.x, point.word_rate, point.word_low, point.word_high, point.word_rate == 0, shape, colour});
@@ -312,7 +323,7 @@ CodingGain coding_gain(const ComparedCode& code, double bit_error_rate) {
     CodingGain gain;
     gain.uncoded_db = uncoded_ebn0_db(bit_error_rate);
     const double hard = ebn0_for_rate(
-        [&](double x) { return linear_rates(code.exact->bounded, hard_decision_flip(x, code.tables->rate())).bit; },
+        [&](double x) { return bounded_rates(code, hard_decision_flip(x, code.tables->rate())).bit; },
         bit_error_rate);
     const double soft = ebn0_for_rate([&](double x) { return code.bounds->union_bit(x); }, bit_error_rate);
     gain.hard_db = gain.uncoded_db - hard;

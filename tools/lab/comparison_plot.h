@@ -3,15 +3,16 @@
 // per message bit, so each code's symbols carry R Eb): each code in a
 // colour of its own, its bounded syndrome decoder's exact curves (p of
 // the hard decisions from Eb/N0 at that code's rate), soft maximum
-// likelihood's union bound (and de Caen's lower bound on the word panel),
-// its measured points; the bare BPSK bits on the bit panel; the Shannon
+// likelihood's union bound (and de Caen's lower bound on the word panel)
+// and measured points; the bare BPSK bits on the bit panel; the Shannon
 // limits, soft and hard, of each distinct rate. Over the binary symmetric
-// channel, panels against p with each code's exact curves and measured
-// points. Every line has dashes of its own, so that it reads in grey
-// print; rates below 1e-12 are left out. Pure functions from data to
-// panels, drawn by svg_document (svg_plot.h), and to the gains' text.
-// Leaves out: the sphere-packing bound of each code and the complete
-// decoder's exact curves (the single code's plot has them).
+// channel, panels against p with each code's exact curves and its
+// syndrome decoder's measured points. Every line has dashes of its own,
+// so that it reads in grey print; rates below 1e-12 are left out. Pure
+// functions from data to panels, drawn by svg_document (svg_plot.h), and
+// to the gains' text. Leaves out: the sphere-packing bound of each code,
+// the complete decoder's and Chase-2's curves and points (the single
+// code's plot has them).
 #pragma once
 #include <functional>
 #include <string>
@@ -44,7 +45,7 @@ std::vector<ComparedPoint> compared_points(const std::vector<Row>& rows);
 struct ComparedCode {
     std::string name;
     const LinearCodeTables* tables;
-    const LinearExact* exact;
+    const WeightOutcome* bounded_by_weight;  // the bounded syndrome decoder's outcomes, weights 0 to n
     const LinearCodeBounds* bounds;
     std::vector<ComparedPoint> measured;
 };
@@ -76,6 +77,8 @@ struct CodingGain {
     double soft_measured_db;  // the measured soft ML points, interpolated in log rate
 };
 CodingGain coding_gain(const ComparedCode& code, double bit_error_rate);
+// The bit error rate at which the lab compares codes' gains.
+constexpr double GAIN_BIT_ERROR_RATE = 1e-5;
 // The least Eb/N0 in dB (from -5 to 30) where a falling bit error rate
 // curve reaches `rate`, by bisection; NaN if it does not.
 double ebn0_for_rate(const std::function<double(double)>& rate_at_ebn0_db, double rate);

@@ -27,6 +27,7 @@
 #include "CODE/code.h"
 #include "bounds.h"
 #include "code_tables.h"
+#include "comparison_plot.h"
 #include "decoders.h"
 #include "exact.h"
 #include "lab_options.h"
@@ -486,12 +487,41 @@ void report_exact(const lab::LabOptions& options, LeadRun& lead) {
                        lab::exact_report(*code_runs[c].code, code_runs[c].exact, lead.figures[c]);
 }
 
-// The plot: one code's panels.
+// Several codes as the comparison takes them: each code's tables, exact
+// outcomes, bounds and measured rows.
+std::vector<lab::ComparedCode> compared_codes(const LeadRun& lead) {
+    std::vector<lab::ComparedCode> compared;
+    for (size_t c = 0; c < code_runs.size(); ++c) {
+        const CodeRun& run = code_runs[c];
+        compared.push_back({run.code->name(), &run.code->linear, run.exact.by_decoder[lab::PROGRAM].by_weight,
+                            run.bounds.get(), lab::compared_points(lead.rows[c])});
+    }
+    return compared;
+}
+
+// The points asked for, by channel, for the comparison's axes.
+lab::ComparedSpan compared_span(const lab::LabOptions& options) {
+    lab::ComparedSpan span;
+    for (const lab::Point& point : options.points)
+        (point.kind == lab::ChannelKind::AWGN ? span.ebn0_db : span.flips)
+            .push_back(point.kind == lab::ChannelKind::AWGN ? point.ebn0_db : point.coded_flip);
+    return span;
+}
+
+// What several codes measured over AWGN gain at the bit error rate of
+// comparison, after the last code's table.
+void report_coding_gains(const lab::LabOptions& options, LeadRun& lead) {
+    const lab::ComparedSpan span = compared_span(options);
+    if (code_runs.size() < 2 || span.ebn0_db.empty()) return;
+    lead.report += "\n" + lab::coding_gains_text(compared_codes(lead), lab::GAIN_BIT_ERROR_RATE);
+}
+
+// The plot: one code's panels, or the panels that compare several.
 std::string svg_text(const lab::LabOptions& options, const LeadRun& lead) {
     const CodeRun& first = code_runs.front();
-    // Several codes (code_runs.size() > 1): here the plot that compares
-    // them, from lead.rows (by code) and each code's exact figures and
-    // bounds; until it is drawn, the first code's panels.
+    if (code_runs.size() > 1)
+        return lab::svg_document(
+            lab::code_comparison_panels(compared_codes(lead), compared_span(options), options.confidence));
     return lab::svg_document(lab::error_rate_panels(*first.code, lead.rows.front(), first.exact, *first.bounds,
                                                     options.confidence, first.bounds->limits()));
 }
@@ -553,6 +583,7 @@ int run(lab::Team& team, int argc, char** argv) {
     add_reference_figures(options, lead);
     if (options.exact_only) report_exact(options, lead);
     else measure_points(team, options, threads, lead);
+    report_coding_gains(options, lead);
     return write_outputs(options, lead, outputs);
 }
 

@@ -39,16 +39,20 @@ struct Comparison : testing::Test {
             tables.emplace_back(new codes::LinearCodeTables(code));
             exact.emplace_back(new lab::LinearExact(lab::enumerate_linear_exact(*tables.back())));
             bounds.emplace_back(new lab::LinearCodeBounds(*tables.back()));
-            compared.push_back({name, tables.back().get(), exact.back().get(), bounds.back().get(), {}});
+            compared.push_back({name, tables.back().get(), exact.back()->bounded.by_weight.data(), bounds.back().get(), {}});
         }
         // Measured points: golay-24-12's soft ML with errors at 3 dB and
-        // none at 6 dB (an upper limit); the program's syndrome decoder
-        // over the BSC. hamming-7-4 and hamming-8-4 have none.
+        // none at 6 dB (an upper limit), its Chase-2 and nearest codeword
+        // at 3 dB (not compared: the code's own plot has them); the
+        // program's syndrome decoder over the BSC. hamming-7-4 and
+        // hamming-8-4 have none.
         using lab::ChannelKind;
         using lab::ComparedDecoder;
         compared[3].measured = {
             {ChannelKind::AWGN, 3, ComparedDecoder::SOFT_ML, 2e-3, 1.5e-3, 2.6e-3, 5e-4, 3e-4, 7e-4},
             {ChannelKind::AWGN, 6, ComparedDecoder::SOFT_ML, 0, 0, 3e-7, 0, 0, 3e-7},
+            {ChannelKind::AWGN, 3, ComparedDecoder::CHASE2, 3e-3, 2e-3, 4e-3, 6e-4, 4e-4, 8e-4},
+            {ChannelKind::AWGN, 3, ComparedDecoder::COMPLETE, 3e-2, 2e-2, 4e-2, 6e-3, 4e-3, 8e-3},
         };
         compared[2].measured = {{ChannelKind::BSC, 1e-2, ComparedDecoder::SYNDROME, 5e-4, 4e-4, 6e-4, 1e-4, 8e-5, 1.2e-4}};
         span.ebn0_db = {0, 2, 4, 6, 8, 10, 12};
@@ -202,6 +206,8 @@ TEST_F(Comparison, LegendListsOnlyWhatIsDrawn) {
     EXPECT_EQ(occurrences(svg, "program: syndrome decoder, measured"), 2u);  // BSC word and bit
     for (const char* name : {"hamming-7-4:", "hamming-8-4:"})
         EXPECT_EQ(occurrences(svg, std::string(name) + " soft ML, measured"), 0u) << name;
+    for (const char* other : {"Chase-2", "nearest codeword"}) EXPECT_EQ(occurrences(svg, other), 0u) << other;
+    EXPECT_EQ(occurrences(svg, "<g class=\"mark triangle\""), 0u);
     EXPECT_EQ(occurrences(svg, "<g class=\"legend-mark circle\""), 2u);
     EXPECT_EQ(occurrences(svg, "<g class=\"legend-mark square\""), 2u);
     EXPECT_EQ(occurrences(svg, "<g class=\"legend-mark upper-limit\""), 2u);

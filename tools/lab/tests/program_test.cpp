@@ -315,7 +315,8 @@ TEST_F(LabProgram, EveryNamedCodeHoldsItsIntervals) {
 
 // Several codes: each code's rows in turn, in the text and the TSV.
 TEST_F(LabProgram, SeveralCodesEachInTurn) {
-    const LabRun run = this->run("--code hamming-7-4,program,golay-24-12 --exact --bsc 0.01 --awgn 4 --tsv t.tsv");
+    const LabRun run =
+        this->run("--code hamming-7-4,program,golay-24-12 --exact --bsc 0.01 --awgn 4,6 --tsv t.tsv --svg c.svg");
     ASSERT_EQ(run.status, 0) << run.errors;
     const size_t hamming = run.output.find("the (7,4,3) code hamming-7-4"),
                  program = run.output.find("the (16,8,5) code of pattern byte E8h"),
@@ -329,6 +330,19 @@ TEST_F(LabProgram, SeveralCodesEachInTurn) {
     for (const std::vector<std::string>& row : tsv_rows(read_file(folder_ + "/t.tsv")))
         if (order.empty() || order.substr(order.rfind(' ') + 1) != row[0]) order += " " + row[0];
     EXPECT_EQ(order, " code hamming-7-4 program golay-24-12");
+    // The plot compares them, the report ends with their gains.
+    const std::string svg = read_file(folder_ + "/c.svg");
+    EXPECT_NE(svg.find("Word error rate by code, BPSK over AWGN"), std::string::npos);
+    EXPECT_NE(svg.find("Word error rate by code, binary symmetric channel"), std::string::npos);
+    for (const char* label : {"hamming-7-4 (7,4,3): syndrome decoder, exact", "program (16,8,5): syndrome decoder, exact",
+                              "golay-24-12 (24,12,8): syndrome decoder, exact"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+    EXPECT_NE(run.output.find("Coding gain at a bit error rate of 1e-05, where uncoded BPSK needs 9.59 dB:\n"
+                              "  code (n,k,d)           hard decisions, exact  soft ML, by the union bound    soft ML, "
+                              "measured\n"
+                              "  hamming-7-4 (7,4,3)    0.41 dB (at 9.17 dB)   at least 1.85 dB (at 7.74 dB)  -\n"),
+              std::string::npos)
+        << run.output;
 }
 
 // A full disk: files may grow to one block (512 bytes in /bin/sh, 1,024 in
