@@ -1,6 +1,8 @@
 // Small linear codes and the tables derived from them; see linear_code.h.
 #include "linear_code.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -180,6 +182,21 @@ bool named_code(const std::string& name, LinearCode& code) {
     return true;
 }
 
+namespace {
+
+// A piece that is no name but has a hyphen, or begins a name, was meant
+// as one.
+bool meant_as_a_name(const std::string& piece) {
+    LinearCode named;
+    if (piece.empty() || named_code(piece, named)) return false;
+    if (piece.find('-') != std::string::npos) return true;
+    for (unsigned i = 0; i < NAMED_CODE_COUNT; ++i)
+        if (strncasecmp(NAMED_CODES[i].name, piece.c_str(), piece.size()) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 std::string code_from_text(const std::string& text, unsigned length, LinearCode& code) {
     if (named_code(trimmed(text), code)) {
         if (length != 0 && length != code.length)
@@ -187,7 +204,16 @@ std::string code_from_text(const std::string& text, unsigned length, LinearCode&
                    std::to_string(length);
         return "";
     }
-    return parse_code_rows(text, length, code);
+    const std::string problem = parse_code_rows(text, length, code);
+    if (problem.empty()) return "";
+    for (size_t start = 0; start <= text.size();) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string piece = trimmed(text.substr(start, comma - start));
+        if (meant_as_a_name(piece))
+            return "'" + piece + "' is neither a code's name (--code list shows them) nor a row in hexadecimal";
+        start = comma + 1;
+    }
+    return problem;
 }
 
 namespace {

@@ -23,17 +23,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
-// A word of letters and dashes beyond the hexadecimal digits (and the x
-// of 0x), with no comma: a mistyped name rather than rows.
-bool looks_like_a_name(const std::string& text) {
-    if (text.find(',') != std::string::npos) return false;
-    for (char c : text)
-        if (c == '-' || (isalpha(static_cast<unsigned char>(c)) && !isxdigit(static_cast<unsigned char>(c)) &&
-                         c != 'x' && c != 'X'))
-            return true;
-    return false;
-}
-
 // ", not 'TEXT'" after a refused value, nothing after a missing one.
 std::string not_text(const std::string& text) { return text.empty() ? std::string() : ", not '" + text + "'"; }
 
@@ -104,9 +93,6 @@ public:
         for (const std::string& piece : pieces) {
             codes::LinearCode code;
             const std::string problem = codes::code_from_text(piece, length_, code);
-            if (!problem.empty() && !all_names && looks_like_a_name(code_text_))
-                return wrong("--code: '" + code_text_ + "' is no code's name (--code list shows them) nor rows in "
-                             "hexadecimal");
             if (!problem.empty()) return wrong("--code: " + problem);
             for (const codes::LinearCode& earlier : options_.codes)
                 if (earlier.name == code.name) return wrong("--code: " + code.name + " is given twice");

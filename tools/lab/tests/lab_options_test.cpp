@@ -73,8 +73,9 @@ TEST(LabOptions, EachProblemSaidInFull) {
         {"--code 7,10 --length 4", "--code: row 2 (10) is 5 bits wide, wider than the length 4"},
         {"--code 7,,1", "--code: row 2 is empty"},
         {"--code 7,x1", "--code: row 2 (\"x1\") is not hexadecimal"},
-        {"--code golay,3", "--code: row 1 (\"golay\") is not hexadecimal"},  // not every piece a name: rows
-        {"--code golay-24", "--code: 'golay-24' is no code's name (--code list shows them) nor rows in hexadecimal"},
+        {"--code golay,3", "--code: 'golay' is neither a code's name (--code list shows them) nor a row in hexadecimal"},
+        {"--code golay-24", "--code: 'golay-24' is neither a code's name (--code list shows them) nor a row in hexadecimal"},
+        {"--code golay-24-12,hamming", "--code: 'hamming' is neither a code's name (--code list shows them) nor a row in hexadecimal"},
         {"--code 12345678", "--code: row 1 (12345678) is 29 bits wide: a code has at most 24"},
         {"--code golay-24-12 --length 23", "--code: the code golay-24-12 has length 24, not 23"},
         {"--code hamming-7-4,hamming-7-4", "--code: hamming-7-4 is given twice"},

@@ -96,7 +96,9 @@ TEST(LinearCodeRows, GoodRowsGiveTheCode) {
     EXPECT_EQ(codes::code_from_text("golay-24-12", 0, code), "");
     EXPECT_EQ(code.name, "golay-24-12");
     EXPECT_EQ(codes::code_from_text("golay-24-12", 23, code), "the code golay-24-12 has length 24, not 23");
-    EXPECT_EQ(codes::code_from_text("golay-25-12", 0, code), "row 1 (\"golay-25-12\") is not hexadecimal");
+    EXPECT_EQ(codes::code_from_text("golay-25-12", 0, code),
+              "'golay-25-12' is neither a code's name (--code list shows them) nor a row in hexadecimal");
+    EXPECT_EQ(codes::code_from_text("7,zz", 0, code), "row 2 (\"zz\") is not hexadecimal");
 }
 
 // Published weight distributions (MacWilliams and Sloane, The Theory of
